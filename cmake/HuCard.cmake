@@ -1,0 +1,21 @@
+# add_hucard(<output.pce> <source.s>): assembles a HuCard image with ca65/ld65.
+# Every cartridge shares tests/roms/hucard.cfg and the register names of
+# tests/roms/pce.inc.
+find_program(CA65 ca65 REQUIRED)
+find_program(LD65 ld65 REQUIRED)
+
+set(HUCARD_DIR ${CMAKE_SOURCE_DIR}/tests/roms)
+
+function(add_hucard output source)
+  get_filename_component(name ${output} NAME_WE)
+  get_filename_component(dir ${output} DIRECTORY)
+  set(object ${dir}/${name}.o)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CA65} --cpu huc6280 -I ${HUCARD_DIR} -o ${object} ${source}
+    COMMAND ${LD65} -C ${HUCARD_DIR}/hucard.cfg -o ${output} ${object}
+    DEPENDS ${source} ${HUCARD_DIR}/hucard.cfg ${HUCARD_DIR}/pce.inc
+    COMMENT "Assembling ${name}.pce"
+    VERBATIM)
+endfunction()

@@ -1,0 +1,25 @@
+// What the console asks of the program around it. The front end defines these;
+// the console never includes a front-end or platform header.
+//
+//   HostKeyDown          is a key held at this moment (virtual-key codes)
+//   HostJoystick         the first joystick's position and buttons, if enabled
+//   HostRenderEnabled    whether the renderer draws the current frame
+//   PresentFrame         hands over a finished frame and pumps the window
+#pragma once
+
+#include <cstdint>
+
+#include "core/virtual_keys.h"
+
+bool HostKeyDown(uint8_t virtualKey);
+
+struct HostJoystickState {
+    uint32_t x, y;     // 0..0xFFFF
+    uint32_t buttons;  // bit 0 button 1, bit 1 button 2
+};
+// False when the joystick is switched off in the menu or cannot be read.
+bool HostJoystick(HostJoystickState& state);
+
+bool HostRenderEnabled();
+
+void PresentFrame();

@@ -1,0 +1,58 @@
+// The CPU's register file and the small hardware bytes the core keeps beside it.
+//
+//   MachineState   registers, the line's cycle budget, RunFlags, the MPRs,
+//                  the interrupt controller and the timer bytes
+//   machine        the one process-wide instance
+//   RunFlag*       the bits of RunFlags
+//   LineCycles     CPU cycles in one scanline
+#pragma once
+
+#include <cstdint>
+
+// P flag bits.
+enum : uint8_t {
+    FlagC = 0x01,
+    FlagZ = 0x02,
+    FlagI = 0x04,
+    FlagD = 0x08,
+    FlagB = 0x10,
+    FlagT = 0x20,
+    FlagV = 0x40,
+    FlagN = 0x80,
+};
+
+// RunFlags bits. Stop bits (illegal, trap, stop) are never cleared once set.
+enum : uint16_t {
+    RunFlagIllegal = 0x02,
+    RunFlagTrap = 0x04,
+    RunFlagLineDone = 0x08,
+    RunFlagStop = 0x80,
+};
+
+inline constexpr int32_t LineCycles = 300;
+
+struct MachineState {
+    uint8_t A, X, Y, S, P;
+    uint16_t PC;
+    int32_t cycleBudget;
+    uint16_t RunFlags;
+    uint8_t mpr[8];
+
+    // Interrupt controller (0x1402, 0x1403): bit 0 IRQ2, bit 1 IRQ1 (VDC), bit 2 timer.
+    uint8_t irqDisable;
+    uint8_t irqPending;
+
+    // Timer (0x0C00, 0x0C01): stored and read back, never counted.
+    uint8_t timerReload;
+    uint8_t timerCounter;
+    uint8_t timerControl;
+};
+
+// Program-start values: everything zero except the controller's mask, which
+// holds every request off until the CPU reset, and the timer's idle 0x7F.
+inline MachineState machine = {
+    .A = 0, .X = 0, .Y = 0, .S = 0, .P = 0, .PC = 0,
+    .cycleBudget = 0, .RunFlags = 0, .mpr = {},
+    .irqDisable = 0xFF, .irqPending = 0,
+    .timerReload = 0x7F, .timerCounter = 0x7F, .timerControl = 0,
+};

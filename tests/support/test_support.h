@@ -1,0 +1,42 @@
+// Shared helpers for the test programs.
+//
+//   TempDir          a fresh directory, removed with its contents afterwards
+//   RunHeadless      runs orbek-headless in a directory, captures standard output
+//   ReadFile, WriteFile   whole files as bytes
+//   RomPath          the path of an assembled test cartridge
+//   SharedDir        the external test data folder beside the project
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orbek_test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct RunResult {
+    int exitStatus;      // -1 when the program did not exit normally
+    std::string output;  // standard output
+};
+RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args);
+
+std::vector<uint8_t> ReadFile(const std::filesystem::path& file);
+void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+
+std::filesystem::path RomPath(const std::string& name);  // name without ".pce"
+std::filesystem::path SharedDir();
+
+}  // namespace orbek_test
