@@ -2,9 +2,12 @@
 //
 //   SetKey, ReleaseAllKeys     key state seen by platform::KeyHeld
 //   SetJoystick, UnplugJoystick the first joystick
+//   MessageBoxes, ClearMessageBoxes   the message boxes shown so far
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,5 +18,13 @@ void ReleaseAllKeys();
 
 void SetJoystick(const JoystickPosition& position);
 void UnplugJoystick();
+
+struct ShownMessageBox {
+    std::string text;
+    std::string caption;
+    uint32_t flags;
+};
+const std::vector<ShownMessageBox>& MessageBoxes();
+void ClearMessageBoxes();
 
 }  // namespace platform::headless
