@@ -86,6 +86,8 @@ protected:
         psg_reset();
         headless::ClearMessageBoxes();
         baseline_ = ThreadCount();
+        playedBefore_ = headless::PlayedWave().size();
+        refusedBefore_ = headless::RefusedWaveCalls();
     }
     void TearDown() override {
         sound_switch(nullptr, false);
@@ -102,9 +104,18 @@ protected:
         EXPECT_EQ(headless::QueuedWaveBuffers(), 0u);
     }
 
+    // What this test played; call from the consuming thread.
+    std::vector<uint8_t> Played() const {
+        const std::vector<uint8_t>& all = headless::PlayedWave();
+        return {all.begin() + static_cast<std::ptrdiff_t>(playedBefore_), all.end()};
+    }
+    size_t Refused() const { return headless::RefusedWaveCalls() - refusedBefore_; }
+
     orbek_test::TempDir dir_;
     std::filesystem::path previous_;
     size_t baseline_ = 0;
+    size_t playedBefore_ = 0;
+    size_t refusedBefore_ = 0;
 };
 
 TEST_F(AudioStreamTest, RingOfSixKeepsCirculatingForManyBuffers) {
@@ -119,12 +130,12 @@ TEST_F(AudioStreamTest, RingOfSixKeepsCirculatingForManyBuffers) {
         ASSERT_TRUE(RingRefilled()) << "after buffer " << i;
     }
     // A silent PSG plays silence from the first byte on.
-    EXPECT_EQ(headless::PlayedWave(), std::vector<uint8_t>(Rounds * Buffer, 128));
+    EXPECT_EQ(Played(), std::vector<uint8_t>(Rounds * Buffer, 128));
     EXPECT_TRUE(headless::MessageBoxes().empty());
 
     EXPECT_EQ(sound_switch(nullptr, false), platform::S_OK);
     ExpectNothingLeft();
-    EXPECT_EQ(headless::RefusedWaveCalls(), 0u);
+    EXPECT_EQ(Refused(), 0u);
 }
 
 TEST_F(AudioStreamTest, BuffersReturnedTogetherAreAllRefilled) {
@@ -145,7 +156,7 @@ TEST_F(AudioStreamTest, ToneIsMixedInOrderAcrossBuffers) {
         ASSERT_TRUE(RingRefilled());
     }
     headless::ConsumeWaveSamples(500);  // part of a buffer
-    EXPECT_EQ(headless::PlayedWave(), ExpectedTone(10 * Buffer + 500));
+    EXPECT_EQ(Played(), ExpectedTone(10 * Buffer + 500));
 }
 
 TEST_F(AudioStreamTest, CloseWhileTheWorkerWaitsEndsItPromptlyAndReopenWorks) {
@@ -160,7 +171,7 @@ TEST_F(AudioStreamTest, CloseWhileTheWorkerWaitsEndsItPromptlyAndReopenWorks) {
     EXPECT_EQ(SettledThreadCount(baseline_ + 1), baseline_ + 1);
     headless::ConsumeWaveSamples(3 * Buffer);
     EXPECT_TRUE(RingRefilled());
-    EXPECT_EQ(headless::PlayedWave().size(), 3 * Buffer);
+    EXPECT_EQ(Played().size(), 3 * Buffer);
 }
 
 TEST_F(AudioStreamTest, CloseWhileTheWorkerRefillsNeverWritesToAClosedDevice) {
@@ -176,7 +187,7 @@ TEST_F(AudioStreamTest, CloseWhileTheWorkerRefillsNeverWritesToAClosedDevice) {
         ASSERT_EQ(SettledThreadCount(baseline_), baseline_) << "cycle " << cycle;
     }
     ExpectNothingLeft();
-    EXPECT_EQ(headless::RefusedWaveCalls(), 0u);
+    EXPECT_EQ(Refused(), 0u);
 }
 
 TEST_F(AudioStreamTest, NoDeviceFailsWithALogLineAndLeavesNothing) {
@@ -206,7 +217,7 @@ TEST_P(AudioStreamFailure, ShowsTheErrorBoxAndFailsWithNothingLeft) {
     headless::FailWaveWrite(c.writeError, c.writesBefore);
     EXPECT_EQ(sound_switch(nullptr, true), platform::E_FAIL);
     ExpectNothingLeft();
-    EXPECT_EQ(headless::RefusedWaveCalls(), 0u);
+    EXPECT_EQ(Refused(), 0u);
 
     char text[256];
     platform::WaveErrorText(c.openError ? c.openError : c.writeError, text, sizeof text);
@@ -246,7 +257,7 @@ TEST_F(AudioStreamTest, RegisterWritesWhilePlayingKeepTheOutputInRange) {
     stop = true;
     device.join();
     EXPECT_EQ(sound_switch(nullptr, false), platform::S_OK);
-    const std::vector<uint8_t>& played = headless::PlayedWave();
+    const std::vector<uint8_t> played = Played();
     ASSERT_GT(played.size(), 0u);
     for (size_t i = 0; i < played.size(); ++i) {
         ASSERT_GE(played[i], 128) << i;
