@@ -85,6 +85,10 @@ protected:
         std::filesystem::current_path(dir_.path());  // debug.txt lands here
         psg_reset();
         headless::ClearMessageBoxes();
+        // Some runtimes (ThreadSanitizer's) start a thread of their own with
+        // the first thread: let that happen before counting.
+        std::thread([] {}).join();
+        std::this_thread::sleep_for(10ms);
         baseline_ = ThreadCount();
         playedBefore_ = headless::PlayedWave().size();
         refusedBefore_ = headless::RefusedWaveCalls();
