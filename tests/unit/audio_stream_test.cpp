@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/wave_control.h"
 #include "sound/psg.h"
+#include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 namespace {
@@ -81,8 +82,6 @@ std::vector<uint8_t> ExpectedTone(size_t count) {
 class AudioStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());  // debug.txt lands here
         psg_reset();
         headless::ClearMessageBoxes();
         // Some runtimes (ThreadSanitizer's) start a thread of their own with
@@ -93,10 +92,7 @@ protected:
         playedBefore_ = headless::PlayedWave().size();
         refusedBefore_ = headless::RefusedWaveCalls();
     }
-    void TearDown() override {
-        sound_switch(nullptr, false);
-        std::filesystem::current_path(previous_);
-    }
+    void TearDown() override { sound_switch(nullptr, false); }
 
     // Closed and nothing left behind: no worker, no open device, no queued buffer.
     void ExpectNothingLeft() {
@@ -116,7 +112,7 @@ protected:
     size_t Refused() const { return headless::RefusedWaveCalls() - refusedBefore_; }
 
     orbek_test::TempDir dir_;
-    std::filesystem::path previous_;
+    orbek_test::ScopedCwd cwd_{dir_.path()};  // debug.txt lands here
     size_t baseline_ = 0;
     size_t playedBefore_ = 0;
     size_t refusedBefore_ = 0;
