@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -188,6 +189,17 @@ TEST_F(AudioStreamTest, CloseWhileTheWorkerRefillsNeverWritesToAClosedDevice) {
     }
     ExpectNothingLeft();
     EXPECT_EQ(Refused(), 0u);
+}
+
+TEST_F(AudioStreamTest, ProgramExitWithTheStreamOpenEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sound_switch(nullptr, true);
+            headless::ConsumeWaveSamples(2 * Buffer);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(AudioStreamTest, NoDeviceFailsWithALogLineAndLeavesNothing) {
