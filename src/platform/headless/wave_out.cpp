@@ -54,11 +54,6 @@ bool Usable(platform::WaveDevice* device) {
     return false;
 }
 
-// Hands buffers back outside the lock: the callback may write them again.
-void HandBack(platform::WaveDevice* device, const std::deque<WaveBuffer*>& buffers) {
-    for (WaveBuffer* b : buffers)
-        device->done(device, b);
-}
 
 }  // namespace
 
@@ -154,6 +149,7 @@ int WaveUnprepare(WaveDevice* device, WaveBuffer* buffer) {
 int WaveReset(WaveDevice* device) {
     DeviceState& s = State();
     std::deque<WaveBuffer*> returned;
+    platform::WaveDoneCallback done;
     {
         std::lock_guard<std::mutex> hold(s.lock);
         if (!Usable(device))
@@ -162,9 +158,12 @@ int WaveReset(WaveDevice* device) {
         s.playedInFront = 0;
         for (WaveBuffer* b : returned)
             b->flags = (b->flags & ~WaveBufferQueued) | WaveBufferDone;
+        done = s.device.done;
         s.written.notify_all();
     }
-    HandBack(device, returned);
+    // Outside the lock: the callback may call the device.
+    for (WaveBuffer* b : returned)
+        done(device, b);
     return 0;
 }
 
@@ -231,9 +230,9 @@ void ConsumeWaveSamples(size_t samples) {
             s.queue.pop_front();
             s.playedInFront = 0;
             front->flags = (front->flags & ~WaveBufferQueued) | WaveBufferDone;
-            WaveDevice* device = &s.device;
-            hold.unlock();
-            device->done(device, front);
+            const WaveDoneCallback done = s.device.done;
+            hold.unlock();  // the callback may call the device
+            done(&s.device, front);
             hold.lock();
         }
     }
