@@ -15,6 +15,7 @@ void ShowWaveError(platform::Window* window, int error) {
     platform::MessageBox(window, text, "Kestwyn - waveOutErrorText", platform::MB_ICONINFORMATION);
 }
 
+// Starting or stopping, no buffer returned before is left waiting.
 void SetRunning(bool running) {
     {
         std::lock_guard<std::mutex> hold(audioStream.lock);
