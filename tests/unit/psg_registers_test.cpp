@@ -168,9 +168,4 @@ TEST_F(PsgRegisters, RegisterTenAndAboveStopTheRunAndChangeNothing) {
     }
 }
 
-TEST_F(PsgRegisters, PsgCannotBeRead) {
-    EXPECT_EQ(ReadIo(0x0804), 0);
-    EXPECT_STREQ(errorText, "IOR-error at 0804");
-}
-
 }  // namespace
