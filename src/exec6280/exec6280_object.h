@@ -1,0 +1,90 @@
+// Exec6280: the object behind IEcl6280. Private to the component.
+//
+//   state        reference count, the caller's block, registers, and the
+//                memory map: one attribute byte and two handlers per address
+//   data paths   ReadData, WriteData, Read16, Push, Pull (inline, below)
+//   exec6280_object.cpp    construction and the map, IUnknown, registers,
+//                          Reset, Nmi, Irq, EclCreate6280
+//   exec6280_execute.cpp   Execute: the instruction loop
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "exec6280/exec6280.h"
+
+// N and Z for every byte value: $02 for 0, $80 for $80-$FF, 0 otherwise.
+// Built at compile time, so instances in any thread share it without a race.
+inline constexpr std::array<uint8_t, 256> nzTable = [] {
+    std::array<uint8_t, 256> table{};
+    table[0] = 0x02;
+    for (int v = 0x80; v < 0x100; ++v)
+        table[v] = 0x80;
+    return table;
+}();
+
+class Exec6280 final : public IEcl6280 {
+public:
+    // Attribute-byte bits.
+    static constexpr uint8_t DirectRead = 0x01;
+    static constexpr uint8_t DirectWrite = 0x02;
+    static constexpr uint8_t RangeMark = 0x10;
+
+    // Status bits.
+    static constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08;
+    static constexpr uint8_t FlagB = 0x10, FlagBit5 = 0x20, FlagV = 0x40, FlagN = 0x80;
+
+    struct Registers {
+        uint16_t pc;
+        uint8_t s, p, a, x, y;
+    };
+
+    // exec6280_object.cpp
+    explicit Exec6280(const EclDesc6280& desc);
+    virtual ~Exec6280() = default;
+
+    HRESULT QueryInterface(const IID& iid, void** object) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    void GetRegisters(EclRegs6280* regs) override;
+    void SetRegisters(const EclRegs6280* regs) override;
+    void Reset() override;
+    int32_t Nmi() override;
+    int32_t Irq() override;
+
+    // exec6280_execute.cpp
+    int32_t Execute(int32_t budget) override;
+
+private:
+    void BuildMemoryMap(const EclMemRange* ranges);
+    // Push PC and `pushedP`, clear D, set the bits of `setP`, load PC from `vector`.
+    void EnterInterrupt(Registers& r, uint8_t pushedP, uint8_t setP, uint16_t vector);
+
+    uint8_t ReadData(uint16_t address) const {
+        return (accessFlags[address] & DirectRead) ? memory[address] : readHandlers[address](address);
+    }
+    void WriteData(uint16_t address, uint8_t value) const {
+        if (accessFlags[address] & DirectWrite)
+            memory[address] = value;
+        else
+            writeHandlers[address](address, value);
+    }
+    // Little-endian; the path is chosen by the attribute of `address` alone.
+    // Through the handlers the high byte is read first.
+    uint16_t Read16(uint16_t address) const {
+        const uint16_t next = static_cast<uint16_t>(address + 1);
+        if (accessFlags[address] & DirectRead)
+            return static_cast<uint16_t>(memory[address] | memory[next] << 8);
+        const uint8_t high = ReadData(next);
+        return static_cast<uint16_t>(readHandlers[address](address) | high << 8);
+    }
+    void Push(Registers& r, uint8_t value) const { memory[0x100 + r.s--] = value; }
+    uint8_t Pull(Registers& r) const { return memory[0x100 + ++r.s]; }
+
+    uint32_t refCount = 0;
+    uint8_t* memory;
+    Registers regs{};
+    std::array<uint8_t, 0x10000> accessFlags;
+    std::array<EclReadFn, 0x10000> readHandlers;  // null where reads are direct
+    std::array<EclWriteFn, 0x10000> writeHandlers;  // null where writes are direct
+};
