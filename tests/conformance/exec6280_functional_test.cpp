@@ -1,0 +1,90 @@
+// The public 6502 functional test, run through the exported function with the
+// whole 64 KB mapped straight to memory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "exec6280/exec6280.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct TrapResult {
+    uint16_t pc;      // where the program ended up looping on itself
+    uint64_t cycles;  // cycles charged until the loop was seen
+};
+
+// Runs in slices; after each, one more instruction: the program is trapped
+// when that instruction jumps to itself.
+TrapResult RunUntilTrapped(const std::vector<uint8_t>& image, uint16_t loadAddress) {
+    static uint8_t memory[0x10000];
+    std::fill(std::begin(memory), std::end(memory), 0);
+    std::copy(image.begin(), image.end(), memory + loadAddress);
+
+    const EclMemRange map[] = {{0x0000, 0xFFFF, 0, nullptr, nullptr}, EclEndOfTable()};
+    EclDesc6280 desc{};
+    desc.memory = memory;
+    desc.ranges = map;
+    IEcl6280* cpu = nullptr;
+    EXPECT_EQ(EclCreate6280(&desc, &cpu), S_OK);
+
+    EclRegs6280 regs;
+    cpu->GetRegisters(&regs);
+    regs.pc = 0x0400;
+    cpu->SetRegisters(&regs);
+
+    constexpr uint64_t kCycleLimit = 400'000'000;  // the passing run needs about a quarter of this
+    TrapResult result{0x0400, 0};
+    while (result.cycles < kCycleLimit) {
+        result.cycles += static_cast<uint64_t>(cpu->Execute(1000));
+        cpu->GetRegisters(&regs);
+        result.pc = regs.pc;
+        result.cycles += static_cast<uint64_t>(cpu->Execute(1));
+        cpu->GetRegisters(&regs);
+        if (regs.pc == result.pc)
+            break;
+    }
+    cpu->Release();
+    return result;
+}
+
+struct ImageCase {
+    const char* file;
+    uint16_t loadAddress;
+    uint16_t trapAddress;
+    const char* why;
+};
+
+// The published image checks the chip; it stops at its first check that PHP
+// pushes B set, where this CPU pushes P as it is.
+const ImageCase kImages[] = {
+    {"6502_functional_test_adapted.bin", 0x000A, 0x3385, "the success loop"},
+    {"6502_functional_test.bin", 0x0000, 0x0674, "the PHP check after the published test's first BNE"},
+};
+
+class Exec6280FunctionalTest : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(Exec6280FunctionalTest, StopsWhereExpected) {
+    const ImageCase& c = GetParam();
+    const std::filesystem::path file = orbek_test::SharedDir() / "conformance" / "6502" / c.file;
+    if (!std::filesystem::exists(file))
+        GTEST_SKIP() << "6502 functional test image not found: " << file;
+    const std::vector<uint8_t> image = orbek_test::ReadFile(file);
+    ASSERT_EQ(image.size(), 0x10000u - c.loadAddress);
+
+    const TrapResult result = RunUntilTrapped(image, c.loadAddress);
+    EXPECT_EQ(result.pc, c.trapAddress) << "expected to stop at " << c.why << ", stopped at $" << std::hex
+                                        << result.pc;
+    RecordProperty("cycles", std::to_string(result.cycles));
+    std::printf("%s: stopped at $%04X after %llu cycles\n", c.file, result.pc,
+                static_cast<unsigned long long>(result.cycles));
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, Exec6280FunctionalTest, testing::ValuesIn(kImages),
+                         [](const testing::TestParamInfo<ImageCase>& info) {
+                             return info.index == 0 ? std::string("Adapted") : std::string("Published");
+                         });
+
+}  // namespace
