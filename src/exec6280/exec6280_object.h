@@ -55,6 +55,9 @@ public:
     // exec6280_execute.cpp
     int32_t Execute(int32_t budget) override;
 
+    // How data accesses of an address go (DirectRead, DirectWrite) and its range mark.
+    uint8_t AccessFlags(uint16_t address) const { return accessFlags[address]; }
+
 private:
     void BuildMemoryMap(const EclMemRange* ranges);
     // Push PC and `pushedP`, clear D, set the bits of `setP`, load PC from `vector`.

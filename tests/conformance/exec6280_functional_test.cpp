@@ -64,6 +64,8 @@ const ImageCase kImages[] = {
     {"6502_functional_test.bin", 0x0000, 0x0674, "the PHP check after the published test's first BNE"},
 };
 
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.file; }
+
 class Exec6280FunctionalTest : public testing::TestWithParam<ImageCase> {};
 
 TEST_P(Exec6280FunctionalTest, StopsWhereExpected) {
