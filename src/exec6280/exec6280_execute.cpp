@@ -1,10 +1,14 @@
 // Execute: the instruction loop.
 //
-// The registers live in locals for the whole call, so handlers (opaque calls)
+// The registers live in scalar locals for the whole call, so handlers (opaque calls)
 // cost no reloads; they go back into the object on return. Opcode and operand
 // bytes come straight from the block; data accesses go through the map.
 #include "exec6280/exec6280_object.h"
 #include "frontend/debug_log.h"
+
+// The loop is one large function; its helpers must still melt into it, or
+// the registers would live in memory.
+#define INLINE __attribute__((always_inline))
 
 namespace {
 
@@ -38,47 +42,51 @@ int32_t Exec6280::Execute(int32_t budget) {
         return 0;
 
     uint8_t* const mem = memory;
-    Registers r = regs;
-    uint8_t& a = r.a;
-    uint8_t& x = r.x;
-    uint8_t& y = r.y;
-    uint8_t& p = r.p;
+    uint16_t pc = regs.pc;
+    uint8_t s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
     int32_t remaining = budget;
 
+    // Data paths through the map, and the stack.
+    const auto read = [&](uint16_t address) INLINE { return ReadData(mem, address); };
+    const auto write = [&](uint16_t address, uint8_t value) INLINE { WriteData(mem, address, value); };
+    const auto read16 = [&](uint16_t address) INLINE { return Read16(mem, address); };
+    const auto pull = [&]() INLINE { return Pull(mem, s); };
+    const auto push = [&](uint8_t v) INLINE { Push(mem, s, v); };
+
     // Operand fetch.
-    const auto fetch = [&] { return mem[r.pc++]; };
-    const auto fetch16 = [&] {
-        const uint8_t low = mem[r.pc++];
-        return static_cast<uint16_t>(low | mem[r.pc++] << 8);
+    const auto fetch = [&]() INLINE { return mem[pc++]; };
+    const auto fetch16 = [&]() INLINE {
+        const uint8_t low = mem[pc++];
+        return static_cast<uint16_t>(low | mem[pc++] << 8);
     };
 
     // Effective addresses. Zero-page sums are not reduced to 8 bits.
-    const auto zp = [&]() -> uint16_t { return fetch(); };
-    const auto zpX = [&]() -> uint16_t { return static_cast<uint16_t>(fetch() + x); };
-    const auto zpY = [&]() -> uint16_t { return static_cast<uint16_t>(fetch() + y); };
-    const auto abs = [&]() -> uint16_t { return fetch16(); };
-    const auto absX = [&]() -> uint16_t { return static_cast<uint16_t>(fetch16() + x); };
-    const auto absY = [&]() -> uint16_t { return static_cast<uint16_t>(fetch16() + y); };
-    const auto indX = [&]() -> uint16_t { return Read16(static_cast<uint16_t>(fetch() + x)); };
-    const auto indY = [&]() -> uint16_t { return static_cast<uint16_t>(Read16(fetch()) + y); };
+    const auto zp = [&]() INLINE -> uint16_t { return fetch(); };
+    const auto zpX = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch() + x); };
+    const auto zpY = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch() + y); };
+    const auto abs = [&]() INLINE -> uint16_t { return fetch16(); };
+    const auto absX = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch16() + x); };
+    const auto absY = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch16() + y); };
+    const auto indX = [&]() INLINE -> uint16_t { return read16(static_cast<uint16_t>(fetch() + x)); };
+    const auto indY = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(read16(fetch()) + y); };
 
     // Flag updates; the masks keep bit 5 and B.
-    const auto setNZ = [&](uint8_t v) { p = static_cast<uint8_t>((p & 0x7D) | nzTable[v]); };
-    const auto setNZC = [&](uint8_t v, unsigned carry) {
+    const auto setNZ = [&](uint8_t v) INLINE { p = static_cast<uint8_t>((p & 0x7D) | nzTable[v]); };
+    const auto setNZC = [&](uint8_t v, unsigned carry) INLINE {
         p = static_cast<uint8_t>((p & 0x7C) | nzTable[v] | carry);
     };
 
     // Operations on a value.
-    const auto ora = [&](uint8_t m) { setNZ(a |= m); };
-    const auto and_ = [&](uint8_t m) { setNZ(a &= m); };
-    const auto eor = [&](uint8_t m) { setNZ(a ^= m); };
-    const auto compare = [&](uint8_t reg, uint8_t m) {
+    const auto ora = [&](uint8_t m) INLINE { setNZ(a |= m); };
+    const auto and_ = [&](uint8_t m) INLINE { setNZ(a &= m); };
+    const auto eor = [&](uint8_t m) INLINE { setNZ(a ^= m); };
+    const auto compare = [&](uint8_t reg, uint8_t m) INLINE {
         setNZC(static_cast<uint8_t>(reg - m), reg >= m ? FlagC : 0);
     };
-    const auto bit = [&](uint8_t m) {
+    const auto bit = [&](uint8_t m) INLINE {
         p = static_cast<uint8_t>((p & 0x3D) | ((a & m) ? 0 : FlagZ) | (m & 0xC0));
     };
-    const auto adc = [&](uint8_t m) {
+    const auto adc = [&](uint8_t m) INLINE {
         const unsigned carry = p & FlagC;
         if (!(p & FlagD)) {
             const unsigned sum = a + m + carry;
@@ -99,7 +107,7 @@ int32_t Exec6280::Execute(int32_t budget) {
         a = static_cast<uint8_t>(hi << 4 | (lo & 0x0F));
         p = static_cast<uint8_t>((p & ~FlagC) | (hi > 15 ? FlagC : 0));
     };
-    const auto sbc = [&](uint8_t m) {
+    const auto sbc = [&](uint8_t m) INLINE {
         const unsigned borrow = (p & FlagC) ^ 1;
         if (!(p & FlagD)) {
             const unsigned difference = a - m - borrow;
@@ -121,50 +129,48 @@ int32_t Exec6280::Execute(int32_t budget) {
     };
 
     // Shifts and rotates return the result and set N, Z and C.
-    const auto asl = [&](uint8_t m) {
+    const auto asl = [&](uint8_t m) INLINE {
         const uint8_t v = static_cast<uint8_t>(m << 1);
         setNZC(v, m >> 7);
         return v;
     };
-    const auto lsr = [&](uint8_t m) {
+    const auto lsr = [&](uint8_t m) INLINE {
         const uint8_t v = static_cast<uint8_t>(m >> 1);
         setNZC(v, m & 1);
         return v;
     };
-    const auto rol = [&](uint8_t m) {
+    const auto rol = [&](uint8_t m) INLINE {
         const uint8_t v = static_cast<uint8_t>(m << 1 | (p & FlagC));
         setNZC(v, m >> 7);
         return v;
     };
-    const auto ror = [&](uint8_t m) {
+    const auto ror = [&](uint8_t m) INLINE {
         const uint8_t v = static_cast<uint8_t>(m >> 1 | (p & FlagC) << 7);
         setNZC(v, m & 1);
         return v;
     };
-    const auto inc = [&](uint8_t m) {
+    const auto inc = [&](uint8_t m) INLINE {
         const uint8_t v = static_cast<uint8_t>(m + 1);
         setNZ(v);
         return v;
     };
-    const auto dec = [&](uint8_t m) {
+    const auto dec = [&](uint8_t m) INLINE {
         const uint8_t v = static_cast<uint8_t>(m - 1);
         setNZ(v);
         return v;
     };
 
     // Read-modify-write: one data read, one data write, same address.
-    const auto modify = [&](uint16_t address, auto operation) {
-        WriteData(address, operation(ReadData(address)));
+    const auto modify = [&](uint16_t address, auto operation) INLINE {
+        write(address, operation(read(address)));
     };
-    const auto branch = [&](bool taken) {
+    const auto branch = [&](bool taken) INLINE {
         const int8_t offset = static_cast<int8_t>(fetch());
         if (taken) {
-            r.pc = static_cast<uint16_t>(r.pc + offset);
+            pc = static_cast<uint16_t>(pc + offset);
             --remaining;
         }
     };
-    const auto pull = [&] { return Pull(r); };
-    const auto push = [&](uint8_t v) { Push(r, v); };
 
     do {
         const uint8_t op = fetch();
@@ -172,44 +178,44 @@ int32_t Exec6280::Execute(int32_t budget) {
         switch (op) {
         // Loads and stores.
         case 0xA9: setNZ(a = fetch()); break;
-        case 0xA5: setNZ(a = ReadData(zp())); break;
-        case 0xB5: setNZ(a = ReadData(zpX())); break;
-        case 0xAD: setNZ(a = ReadData(abs())); break;
-        case 0xBD: setNZ(a = ReadData(absX())); break;
-        case 0xB9: setNZ(a = ReadData(absY())); break;
-        case 0xA1: setNZ(a = ReadData(indX())); break;
-        case 0xB1: setNZ(a = ReadData(indY())); break;
+        case 0xA5: setNZ(a = read(zp())); break;
+        case 0xB5: setNZ(a = read(zpX())); break;
+        case 0xAD: setNZ(a = read(abs())); break;
+        case 0xBD: setNZ(a = read(absX())); break;
+        case 0xB9: setNZ(a = read(absY())); break;
+        case 0xA1: setNZ(a = read(indX())); break;
+        case 0xB1: setNZ(a = read(indY())); break;
         case 0xA2: setNZ(x = fetch()); break;
-        case 0xA6: setNZ(x = ReadData(zp())); break;
-        case 0xB6: setNZ(x = ReadData(zpY())); break;
-        case 0xAE: setNZ(x = ReadData(abs())); break;
-        case 0xBE: setNZ(x = ReadData(absY())); break;
+        case 0xA6: setNZ(x = read(zp())); break;
+        case 0xB6: setNZ(x = read(zpY())); break;
+        case 0xAE: setNZ(x = read(abs())); break;
+        case 0xBE: setNZ(x = read(absY())); break;
         case 0xA0: setNZ(y = fetch()); break;
-        case 0xA4: setNZ(y = ReadData(zp())); break;
-        case 0xB4: setNZ(y = ReadData(zpX())); break;
-        case 0xAC: setNZ(y = ReadData(abs())); break;
-        case 0xBC: setNZ(y = ReadData(absX())); break;
-        case 0x85: WriteData(zp(), a); break;
-        case 0x95: WriteData(zpX(), a); break;
-        case 0x8D: WriteData(abs(), a); break;
-        case 0x9D: WriteData(absX(), a); break;
-        case 0x99: WriteData(absY(), a); break;
-        case 0x81: WriteData(indX(), a); break;
-        case 0x91: WriteData(indY(), a); break;
-        case 0x86: WriteData(zp(), x); break;
-        case 0x96: WriteData(zpY(), x); break;
-        case 0x8E: WriteData(abs(), x); break;
-        case 0x84: WriteData(zp(), y); break;
-        case 0x94: WriteData(zpX(), y); break;
-        case 0x8C: WriteData(abs(), y); break;
+        case 0xA4: setNZ(y = read(zp())); break;
+        case 0xB4: setNZ(y = read(zpX())); break;
+        case 0xAC: setNZ(y = read(abs())); break;
+        case 0xBC: setNZ(y = read(absX())); break;
+        case 0x85: write(zp(), a); break;
+        case 0x95: write(zpX(), a); break;
+        case 0x8D: write(abs(), a); break;
+        case 0x9D: write(absX(), a); break;
+        case 0x99: write(absY(), a); break;
+        case 0x81: write(indX(), a); break;
+        case 0x91: write(indY(), a); break;
+        case 0x86: write(zp(), x); break;
+        case 0x96: write(zpY(), x); break;
+        case 0x8E: write(abs(), x); break;
+        case 0x84: write(zp(), y); break;
+        case 0x94: write(zpX(), y); break;
+        case 0x8C: write(abs(), y); break;
 
         // Transfers; TXS and TSX leave the flags alone.
         case 0xAA: setNZ(x = a); break;
         case 0xA8: setNZ(y = a); break;
         case 0x8A: setNZ(a = x); break;
         case 0x98: setNZ(a = y); break;
-        case 0x9A: r.s = x; break;
-        case 0xBA: x = r.s; break;
+        case 0x9A: s = x; break;
+        case 0xBA: x = s; break;
 
         // Increments and decrements.
         case 0xE8: setNZ(++x); break;
@@ -227,65 +233,65 @@ int32_t Exec6280::Execute(int32_t budget) {
 
         // Logic.
         case 0x09: ora(fetch()); break;
-        case 0x05: ora(ReadData(zp())); break;
-        case 0x15: ora(ReadData(zpX())); break;
-        case 0x0D: ora(ReadData(abs())); break;
-        case 0x1D: ora(ReadData(absX())); break;
-        case 0x19: ora(ReadData(absY())); break;
-        case 0x01: ora(ReadData(indX())); break;
-        case 0x11: ora(ReadData(indY())); break;
+        case 0x05: ora(read(zp())); break;
+        case 0x15: ora(read(zpX())); break;
+        case 0x0D: ora(read(abs())); break;
+        case 0x1D: ora(read(absX())); break;
+        case 0x19: ora(read(absY())); break;
+        case 0x01: ora(read(indX())); break;
+        case 0x11: ora(read(indY())); break;
         case 0x29: and_(fetch()); break;
-        case 0x25: and_(ReadData(zp())); break;
-        case 0x35: and_(ReadData(zpX())); break;
-        case 0x2D: and_(ReadData(abs())); break;
-        case 0x3D: and_(ReadData(absX())); break;
-        case 0x39: and_(ReadData(absY())); break;
-        case 0x21: and_(ReadData(indX())); break;
-        case 0x31: and_(ReadData(indY())); break;
+        case 0x25: and_(read(zp())); break;
+        case 0x35: and_(read(zpX())); break;
+        case 0x2D: and_(read(abs())); break;
+        case 0x3D: and_(read(absX())); break;
+        case 0x39: and_(read(absY())); break;
+        case 0x21: and_(read(indX())); break;
+        case 0x31: and_(read(indY())); break;
         case 0x49: eor(fetch()); break;
-        case 0x45: eor(ReadData(zp())); break;
-        case 0x55: eor(ReadData(zpX())); break;
-        case 0x4D: eor(ReadData(abs())); break;
-        case 0x5D: eor(ReadData(absX())); break;
-        case 0x59: eor(ReadData(absY())); break;
-        case 0x41: eor(ReadData(indX())); break;
-        case 0x51: eor(ReadData(indY())); break;
-        case 0x24: bit(ReadData(zp())); break;
-        case 0x2C: bit(ReadData(abs())); break;
+        case 0x45: eor(read(zp())); break;
+        case 0x55: eor(read(zpX())); break;
+        case 0x4D: eor(read(abs())); break;
+        case 0x5D: eor(read(absX())); break;
+        case 0x59: eor(read(absY())); break;
+        case 0x41: eor(read(indX())); break;
+        case 0x51: eor(read(indY())); break;
+        case 0x24: bit(read(zp())); break;
+        case 0x2C: bit(read(abs())); break;
 
         // Arithmetic.
         case 0x69: adc(fetch()); break;
-        case 0x65: adc(ReadData(zp())); break;
-        case 0x75: adc(ReadData(zpX())); break;
-        case 0x6D: adc(ReadData(abs())); break;
-        case 0x7D: adc(ReadData(absX())); break;
-        case 0x79: adc(ReadData(absY())); break;
-        case 0x61: adc(ReadData(indX())); break;
-        case 0x71: adc(ReadData(indY())); break;
+        case 0x65: adc(read(zp())); break;
+        case 0x75: adc(read(zpX())); break;
+        case 0x6D: adc(read(abs())); break;
+        case 0x7D: adc(read(absX())); break;
+        case 0x79: adc(read(absY())); break;
+        case 0x61: adc(read(indX())); break;
+        case 0x71: adc(read(indY())); break;
         case 0xE9: sbc(fetch()); break;
-        case 0xE5: sbc(ReadData(zp())); break;
-        case 0xF5: sbc(ReadData(zpX())); break;
-        case 0xED: sbc(ReadData(abs())); break;
-        case 0xFD: sbc(ReadData(absX())); break;
-        case 0xF9: sbc(ReadData(absY())); break;
-        case 0xE1: sbc(ReadData(indX())); break;
-        case 0xF1: sbc(ReadData(indY())); break;
+        case 0xE5: sbc(read(zp())); break;
+        case 0xF5: sbc(read(zpX())); break;
+        case 0xED: sbc(read(abs())); break;
+        case 0xFD: sbc(read(absX())); break;
+        case 0xF9: sbc(read(absY())); break;
+        case 0xE1: sbc(read(indX())); break;
+        case 0xF1: sbc(read(indY())); break;
 
         // Compares.
         case 0xC9: compare(a, fetch()); break;
-        case 0xC5: compare(a, ReadData(zp())); break;
-        case 0xD5: compare(a, ReadData(zpX())); break;
-        case 0xCD: compare(a, ReadData(abs())); break;
-        case 0xDD: compare(a, ReadData(absX())); break;
-        case 0xD9: compare(a, ReadData(absY())); break;
-        case 0xC1: compare(a, ReadData(indX())); break;
-        case 0xD1: compare(a, ReadData(indY())); break;
+        case 0xC5: compare(a, read(zp())); break;
+        case 0xD5: compare(a, read(zpX())); break;
+        case 0xCD: compare(a, read(abs())); break;
+        case 0xDD: compare(a, read(absX())); break;
+        case 0xD9: compare(a, read(absY())); break;
+        case 0xC1: compare(a, read(indX())); break;
+        case 0xD1: compare(a, read(indY())); break;
         case 0xE0: compare(x, fetch()); break;
-        case 0xE4: compare(x, ReadData(zp())); break;
-        case 0xEC: compare(x, ReadData(abs())); break;
+        case 0xE4: compare(x, read(zp())); break;
+        case 0xEC: compare(x, read(abs())); break;
         case 0xC0: compare(y, fetch()); break;
-        case 0xC4: compare(y, ReadData(zp())); break;
-        case 0xCC: compare(y, ReadData(abs())); break;
+        case 0xC4: compare(y, read(zp())); break;
+        case 0xCC: compare(y, read(abs())); break;
 
         // Shifts and rotates.
         case 0x0A: a = asl(a); break;
@@ -320,28 +326,28 @@ int32_t Exec6280::Execute(int32_t budget) {
         case 0xF0: branch(p & FlagZ); break;
 
         // Jumps, subroutines, interrupts.
-        case 0x4C: r.pc = abs(); break;
-        case 0x6C: r.pc = Read16(abs()); break;
+        case 0x4C: pc = abs(); break;
+        case 0x6C: pc = read16(abs()); break;
         case 0x20: {
             const uint16_t target = abs();
-            const uint16_t last = static_cast<uint16_t>(r.pc - 1);  // the JSR's last operand byte
+            const uint16_t last = static_cast<uint16_t>(pc - 1);  // the JSR's last operand byte
             push(static_cast<uint8_t>(last >> 8));
             push(static_cast<uint8_t>(last));
-            r.pc = target;
+            pc = target;
             break;
         }
         case 0x60: {
             const uint8_t low = pull();
-            r.pc = static_cast<uint16_t>((low | pull() << 8) + 1);
+            pc = static_cast<uint16_t>((low | pull() << 8) + 1);
             break;
         }
         case 0x40: {
             p = pull() | FlagBit5;
             const uint8_t low = pull();
-            r.pc = static_cast<uint16_t>(low | pull() << 8);
+            pc = static_cast<uint16_t>(low | pull() << 8);
             break;
         }
-        case 0x00: EnterInterrupt(r, p | FlagB, FlagI, 0xFFFE); break;
+        case 0x00: EnterInterrupt(mem, pc, s, p, p | FlagB, FlagI, 0xFFFE); break;
 
         // Stack.
         case 0x48: push(a); break;
@@ -360,10 +366,11 @@ int32_t Exec6280::Execute(int32_t budget) {
         case 0xEA: break;
 
         // The 105 undocumented opcodes: the opcode byte alone, logged, charged.
+        case 0xFF:  // with every byte value labelled, the dispatch needs no range check
         default: DebugLog("illegal instruction\n"); break;
         }
     } while (remaining > 0);
 
-    regs = r;
+    regs = {pc, s, p, a, x, y};
     return static_cast<int32_t>(static_cast<uint32_t>(budget) - static_cast<uint32_t>(remaining));
 }

@@ -101,26 +101,18 @@ void Exec6280::Reset() {
     regs.a = regs.x = regs.y = 0;
     regs.p = FlagBit5 | FlagZ;
     regs.s = 0xFF;
-    regs.pc = Read16(0xFFFC);
-}
-
-void Exec6280::EnterInterrupt(Registers& r, uint8_t pushedP, uint8_t setP, uint16_t vector) {
-    Push(r, static_cast<uint8_t>(r.pc >> 8));
-    Push(r, static_cast<uint8_t>(r.pc));
-    Push(r, pushedP);
-    r.p = static_cast<uint8_t>((r.p & ~FlagD) | setP);
-    r.pc = Read16(vector);
+    regs.pc = Read16(memory, 0xFFFC);
 }
 
 int32_t Exec6280::Nmi() {
-    EnterInterrupt(regs, regs.p, 0, 0xFFFA);
+    EnterInterrupt(memory, regs.pc, regs.s, regs.p, regs.p, 0, 0xFFFA);
     return 7;
 }
 
 int32_t Exec6280::Irq() {
     if (regs.p & FlagI)
         return 0;
-    EnterInterrupt(regs, regs.p, FlagI, 0xFFFE);
+    EnterInterrupt(memory, regs.pc, regs.s, regs.p, regs.p, FlagI, 0xFFFE);
     return 7;
 }
 

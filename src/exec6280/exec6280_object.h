@@ -60,29 +60,41 @@ public:
 
 private:
     void BuildMemoryMap(const EclMemRange* ranges);
-    // Push PC and `pushedP`, clear D, set the bits of `setP`, load PC from `vector`.
-    void EnterInterrupt(Registers& r, uint8_t pushedP, uint8_t setP, uint16_t vector);
 
-    uint8_t ReadData(uint16_t address) const {
-        return (accessFlags[address] & DirectRead) ? memory[address] : readHandlers[address](address);
+    // The data paths take the block pointer from the caller: a store through
+    // it may alias any member, so Execute keeps its own copy in a register.
+    [[gnu::always_inline]] uint8_t ReadData(const uint8_t* block, uint16_t address) const {
+        return (accessFlags[address] & DirectRead) ? block[address] : readHandlers[address](address);
     }
-    void WriteData(uint16_t address, uint8_t value) const {
+    [[gnu::always_inline]] void WriteData(uint8_t* block, uint16_t address, uint8_t value) const {
         if (accessFlags[address] & DirectWrite)
-            memory[address] = value;
+            block[address] = value;
         else
             writeHandlers[address](address, value);
     }
     // Little-endian; the path is chosen by the attribute of `address` alone.
     // Through the handlers the high byte is read first.
-    uint16_t Read16(uint16_t address) const {
+    [[gnu::always_inline]] uint16_t Read16(const uint8_t* block, uint16_t address) const {
         const uint16_t next = static_cast<uint16_t>(address + 1);
         if (accessFlags[address] & DirectRead)
-            return static_cast<uint16_t>(memory[address] | memory[next] << 8);
-        const uint8_t high = ReadData(next);
+            return static_cast<uint16_t>(block[address] | block[next] << 8);
+        const uint8_t high = ReadData(block, next);
         return static_cast<uint16_t>(readHandlers[address](address) | high << 8);
     }
-    void Push(Registers& r, uint8_t value) const { memory[0x100 + r.s--] = value; }
-    uint8_t Pull(Registers& r) const { return memory[0x100 + ++r.s]; }
+    // The stack is always the block's page one.
+    [[gnu::always_inline]] static void Push(uint8_t* block, uint8_t& s, uint8_t value) { block[0x100 + s--] = value; }
+    [[gnu::always_inline]] static uint8_t Pull(const uint8_t* block, uint8_t& s) { return block[0x100 + ++s]; }
+    // Shared by Irq, Nmi and BRK: push PC and `pushedP`, clear D, set the bits
+    // of `setP`, load PC from `vector`.
+    // The registers come one by one so that Execute can keep them in host registers.
+    [[gnu::always_inline]] void EnterInterrupt(uint8_t* block, uint16_t& pc, uint8_t& s, uint8_t& p,
+                                               uint8_t pushedP, uint8_t setP, uint16_t vector) const {
+        Push(block, s, static_cast<uint8_t>(pc >> 8));
+        Push(block, s, static_cast<uint8_t>(pc));
+        Push(block, s, pushedP);
+        p = static_cast<uint8_t>((p & ~FlagD) | setP);
+        pc = Read16(block, vector);
+    }
 
     uint32_t refCount = 0;
     uint8_t* memory;
