@@ -1,14 +1,19 @@
 // Execute: the instruction loop.
 //
-// The registers live in scalar locals for the whole call, so handlers (opaque calls)
-// cost no reloads; they go back into the object on return. Opcode and operand
-// bytes come straight from the block; data accesses go through the map.
+// Threaded code: every opcode has a labelled handler that charges its cycles,
+// does its work and jumps to the handler of the next opcode (GCC and Clang:
+// labels as values, statement expressions).
+//
+// The loop is built twice from the same handlers. The fast form never calls
+// out, so nothing forces its registers out of host registers: it runs on
+// direct memory and stops in front of any instruction that needs a handler
+// or the log, with that instruction not begun. The stepping form runs exactly
+// one instruction, calling what it needs. Execute alternates the two. An
+// instruction stopped in the fast form has changed nothing but host
+// registers: every handler makes its checks before its first store (BRK and
+// read-modify-write check up front).
 #include "exec6280/exec6280_object.h"
 #include "frontend/debug_log.h"
-
-// The loop is one large function; its helpers must still melt into it, or
-// the registers would live in memory.
-#define INLINE __attribute__((always_inline))
 
 namespace {
 
@@ -35,342 +40,492 @@ constexpr uint8_t kCharge[256] = {
     2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // Fx BEQ  SBC  INC  SED
 };
 
+#define INLINE [[gnu::always_inline]] inline
+
+// Flag updates; the masks keep bit 5 and B.
+INLINE void SetNZ(uint8_t& p, uint8_t v) { p = static_cast<uint8_t>((p & 0x7D) | nzTable[v]); }
+INLINE void SetNZC(uint8_t& p, uint8_t v, unsigned carry) {
+    p = static_cast<uint8_t>((p & 0x7C) | nzTable[v] | carry);
+}
+
+INLINE void Ora(uint8_t& a, uint8_t& p, uint8_t m) { SetNZ(p, a |= m); }
+INLINE void And(uint8_t& a, uint8_t& p, uint8_t m) { SetNZ(p, a &= m); }
+INLINE void Eor(uint8_t& a, uint8_t& p, uint8_t m) { SetNZ(p, a ^= m); }
+INLINE void Compare(uint8_t& p, uint8_t reg, uint8_t m) {
+    SetNZC(p, static_cast<uint8_t>(reg - m), reg >= m ? Exec6280::FlagC : 0);
+}
+INLINE void Bit(uint8_t a, uint8_t& p, uint8_t m) {
+    p = static_cast<uint8_t>((p & 0x3D) | ((a & m) ? 0 : Exec6280::FlagZ) | (m & 0xC0));
+}
+
+INLINE void Adc(uint8_t& a, uint8_t& p, uint8_t m) {
+    const unsigned carry = p & Exec6280::FlagC;
+    if (!(p & Exec6280::FlagD)) {
+        const unsigned sum = a + m + carry;
+        const unsigned overflow = ~(a ^ m) & (a ^ sum) & 0x80;
+        a = static_cast<uint8_t>(sum);
+        p = static_cast<uint8_t>((p & 0x3C) | nzTable[a] | (overflow >> 1) | (sum >> 8));
+        return;
+    }
+    // Digit by digit; only C changes.
+    unsigned lo = (a & 0x0F) + (m & 0x0F) + carry;
+    unsigned hi = (a >> 4) + (m >> 4);
+    if (lo > 9) {
+        lo += 6;
+        ++hi;
+    }
+    if (hi > 9)
+        hi += 6;
+    a = static_cast<uint8_t>(hi << 4 | (lo & 0x0F));
+    p = static_cast<uint8_t>((p & ~Exec6280::FlagC) | (hi > 15 ? Exec6280::FlagC : 0));
+}
+
+INLINE void Sbc(uint8_t& a, uint8_t& p, uint8_t m) {
+    const unsigned borrow = (p & Exec6280::FlagC) ^ 1;
+    if (!(p & Exec6280::FlagD)) {
+        const unsigned difference = a - m - borrow;
+        const unsigned overflow = (a ^ m) & (a ^ difference) & 0x80;
+        const unsigned carry = difference < 0x100 ? Exec6280::FlagC : 0;
+        a = static_cast<uint8_t>(difference);
+        p = static_cast<uint8_t>((p & 0x3C) | nzTable[a] | (overflow >> 1) | carry);
+        return;
+    }
+    // Digit by digit in 8-bit arithmetic; only C changes.
+    uint8_t lo = static_cast<uint8_t>((a & 0x0F) - (m & 0x0F) - borrow);
+    if (lo & 0x10)
+        lo = static_cast<uint8_t>(lo - 6);
+    uint8_t hi = static_cast<uint8_t>((a >> 4) - (m >> 4) - ((lo & 0x10) ? 1 : 0));
+    if (hi & 0x10)
+        hi = static_cast<uint8_t>(hi - 6);
+    a = static_cast<uint8_t>(hi << 4 | (lo & 0x0F));
+    p = static_cast<uint8_t>((p & ~Exec6280::FlagC) | (hi <= 15 ? Exec6280::FlagC : 0));
+}
+
+// Shifts, rotates, increments and decrements return the result.
+INLINE uint8_t Asl(uint8_t& p, uint8_t m) {
+    const uint8_t v = static_cast<uint8_t>(m << 1);
+    SetNZC(p, v, m >> 7);
+    return v;
+}
+INLINE uint8_t Lsr(uint8_t& p, uint8_t m) {
+    const uint8_t v = static_cast<uint8_t>(m >> 1);
+    SetNZC(p, v, m & 1);
+    return v;
+}
+INLINE uint8_t Rol(uint8_t& p, uint8_t m) {
+    const uint8_t v = static_cast<uint8_t>(m << 1 | (p & Exec6280::FlagC));
+    SetNZC(p, v, m >> 7);
+    return v;
+}
+INLINE uint8_t Ror(uint8_t& p, uint8_t m) {
+    const uint8_t v = static_cast<uint8_t>(m >> 1 | (p & Exec6280::FlagC) << 7);
+    SetNZC(p, v, m & 1);
+    return v;
+}
+INLINE uint8_t Inc(uint8_t& p, uint8_t m) {
+    const uint8_t v = static_cast<uint8_t>(m + 1);
+    SetNZ(p, v);
+    return v;
+}
+INLINE uint8_t Dec(uint8_t& p, uint8_t m) {
+    const uint8_t v = static_cast<uint8_t>(m - 1);
+    SetNZ(p, v);
+    return v;
+}
+
 }  // namespace
 
 int32_t Exec6280::Execute(int32_t budget) {
     if (budget <= 0)
         return 0;
+    int32_t remaining = budget;
+    while (Run<false>(remaining))
+        Run<true>(remaining);
+    return static_cast<int32_t>(static_cast<uint32_t>(budget) - static_cast<uint32_t>(remaining));
+}
 
+template <bool kStep>
+bool Exec6280::Run(int32_t& budgetLeft) {
     uint8_t* const mem = memory;
     uint16_t pc = regs.pc;
     uint8_t s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
-    int32_t remaining = budget;
+    int32_t remaining = budgetLeft;
+    uint16_t opcodeAt = pc;
 
-    // Data paths through the map, and the stack.
-    const auto read = [&](uint16_t address) INLINE { return ReadData(mem, address); };
-    const auto write = [&](uint16_t address, uint8_t value) INLINE { WriteData(mem, address, value); };
-    const auto read16 = [&](uint16_t address) INLINE { return Read16(mem, address); };
-    const auto pull = [&]() INLINE { return Pull(mem, s); };
-    const auto push = [&](uint8_t v) INLINE { Push(mem, s, v); };
+// Operand fetch.
+#define FETCH() mem[pc++]
+#define FETCH16()                                   \
+    ({                                              \
+        const uint8_t low_ = FETCH();               \
+        static_cast<uint16_t>(low_ | FETCH() << 8); \
+    })
 
-    // Operand fetch.
-    const auto fetch = [&]() INLINE { return mem[pc++]; };
-    const auto fetch16 = [&]() INLINE {
-        const uint8_t low = mem[pc++];
-        return static_cast<uint16_t>(low | mem[pc++] << 8);
-    };
+// Data paths of the map; the fast form stops where a handler is needed.
+#define READ(address)                                       \
+    ({                                                      \
+        const uint16_t ea_ = (address);                     \
+        uint8_t value_;                                     \
+        if (accessFlags[ea_] & DirectRead)                  \
+            value_ = mem[ea_];                              \
+        else if constexpr (kStep)                           \
+            value_ = readHandlers[ea_](ea_);                \
+        else                                                \
+            goto stop;                                      \
+        value_;                                             \
+    })
+#define WRITE(address, value)                   \
+    do {                                        \
+        const uint16_t wa_ = (address);         \
+        const uint8_t wv_ = (value);            \
+        if (accessFlags[wa_] & DirectWrite)     \
+            mem[wa_] = wv_;                     \
+        else if constexpr (kStep)               \
+            writeHandlers[wa_](wa_, wv_);       \
+        else                                    \
+            goto stop;                          \
+    } while (0)
+// Through the handlers the high byte is read first.
+#define READ16(address)                                                 \
+    ({                                                                  \
+        const uint16_t pa_ = (address);                                 \
+        const uint16_t pn_ = static_cast<uint16_t>(pa_ + 1);            \
+        uint16_t word_;                                                 \
+        if (accessFlags[pa_] & DirectRead) {                            \
+            word_ = static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8);    \
+        } else if constexpr (kStep) {                                   \
+            const uint8_t high_ = READ(pn_);                            \
+            word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8); \
+        } else {                                                        \
+            goto stop;                                                  \
+        }                                                               \
+        word_;                                                          \
+    })
+// Read-modify-write: one data read, one data write, same address. The fast
+// form checks both paths before it begins.
+#define MODIFY(address, operation)                                                     \
+    do {                                                                               \
+        const uint16_t ma_ = (address);                                                \
+        if (!kStep && (accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
+            goto stop;                                                                 \
+        const uint8_t mv_ = operation(p, READ(ma_));                                   \
+        WRITE(ma_, mv_);                                                               \
+    } while (0)
+#define PUSH(value) Push(mem, s, value)
+#define PULL() Pull(mem, s)
 
-    // Effective addresses. Zero-page sums are not reduced to 8 bits.
-    const auto zp = [&]() INLINE -> uint16_t { return fetch(); };
-    const auto zpX = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch() + x); };
-    const auto zpY = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch() + y); };
-    const auto abs = [&]() INLINE -> uint16_t { return fetch16(); };
-    const auto absX = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch16() + x); };
-    const auto absY = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(fetch16() + y); };
-    const auto indX = [&]() INLINE -> uint16_t { return read16(static_cast<uint16_t>(fetch() + x)); };
-    const auto indY = [&]() INLINE -> uint16_t { return static_cast<uint16_t>(read16(fetch()) + y); };
+// Effective addresses. Zero-page sums are not reduced to 8 bits.
+#define ZP() static_cast<uint16_t>(FETCH())
+#define ZPX() static_cast<uint16_t>(FETCH() + x)
+#define ZPY() static_cast<uint16_t>(FETCH() + y)
+#define ABS() FETCH16()
+#define ABSX() static_cast<uint16_t>(FETCH16() + x)
+#define ABSY() static_cast<uint16_t>(FETCH16() + y)
+#define INDX() READ16(static_cast<uint16_t>(FETCH() + x))
+#define INDY() static_cast<uint16_t>(READ16(FETCH()) + y)
 
-    // Flag updates; the masks keep bit 5 and B.
-    const auto setNZ = [&](uint8_t v) INLINE { p = static_cast<uint8_t>((p & 0x7D) | nzTable[v]); };
-    const auto setNZC = [&](uint8_t v, unsigned carry) INLINE {
-        p = static_cast<uint8_t>((p & 0x7C) | nzTable[v] | carry);
-    };
+#define SET_NZ(value) SetNZ(p, value)
+#define BRANCH(taken)                                        \
+    do {                                                     \
+        const int8_t offset_ = static_cast<int8_t>(FETCH()); \
+        if (taken) {                                         \
+            pc = static_cast<uint16_t>(pc + offset_);        \
+            --remaining;                                     \
+        }                                                    \
+    } while (0)
 
-    // Operations on a value.
-    const auto ora = [&](uint8_t m) INLINE { setNZ(a |= m); };
-    const auto and_ = [&](uint8_t m) INLINE { setNZ(a &= m); };
-    const auto eor = [&](uint8_t m) INLINE { setNZ(a ^= m); };
-    const auto compare = [&](uint8_t reg, uint8_t m) INLINE {
-        setNZC(static_cast<uint8_t>(reg - m), reg >= m ? FlagC : 0);
-    };
-    const auto bit = [&](uint8_t m) INLINE {
-        p = static_cast<uint8_t>((p & 0x3D) | ((a & m) ? 0 : FlagZ) | (m & 0xC0));
-    };
-    const auto adc = [&](uint8_t m) INLINE {
-        const unsigned carry = p & FlagC;
-        if (!(p & FlagD)) {
-            const unsigned sum = a + m + carry;
-            const unsigned overflow = ~(a ^ m) & (a ^ sum) & 0x80;
-            a = static_cast<uint8_t>(sum);
-            p = static_cast<uint8_t>((p & 0x3C) | nzTable[a] | (overflow >> 1) | (sum >> 8));
-            return;
-        }
-        // Digit by digit; only C changes.
-        unsigned lo = (a & 0x0F) + (m & 0x0F) + carry;
-        unsigned hi = (a >> 4) + (m >> 4);
-        if (lo > 9) {
-            lo += 6;
-            ++hi;
-        }
-        if (hi > 9)
-            hi += 6;
-        a = static_cast<uint8_t>(hi << 4 | (lo & 0x0F));
-        p = static_cast<uint8_t>((p & ~FlagC) | (hi > 15 ? FlagC : 0));
-    };
-    const auto sbc = [&](uint8_t m) INLINE {
-        const unsigned borrow = (p & FlagC) ^ 1;
-        if (!(p & FlagD)) {
-            const unsigned difference = a - m - borrow;
-            const unsigned overflow = (a ^ m) & (a ^ difference) & 0x80;
-            const unsigned carry = difference < 0x100 ? FlagC : 0;
-            a = static_cast<uint8_t>(difference);
-            p = static_cast<uint8_t>((p & 0x3C) | nzTable[a] | (overflow >> 1) | carry);
-            return;
-        }
-        // Digit by digit in 8-bit arithmetic; only C changes.
-        uint8_t lo = static_cast<uint8_t>((a & 0x0F) - (m & 0x0F) - borrow);
-        if (lo & 0x10)
-            lo = static_cast<uint8_t>(lo - 6);
-        uint8_t hi = static_cast<uint8_t>((a >> 4) - (m >> 4) - ((lo & 0x10) ? 1 : 0));
-        if (hi & 0x10)
-            hi = static_cast<uint8_t>(hi - 6);
-        a = static_cast<uint8_t>(hi << 4 | (lo & 0x0F));
-        p = static_cast<uint8_t>((p & ~FlagC) | (hi <= 15 ? FlagC : 0));
-    };
+// A documented opcode's handler starts by charging its cycles; every handler
+// ends by going on to the next instruction (the stepping form: by ending).
+#define OPCODE(code) op_##code: remaining -= kCharge[0x##code];
+#define UNDOCUMENTED(code) op_##code:
+#define NEXT goto next
 
-    // Shifts and rotates return the result and set N, Z and C.
-    const auto asl = [&](uint8_t m) INLINE {
-        const uint8_t v = static_cast<uint8_t>(m << 1);
-        setNZC(v, m >> 7);
-        return v;
-    };
-    const auto lsr = [&](uint8_t m) INLINE {
-        const uint8_t v = static_cast<uint8_t>(m >> 1);
-        setNZC(v, m & 1);
-        return v;
-    };
-    const auto rol = [&](uint8_t m) INLINE {
-        const uint8_t v = static_cast<uint8_t>(m << 1 | (p & FlagC));
-        setNZC(v, m >> 7);
-        return v;
-    };
-    const auto ror = [&](uint8_t m) INLINE {
-        const uint8_t v = static_cast<uint8_t>(m >> 1 | (p & FlagC) << 7);
-        setNZC(v, m & 1);
-        return v;
-    };
-    const auto inc = [&](uint8_t m) INLINE {
-        const uint8_t v = static_cast<uint8_t>(m + 1);
-        setNZ(v);
-        return v;
-    };
-    const auto dec = [&](uint8_t m) INLINE {
-        const uint8_t v = static_cast<uint8_t>(m - 1);
-        setNZ(v);
-        return v;
-    };
+    // Handler addresses in opcode order, row by row as in the opcode map.
+#define ROW(h)                                                                                             \
+    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6, &&op_##h##7, \
+        &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B, &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
+    static const void* const kHandlers[256] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6), ROW(7),
+                                               ROW(8), ROW(9), ROW(A), ROW(B), ROW(C), ROW(D), ROW(E), ROW(F)};
+#undef ROW
 
-    // Read-modify-write: one data read, one data write, same address.
-    const auto modify = [&](uint16_t address, auto operation) INLINE {
-        write(address, operation(read(address)));
-    };
-    const auto branch = [&](bool taken) INLINE {
-        const int8_t offset = static_cast<int8_t>(fetch());
-        if (taken) {
-            pc = static_cast<uint16_t>(pc + offset);
-            --remaining;
-        }
-    };
+    if (!kStep && remaining <= 0)
+        goto done;
+    goto* kHandlers[FETCH()];
 
-    do {
-        const uint8_t op = fetch();
-        remaining -= kCharge[op];
-        switch (op) {
-        // Loads and stores.
-        case 0xA9: setNZ(a = fetch()); break;
-        case 0xA5: setNZ(a = read(zp())); break;
-        case 0xB5: setNZ(a = read(zpX())); break;
-        case 0xAD: setNZ(a = read(abs())); break;
-        case 0xBD: setNZ(a = read(absX())); break;
-        case 0xB9: setNZ(a = read(absY())); break;
-        case 0xA1: setNZ(a = read(indX())); break;
-        case 0xB1: setNZ(a = read(indY())); break;
-        case 0xA2: setNZ(x = fetch()); break;
-        case 0xA6: setNZ(x = read(zp())); break;
-        case 0xB6: setNZ(x = read(zpY())); break;
-        case 0xAE: setNZ(x = read(abs())); break;
-        case 0xBE: setNZ(x = read(absY())); break;
-        case 0xA0: setNZ(y = fetch()); break;
-        case 0xA4: setNZ(y = read(zp())); break;
-        case 0xB4: setNZ(y = read(zpX())); break;
-        case 0xAC: setNZ(y = read(abs())); break;
-        case 0xBC: setNZ(y = read(absX())); break;
-        case 0x85: write(zp(), a); break;
-        case 0x95: write(zpX(), a); break;
-        case 0x8D: write(abs(), a); break;
-        case 0x9D: write(absX(), a); break;
-        case 0x99: write(absY(), a); break;
-        case 0x81: write(indX(), a); break;
-        case 0x91: write(indY(), a); break;
-        case 0x86: write(zp(), x); break;
-        case 0x96: write(zpY(), x); break;
-        case 0x8E: write(abs(), x); break;
-        case 0x84: write(zp(), y); break;
-        case 0x94: write(zpX(), y); break;
-        case 0x8C: write(abs(), y); break;
+next:
+    if (kStep || remaining <= 0)
+        goto done;
+    opcodeAt = pc;
+    goto* kHandlers[FETCH()];
 
-        // Transfers; TXS and TSX leave the flags alone.
-        case 0xAA: setNZ(x = a); break;
-        case 0xA8: setNZ(y = a); break;
-        case 0x8A: setNZ(a = x); break;
-        case 0x98: setNZ(a = y); break;
-        case 0x9A: s = x; break;
-        case 0xBA: x = s; break;
+    // Loads and stores.
+    OPCODE(A9) SET_NZ(a = FETCH()); NEXT;
+    OPCODE(A5) SET_NZ(a = READ(ZP())); NEXT;
+    OPCODE(B5) SET_NZ(a = READ(ZPX())); NEXT;
+    OPCODE(AD) SET_NZ(a = READ(ABS())); NEXT;
+    OPCODE(BD) SET_NZ(a = READ(ABSX())); NEXT;
+    OPCODE(B9) SET_NZ(a = READ(ABSY())); NEXT;
+    OPCODE(A1) SET_NZ(a = READ(INDX())); NEXT;
+    OPCODE(B1) SET_NZ(a = READ(INDY())); NEXT;
+    OPCODE(A2) SET_NZ(x = FETCH()); NEXT;
+    OPCODE(A6) SET_NZ(x = READ(ZP())); NEXT;
+    OPCODE(B6) SET_NZ(x = READ(ZPY())); NEXT;
+    OPCODE(AE) SET_NZ(x = READ(ABS())); NEXT;
+    OPCODE(BE) SET_NZ(x = READ(ABSY())); NEXT;
+    OPCODE(A0) SET_NZ(y = FETCH()); NEXT;
+    OPCODE(A4) SET_NZ(y = READ(ZP())); NEXT;
+    OPCODE(B4) SET_NZ(y = READ(ZPX())); NEXT;
+    OPCODE(AC) SET_NZ(y = READ(ABS())); NEXT;
+    OPCODE(BC) SET_NZ(y = READ(ABSX())); NEXT;
+    OPCODE(85) WRITE(ZP(), a); NEXT;
+    OPCODE(95) WRITE(ZPX(), a); NEXT;
+    OPCODE(8D) WRITE(ABS(), a); NEXT;
+    OPCODE(9D) WRITE(ABSX(), a); NEXT;
+    OPCODE(99) WRITE(ABSY(), a); NEXT;
+    OPCODE(81) WRITE(INDX(), a); NEXT;
+    OPCODE(91) WRITE(INDY(), a); NEXT;
+    OPCODE(86) WRITE(ZP(), x); NEXT;
+    OPCODE(96) WRITE(ZPY(), x); NEXT;
+    OPCODE(8E) WRITE(ABS(), x); NEXT;
+    OPCODE(84) WRITE(ZP(), y); NEXT;
+    OPCODE(94) WRITE(ZPX(), y); NEXT;
+    OPCODE(8C) WRITE(ABS(), y); NEXT;
 
-        // Increments and decrements.
-        case 0xE8: setNZ(++x); break;
-        case 0xC8: setNZ(++y); break;
-        case 0xCA: setNZ(--x); break;
-        case 0x88: setNZ(--y); break;
-        case 0xE6: modify(zp(), inc); break;
-        case 0xF6: modify(zpX(), inc); break;
-        case 0xEE: modify(abs(), inc); break;
-        case 0xFE: modify(absX(), inc); break;
-        case 0xC6: modify(zp(), dec); break;
-        case 0xD6: modify(zpX(), dec); break;
-        case 0xCE: modify(abs(), dec); break;
-        case 0xDE: modify(absX(), dec); break;
+    // Transfers; TXS and TSX leave the flags alone.
+    OPCODE(AA) SET_NZ(x = a); NEXT;
+    OPCODE(A8) SET_NZ(y = a); NEXT;
+    OPCODE(8A) SET_NZ(a = x); NEXT;
+    OPCODE(98) SET_NZ(a = y); NEXT;
+    OPCODE(9A) s = x; NEXT;
+    OPCODE(BA) x = s; NEXT;
 
-        // Logic.
-        case 0x09: ora(fetch()); break;
-        case 0x05: ora(read(zp())); break;
-        case 0x15: ora(read(zpX())); break;
-        case 0x0D: ora(read(abs())); break;
-        case 0x1D: ora(read(absX())); break;
-        case 0x19: ora(read(absY())); break;
-        case 0x01: ora(read(indX())); break;
-        case 0x11: ora(read(indY())); break;
-        case 0x29: and_(fetch()); break;
-        case 0x25: and_(read(zp())); break;
-        case 0x35: and_(read(zpX())); break;
-        case 0x2D: and_(read(abs())); break;
-        case 0x3D: and_(read(absX())); break;
-        case 0x39: and_(read(absY())); break;
-        case 0x21: and_(read(indX())); break;
-        case 0x31: and_(read(indY())); break;
-        case 0x49: eor(fetch()); break;
-        case 0x45: eor(read(zp())); break;
-        case 0x55: eor(read(zpX())); break;
-        case 0x4D: eor(read(abs())); break;
-        case 0x5D: eor(read(absX())); break;
-        case 0x59: eor(read(absY())); break;
-        case 0x41: eor(read(indX())); break;
-        case 0x51: eor(read(indY())); break;
-        case 0x24: bit(read(zp())); break;
-        case 0x2C: bit(read(abs())); break;
+    // Increments and decrements.
+    OPCODE(E8) SET_NZ(++x); NEXT;
+    OPCODE(C8) SET_NZ(++y); NEXT;
+    OPCODE(CA) SET_NZ(--x); NEXT;
+    OPCODE(88) SET_NZ(--y); NEXT;
+    OPCODE(E6) MODIFY(ZP(), Inc); NEXT;
+    OPCODE(F6) MODIFY(ZPX(), Inc); NEXT;
+    OPCODE(EE) MODIFY(ABS(), Inc); NEXT;
+    OPCODE(FE) MODIFY(ABSX(), Inc); NEXT;
+    OPCODE(C6) MODIFY(ZP(), Dec); NEXT;
+    OPCODE(D6) MODIFY(ZPX(), Dec); NEXT;
+    OPCODE(CE) MODIFY(ABS(), Dec); NEXT;
+    OPCODE(DE) MODIFY(ABSX(), Dec); NEXT;
 
-        // Arithmetic.
-        case 0x69: adc(fetch()); break;
-        case 0x65: adc(read(zp())); break;
-        case 0x75: adc(read(zpX())); break;
-        case 0x6D: adc(read(abs())); break;
-        case 0x7D: adc(read(absX())); break;
-        case 0x79: adc(read(absY())); break;
-        case 0x61: adc(read(indX())); break;
-        case 0x71: adc(read(indY())); break;
-        case 0xE9: sbc(fetch()); break;
-        case 0xE5: sbc(read(zp())); break;
-        case 0xF5: sbc(read(zpX())); break;
-        case 0xED: sbc(read(abs())); break;
-        case 0xFD: sbc(read(absX())); break;
-        case 0xF9: sbc(read(absY())); break;
-        case 0xE1: sbc(read(indX())); break;
-        case 0xF1: sbc(read(indY())); break;
+    // Logic.
+    OPCODE(09) Ora(a, p, FETCH()); NEXT;
+    OPCODE(05) Ora(a, p, READ(ZP())); NEXT;
+    OPCODE(15) Ora(a, p, READ(ZPX())); NEXT;
+    OPCODE(0D) Ora(a, p, READ(ABS())); NEXT;
+    OPCODE(1D) Ora(a, p, READ(ABSX())); NEXT;
+    OPCODE(19) Ora(a, p, READ(ABSY())); NEXT;
+    OPCODE(01) Ora(a, p, READ(INDX())); NEXT;
+    OPCODE(11) Ora(a, p, READ(INDY())); NEXT;
+    OPCODE(29) And(a, p, FETCH()); NEXT;
+    OPCODE(25) And(a, p, READ(ZP())); NEXT;
+    OPCODE(35) And(a, p, READ(ZPX())); NEXT;
+    OPCODE(2D) And(a, p, READ(ABS())); NEXT;
+    OPCODE(3D) And(a, p, READ(ABSX())); NEXT;
+    OPCODE(39) And(a, p, READ(ABSY())); NEXT;
+    OPCODE(21) And(a, p, READ(INDX())); NEXT;
+    OPCODE(31) And(a, p, READ(INDY())); NEXT;
+    OPCODE(49) Eor(a, p, FETCH()); NEXT;
+    OPCODE(45) Eor(a, p, READ(ZP())); NEXT;
+    OPCODE(55) Eor(a, p, READ(ZPX())); NEXT;
+    OPCODE(4D) Eor(a, p, READ(ABS())); NEXT;
+    OPCODE(5D) Eor(a, p, READ(ABSX())); NEXT;
+    OPCODE(59) Eor(a, p, READ(ABSY())); NEXT;
+    OPCODE(41) Eor(a, p, READ(INDX())); NEXT;
+    OPCODE(51) Eor(a, p, READ(INDY())); NEXT;
+    OPCODE(24) Bit(a, p, READ(ZP())); NEXT;
+    OPCODE(2C) Bit(a, p, READ(ABS())); NEXT;
 
-        // Compares.
-        case 0xC9: compare(a, fetch()); break;
-        case 0xC5: compare(a, read(zp())); break;
-        case 0xD5: compare(a, read(zpX())); break;
-        case 0xCD: compare(a, read(abs())); break;
-        case 0xDD: compare(a, read(absX())); break;
-        case 0xD9: compare(a, read(absY())); break;
-        case 0xC1: compare(a, read(indX())); break;
-        case 0xD1: compare(a, read(indY())); break;
-        case 0xE0: compare(x, fetch()); break;
-        case 0xE4: compare(x, read(zp())); break;
-        case 0xEC: compare(x, read(abs())); break;
-        case 0xC0: compare(y, fetch()); break;
-        case 0xC4: compare(y, read(zp())); break;
-        case 0xCC: compare(y, read(abs())); break;
+    // Arithmetic.
+    OPCODE(69) Adc(a, p, FETCH()); NEXT;
+    OPCODE(65) Adc(a, p, READ(ZP())); NEXT;
+    OPCODE(75) Adc(a, p, READ(ZPX())); NEXT;
+    OPCODE(6D) Adc(a, p, READ(ABS())); NEXT;
+    OPCODE(7D) Adc(a, p, READ(ABSX())); NEXT;
+    OPCODE(79) Adc(a, p, READ(ABSY())); NEXT;
+    OPCODE(61) Adc(a, p, READ(INDX())); NEXT;
+    OPCODE(71) Adc(a, p, READ(INDY())); NEXT;
+    OPCODE(E9) Sbc(a, p, FETCH()); NEXT;
+    OPCODE(E5) Sbc(a, p, READ(ZP())); NEXT;
+    OPCODE(F5) Sbc(a, p, READ(ZPX())); NEXT;
+    OPCODE(ED) Sbc(a, p, READ(ABS())); NEXT;
+    OPCODE(FD) Sbc(a, p, READ(ABSX())); NEXT;
+    OPCODE(F9) Sbc(a, p, READ(ABSY())); NEXT;
+    OPCODE(E1) Sbc(a, p, READ(INDX())); NEXT;
+    OPCODE(F1) Sbc(a, p, READ(INDY())); NEXT;
 
-        // Shifts and rotates.
-        case 0x0A: a = asl(a); break;
-        case 0x06: modify(zp(), asl); break;
-        case 0x16: modify(zpX(), asl); break;
-        case 0x0E: modify(abs(), asl); break;
-        case 0x1E: modify(absX(), asl); break;
-        case 0x4A: a = lsr(a); break;
-        case 0x46: modify(zp(), lsr); break;
-        case 0x56: modify(zpX(), lsr); break;
-        case 0x4E: modify(abs(), lsr); break;
-        case 0x5E: modify(absX(), lsr); break;
-        case 0x2A: a = rol(a); break;
-        case 0x26: modify(zp(), rol); break;
-        case 0x36: modify(zpX(), rol); break;
-        case 0x2E: modify(abs(), rol); break;
-        case 0x3E: modify(absX(), rol); break;
-        case 0x6A: a = ror(a); break;
-        case 0x66: modify(zp(), ror); break;
-        case 0x76: modify(zpX(), ror); break;
-        case 0x6E: modify(abs(), ror); break;
-        case 0x7E: modify(absX(), ror); break;
+    // Compares.
+    OPCODE(C9) Compare(p, a, FETCH()); NEXT;
+    OPCODE(C5) Compare(p, a, READ(ZP())); NEXT;
+    OPCODE(D5) Compare(p, a, READ(ZPX())); NEXT;
+    OPCODE(CD) Compare(p, a, READ(ABS())); NEXT;
+    OPCODE(DD) Compare(p, a, READ(ABSX())); NEXT;
+    OPCODE(D9) Compare(p, a, READ(ABSY())); NEXT;
+    OPCODE(C1) Compare(p, a, READ(INDX())); NEXT;
+    OPCODE(D1) Compare(p, a, READ(INDY())); NEXT;
+    OPCODE(E0) Compare(p, x, FETCH()); NEXT;
+    OPCODE(E4) Compare(p, x, READ(ZP())); NEXT;
+    OPCODE(EC) Compare(p, x, READ(ABS())); NEXT;
+    OPCODE(C0) Compare(p, y, FETCH()); NEXT;
+    OPCODE(C4) Compare(p, y, READ(ZP())); NEXT;
+    OPCODE(CC) Compare(p, y, READ(ABS())); NEXT;
 
-        // Branches.
-        case 0x10: branch(!(p & FlagN)); break;
-        case 0x30: branch(p & FlagN); break;
-        case 0x50: branch(!(p & FlagV)); break;
-        case 0x70: branch(p & FlagV); break;
-        case 0x90: branch(!(p & FlagC)); break;
-        case 0xB0: branch(p & FlagC); break;
-        case 0xD0: branch(!(p & FlagZ)); break;
-        case 0xF0: branch(p & FlagZ); break;
+    // Shifts and rotates.
+    OPCODE(0A) a = Asl(p, a); NEXT;
+    OPCODE(06) MODIFY(ZP(), Asl); NEXT;
+    OPCODE(16) MODIFY(ZPX(), Asl); NEXT;
+    OPCODE(0E) MODIFY(ABS(), Asl); NEXT;
+    OPCODE(1E) MODIFY(ABSX(), Asl); NEXT;
+    OPCODE(4A) a = Lsr(p, a); NEXT;
+    OPCODE(46) MODIFY(ZP(), Lsr); NEXT;
+    OPCODE(56) MODIFY(ZPX(), Lsr); NEXT;
+    OPCODE(4E) MODIFY(ABS(), Lsr); NEXT;
+    OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT;
+    OPCODE(2A) a = Rol(p, a); NEXT;
+    OPCODE(26) MODIFY(ZP(), Rol); NEXT;
+    OPCODE(36) MODIFY(ZPX(), Rol); NEXT;
+    OPCODE(2E) MODIFY(ABS(), Rol); NEXT;
+    OPCODE(3E) MODIFY(ABSX(), Rol); NEXT;
+    OPCODE(6A) a = Ror(p, a); NEXT;
+    OPCODE(66) MODIFY(ZP(), Ror); NEXT;
+    OPCODE(76) MODIFY(ZPX(), Ror); NEXT;
+    OPCODE(6E) MODIFY(ABS(), Ror); NEXT;
+    OPCODE(7E) MODIFY(ABSX(), Ror); NEXT;
 
-        // Jumps, subroutines, interrupts.
-        case 0x4C: pc = abs(); break;
-        case 0x6C: pc = read16(abs()); break;
-        case 0x20: {
-            const uint16_t target = abs();
-            const uint16_t last = static_cast<uint16_t>(pc - 1);  // the JSR's last operand byte
-            push(static_cast<uint8_t>(last >> 8));
-            push(static_cast<uint8_t>(last));
-            pc = target;
-            break;
-        }
-        case 0x60: {
-            const uint8_t low = pull();
-            pc = static_cast<uint16_t>((low | pull() << 8) + 1);
-            break;
-        }
-        case 0x40: {
-            p = pull() | FlagBit5;
-            const uint8_t low = pull();
-            pc = static_cast<uint16_t>(low | pull() << 8);
-            break;
-        }
-        case 0x00: EnterInterrupt(mem, pc, s, p, p | FlagB, FlagI, 0xFFFE); break;
+    // Branches.
+    OPCODE(10) BRANCH(!(p & FlagN)); NEXT;
+    OPCODE(30) BRANCH(p & FlagN); NEXT;
+    OPCODE(50) BRANCH(!(p & FlagV)); NEXT;
+    OPCODE(70) BRANCH(p & FlagV); NEXT;
+    OPCODE(90) BRANCH(!(p & FlagC)); NEXT;
+    OPCODE(B0) BRANCH(p & FlagC); NEXT;
+    OPCODE(D0) BRANCH(!(p & FlagZ)); NEXT;
+    OPCODE(F0) BRANCH(p & FlagZ); NEXT;
 
-        // Stack.
-        case 0x48: push(a); break;
-        case 0x68: setNZ(a = pull()); break;
-        case 0x08: push(p); break;
-        case 0x28: p = pull() | FlagBit5; break;
+    // Jumps, subroutines, interrupts.
+    OPCODE(4C) pc = ABS(); NEXT;
+    OPCODE(6C) pc = READ16(ABS()); NEXT;
+    OPCODE(20) {
+        const uint16_t target = ABS();
+        const uint16_t last = static_cast<uint16_t>(pc - 1);  // the JSR's last operand byte
+        PUSH(static_cast<uint8_t>(last >> 8));
+        PUSH(static_cast<uint8_t>(last));
+        pc = target;
+        NEXT;
+    }
+    OPCODE(60) {
+        const uint8_t low = PULL();
+        pc = static_cast<uint16_t>((low | PULL() << 8) + 1);
+        NEXT;
+    }
+    OPCODE(40) {
+        p = PULL() | FlagBit5;
+        const uint8_t low = PULL();
+        pc = static_cast<uint16_t>(low | PULL() << 8);
+        NEXT;
+    }
+    OPCODE(00) {
+        if (!kStep && !(accessFlags[0xFFFE] & DirectRead))
+            goto stop;
+        PUSH(static_cast<uint8_t>(pc >> 8));
+        PUSH(static_cast<uint8_t>(pc));
+        PUSH(p | FlagB);
+        p = static_cast<uint8_t>((p & ~FlagD) | FlagI);
+        pc = READ16(0xFFFE);
+        NEXT;
+    }
 
-        // Flags.
-        case 0x18: p &= ~FlagC; break;
-        case 0x38: p |= FlagC; break;
-        case 0x58: p &= ~FlagI; break;
-        case 0x78: p |= FlagI; break;
-        case 0xB8: p &= ~FlagV; break;
-        case 0xD8: p &= ~FlagD; break;
-        case 0xF8: p |= FlagD; break;
-        case 0xEA: break;
+    // Stack.
+    OPCODE(48) PUSH(a); NEXT;
+    OPCODE(68) SET_NZ(a = PULL()); NEXT;
+    OPCODE(08) PUSH(p); NEXT;
+    OPCODE(28) p = PULL() | FlagBit5; NEXT;
 
-        // The 105 undocumented opcodes: the opcode byte alone, logged, charged.
-        case 0xFF:  // with every byte value labelled, the dispatch needs no range check
-        default: DebugLog("illegal instruction\n"); break;
-        }
-    } while (remaining > 0);
+    // Flags.
+    OPCODE(18) p &= ~FlagC; NEXT;
+    OPCODE(38) p |= FlagC; NEXT;
+    OPCODE(58) p &= ~FlagI; NEXT;
+    OPCODE(78) p |= FlagI; NEXT;
+    OPCODE(B8) p &= ~FlagV; NEXT;
+    OPCODE(D8) p &= ~FlagD; NEXT;
+    OPCODE(F8) p |= FlagD; NEXT;
+    OPCODE(EA) NEXT;
 
+    // The 105 undocumented opcodes, by charge: the opcode byte alone, logged.
+    UNDOCUMENTED(02) UNDOCUMENTED(0B) UNDOCUMENTED(12) UNDOCUMENTED(1A) UNDOCUMENTED(22) UNDOCUMENTED(2B)
+    UNDOCUMENTED(32) UNDOCUMENTED(3A) UNDOCUMENTED(42) UNDOCUMENTED(4B) UNDOCUMENTED(52) UNDOCUMENTED(5A)
+    UNDOCUMENTED(62) UNDOCUMENTED(6B) UNDOCUMENTED(72) UNDOCUMENTED(7A) UNDOCUMENTED(80) UNDOCUMENTED(82)
+    UNDOCUMENTED(89) UNDOCUMENTED(8B) UNDOCUMENTED(92) UNDOCUMENTED(AB) UNDOCUMENTED(B2) UNDOCUMENTED(C2)
+    UNDOCUMENTED(CB) UNDOCUMENTED(D2) UNDOCUMENTED(DA) UNDOCUMENTED(E2) UNDOCUMENTED(EB) UNDOCUMENTED(F2)
+    UNDOCUMENTED(FA)
+        remaining -= 2;
+        goto undocumented;
+    UNDOCUMENTED(04) UNDOCUMENTED(44) UNDOCUMENTED(64) UNDOCUMENTED(87) UNDOCUMENTED(A7)
+        remaining -= 3;
+        goto undocumented;
+    UNDOCUMENTED(0C) UNDOCUMENTED(14) UNDOCUMENTED(34) UNDOCUMENTED(54) UNDOCUMENTED(74) UNDOCUMENTED(8F)
+    UNDOCUMENTED(97) UNDOCUMENTED(AF) UNDOCUMENTED(B7) UNDOCUMENTED(BF) UNDOCUMENTED(D4) UNDOCUMENTED(F4)
+        remaining -= 4;
+        goto undocumented;
+    UNDOCUMENTED(07) UNDOCUMENTED(1C) UNDOCUMENTED(27) UNDOCUMENTED(3C) UNDOCUMENTED(47) UNDOCUMENTED(5C)
+    UNDOCUMENTED(67) UNDOCUMENTED(7C) UNDOCUMENTED(9B) UNDOCUMENTED(9C) UNDOCUMENTED(9E) UNDOCUMENTED(9F)
+    UNDOCUMENTED(B3) UNDOCUMENTED(BB) UNDOCUMENTED(C7) UNDOCUMENTED(DC) UNDOCUMENTED(E7) UNDOCUMENTED(FC)
+        remaining -= 5;
+        goto undocumented;
+    UNDOCUMENTED(0F) UNDOCUMENTED(17) UNDOCUMENTED(2F) UNDOCUMENTED(37) UNDOCUMENTED(4F) UNDOCUMENTED(57)
+    UNDOCUMENTED(6F) UNDOCUMENTED(77) UNDOCUMENTED(83) UNDOCUMENTED(93) UNDOCUMENTED(A3) UNDOCUMENTED(CF)
+    UNDOCUMENTED(D7) UNDOCUMENTED(EF) UNDOCUMENTED(F7)
+        remaining -= 6;
+        goto undocumented;
+    UNDOCUMENTED(1B) UNDOCUMENTED(1F) UNDOCUMENTED(3B) UNDOCUMENTED(3F) UNDOCUMENTED(5B) UNDOCUMENTED(5F)
+    UNDOCUMENTED(7B) UNDOCUMENTED(7F) UNDOCUMENTED(DB) UNDOCUMENTED(DF) UNDOCUMENTED(FB) UNDOCUMENTED(FF)
+        remaining -= 7;
+        goto undocumented;
+    UNDOCUMENTED(03) UNDOCUMENTED(13) UNDOCUMENTED(23) UNDOCUMENTED(33) UNDOCUMENTED(43) UNDOCUMENTED(53)
+    UNDOCUMENTED(63) UNDOCUMENTED(73) UNDOCUMENTED(C3) UNDOCUMENTED(D3) UNDOCUMENTED(E3) UNDOCUMENTED(F3)
+        remaining -= 8;
+        goto undocumented;
+    undocumented:
+        if constexpr (kStep)
+            DebugLog("illegal instruction\n");
+        else
+            goto stop;
+        NEXT;
+
+done:
     regs = {pc, s, p, a, x, y};
-    return static_cast<int32_t>(static_cast<uint32_t>(budget) - static_cast<uint32_t>(remaining));
+    budgetLeft = remaining;
+    return false;
+
+stop:
+    // The instruction at opcodeAt is left for the stepping form, uncharged.
+    regs = {opcodeAt, s, p, a, x, y};
+    budgetLeft = remaining + kCharge[mem[opcodeAt]];
+    return true;
+
+#undef FETCH
+#undef FETCH16
+#undef READ
+#undef WRITE
+#undef READ16
+#undef MODIFY
+#undef PUSH
+#undef PULL
+#undef ZP
+#undef ZPX
+#undef ZPY
+#undef ABS
+#undef ABSX
+#undef ABSY
+#undef INDX
+#undef INDY
+#undef SET_NZ
+#undef BRANCH
+#undef OPCODE
+#undef UNDOCUMENTED
+#undef NEXT
 }

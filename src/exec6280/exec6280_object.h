@@ -60,6 +60,11 @@ public:
 
 private:
     void BuildMemoryMap(const EclMemRange* ranges);
+    // exec6280_execute.cpp: the fast form (kStep false) runs until the budget
+    // is spent and returns false, or returns true in front of an instruction
+    // that calls out; the stepping form runs one instruction.
+    template <bool kStep>
+    bool Run(int32_t& remaining);
 
     // The data paths take the block pointer from the caller: a store through
     // it may alias any member, so Execute keeps its own copy in a register.
