@@ -43,51 +43,50 @@ constexpr uint8_t kCharge[256] = {
 #define INLINE [[gnu::always_inline]] inline
 
 // Flag updates; the masks keep bit 5 and B.
-INLINE void SetNZ(uint8_t& p, uint8_t v) { p = static_cast<uint8_t>((p & 0x7D) | nzTable[v]); }
-INLINE void SetNZC(uint8_t& p, uint8_t v, unsigned carry) {
-    p = static_cast<uint8_t>((p & 0x7C) | nzTable[v] | carry);
-}
+// A register's value, 0-255, kept in a full host register so that it can
+// index memory and tables without widening.
+using Reg = unsigned;
 
-INLINE void Ora(uint8_t& a, uint8_t& p, uint8_t m) { SetNZ(p, a |= m); }
-INLINE void And(uint8_t& a, uint8_t& p, uint8_t m) { SetNZ(p, a &= m); }
-INLINE void Eor(uint8_t& a, uint8_t& p, uint8_t m) { SetNZ(p, a ^= m); }
-INLINE void Compare(uint8_t& p, uint8_t reg, uint8_t m) {
-    SetNZC(p, static_cast<uint8_t>(reg - m), reg >= m ? Exec6280::FlagC : 0);
-}
-INLINE void Bit(uint8_t a, uint8_t& p, uint8_t m) {
-    p = static_cast<uint8_t>((p & 0x3D) | ((a & m) ? 0 : Exec6280::FlagZ) | (m & 0xC0));
-}
+// Flag updates; the masks keep bit 5 and B.
+INLINE void SetNZ(Reg& p, Reg v) { p = (p & 0x7D) | nzTable[v]; }
+INLINE void SetNZC(Reg& p, Reg v, Reg carry) { p = (p & 0x7C) | nzTable[v] | carry; }
 
-INLINE void Adc(uint8_t& a, uint8_t& p, uint8_t m) {
-    const unsigned carry = p & Exec6280::FlagC;
+INLINE void Ora(Reg& a, Reg& p, Reg m) { SetNZ(p, a |= m); }
+INLINE void And(Reg& a, Reg& p, Reg m) { SetNZ(p, a &= m); }
+INLINE void Eor(Reg& a, Reg& p, Reg m) { SetNZ(p, a ^= m); }
+INLINE void Compare(Reg& p, Reg reg, Reg m) { SetNZC(p, (reg - m) & 0xFF, reg >= m ? Exec6280::FlagC : 0); }
+INLINE void Bit(Reg a, Reg& p, Reg m) { p = (p & 0x3D) | ((a & m) ? 0 : Exec6280::FlagZ) | (m & 0xC0); }
+
+INLINE void Adc(Reg& a, Reg& p, Reg m) {
+    const Reg carry = p & Exec6280::FlagC;
     if (!(p & Exec6280::FlagD)) {
-        const unsigned sum = a + m + carry;
-        const unsigned overflow = ~(a ^ m) & (a ^ sum) & 0x80;
-        a = static_cast<uint8_t>(sum);
-        p = static_cast<uint8_t>((p & 0x3C) | nzTable[a] | (overflow >> 1) | (sum >> 8));
+        const Reg sum = a + m + carry;
+        const Reg overflow = ~(a ^ m) & (a ^ sum) & 0x80;
+        a = sum & 0xFF;
+        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | (sum >> 8);
         return;
     }
     // Digit by digit; only C changes.
-    unsigned lo = (a & 0x0F) + (m & 0x0F) + carry;
-    unsigned hi = (a >> 4) + (m >> 4);
+    Reg lo = (a & 0x0F) + (m & 0x0F) + carry;
+    Reg hi = (a >> 4) + (m >> 4);
     if (lo > 9) {
         lo += 6;
         ++hi;
     }
     if (hi > 9)
         hi += 6;
-    a = static_cast<uint8_t>(hi << 4 | (lo & 0x0F));
-    p = static_cast<uint8_t>((p & ~Exec6280::FlagC) | (hi > 15 ? Exec6280::FlagC : 0));
+    a = (hi << 4 | (lo & 0x0F)) & 0xFF;
+    p = (p & ~Exec6280::FlagC) | (hi > 15 ? Exec6280::FlagC : 0);
 }
 
-INLINE void Sbc(uint8_t& a, uint8_t& p, uint8_t m) {
-    const unsigned borrow = (p & Exec6280::FlagC) ^ 1;
+INLINE void Sbc(Reg& a, Reg& p, Reg m) {
+    const Reg borrow = (p & Exec6280::FlagC) ^ 1;
     if (!(p & Exec6280::FlagD)) {
-        const unsigned difference = a - m - borrow;
-        const unsigned overflow = (a ^ m) & (a ^ difference) & 0x80;
-        const unsigned carry = difference < 0x100 ? Exec6280::FlagC : 0;
-        a = static_cast<uint8_t>(difference);
-        p = static_cast<uint8_t>((p & 0x3C) | nzTable[a] | (overflow >> 1) | carry);
+        const Reg difference = a - m - borrow;
+        const Reg overflow = (a ^ m) & (a ^ difference) & 0x80;
+        const Reg carry = difference < 0x100 ? Exec6280::FlagC : 0;
+        a = difference & 0xFF;
+        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | carry;
         return;
     }
     // Digit by digit in 8-bit arithmetic; only C changes.
@@ -97,38 +96,38 @@ INLINE void Sbc(uint8_t& a, uint8_t& p, uint8_t m) {
     uint8_t hi = static_cast<uint8_t>((a >> 4) - (m >> 4) - ((lo & 0x10) ? 1 : 0));
     if (hi & 0x10)
         hi = static_cast<uint8_t>(hi - 6);
-    a = static_cast<uint8_t>(hi << 4 | (lo & 0x0F));
-    p = static_cast<uint8_t>((p & ~Exec6280::FlagC) | (hi <= 15 ? Exec6280::FlagC : 0));
+    a = (hi << 4 | (lo & 0x0F)) & 0xFF;
+    p = (p & ~Exec6280::FlagC) | (hi <= 15 ? Exec6280::FlagC : 0);
 }
 
 // Shifts, rotates, increments and decrements return the result.
-INLINE uint8_t Asl(uint8_t& p, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m << 1);
+INLINE Reg Asl(Reg& p, Reg m) {
+    const Reg v = (m << 1) & 0xFF;
     SetNZC(p, v, m >> 7);
     return v;
 }
-INLINE uint8_t Lsr(uint8_t& p, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m >> 1);
+INLINE Reg Lsr(Reg& p, Reg m) {
+    const Reg v = m >> 1;
     SetNZC(p, v, m & 1);
     return v;
 }
-INLINE uint8_t Rol(uint8_t& p, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m << 1 | (p & Exec6280::FlagC));
+INLINE Reg Rol(Reg& p, Reg m) {
+    const Reg v = ((m << 1) | (p & Exec6280::FlagC)) & 0xFF;
     SetNZC(p, v, m >> 7);
     return v;
 }
-INLINE uint8_t Ror(uint8_t& p, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m >> 1 | (p & Exec6280::FlagC) << 7);
+INLINE Reg Ror(Reg& p, Reg m) {
+    const Reg v = (m >> 1) | (p & Exec6280::FlagC) << 7;
     SetNZC(p, v, m & 1);
     return v;
 }
-INLINE uint8_t Inc(uint8_t& p, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m + 1);
+INLINE Reg Inc(Reg& p, Reg m) {
+    const Reg v = (m + 1) & 0xFF;
     SetNZ(p, v);
     return v;
 }
-INLINE uint8_t Dec(uint8_t& p, uint8_t m) {
-    const uint8_t v = static_cast<uint8_t>(m - 1);
+INLINE Reg Dec(Reg& p, Reg m) {
+    const Reg v = (m - 1) & 0xFF;
     SetNZ(p, v);
     return v;
 }
@@ -147,13 +146,15 @@ int32_t Exec6280::Execute(int32_t budget) {
 template <bool kStep>
 bool Exec6280::Run(int32_t& budgetLeft) {
     uint8_t* const mem = memory;
-    uint16_t pc = regs.pc;
-    uint8_t s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
+    // PC counts on past $FFFF and is reduced where it is used: one addition
+    // per byte fetched, and 2^32 is a multiple of the 64 KB it wraps in.
+    uint32_t pc = regs.pc;
+    Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
     int32_t remaining = budgetLeft;
-    uint16_t opcodeAt = pc;
+    uint32_t opcodeAt = pc;
 
 // Operand fetch.
-#define FETCH() mem[pc++]
+#define FETCH() mem[pc++ & 0xFFFF]
 #define FETCH16()                                   \
     ({                                              \
         const uint8_t low_ = FETCH();               \
@@ -185,10 +186,13 @@ bool Exec6280::Run(int32_t& budgetLeft) {
             goto stop;                          \
     } while (0)
 // Through the handlers the high byte is read first.
-#define READ16(address)                                                 \
-    ({                                                                  \
-        const uint16_t pa_ = (address);                                 \
-        const uint16_t pn_ = static_cast<uint16_t>(pa_ + 1);            \
+#define READ16(address) READ16_AT(address, true)
+// Zero-page pointers lie below $01FF, so their high byte needs no wrap.
+#define READ16_ZP(address) READ16_AT(address, false)
+#define READ16_AT(address, wraps)                                                     \
+    ({                                                                                \
+        const uint16_t pa_ = (address);                                               \
+        const unsigned pn_ = (wraps) ? static_cast<uint16_t>(pa_ + 1) : pa_ + 1u;     \
         uint16_t word_;                                                 \
         if (accessFlags[pa_] & DirectRead) {                            \
             word_ = static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8);    \
@@ -202,16 +206,21 @@ bool Exec6280::Run(int32_t& budgetLeft) {
     })
 // Read-modify-write: one data read, one data write, same address. The fast
 // form checks both paths before it begins.
-#define MODIFY(address, operation)                                                     \
-    do {                                                                               \
-        const uint16_t ma_ = (address);                                                \
-        if (!kStep && (accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
-            goto stop;                                                                 \
-        const uint8_t mv_ = operation(p, READ(ma_));                                   \
-        WRITE(ma_, mv_);                                                               \
+#define MODIFY(address, operation)                                                            \
+    do {                                                                                      \
+        const uint16_t ma_ = (address);                                                       \
+        if constexpr (kStep) {                                                                \
+            const uint8_t mv_ = static_cast<uint8_t>(operation(p, READ(ma_)));               \
+            WRITE(ma_, mv_);                                                                  \
+        } else {                                                                              \
+            if ((accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
+                goto stop;                                                                    \
+            mem[ma_] = static_cast<uint8_t>(operation(p, mem[ma_]));                         \
+        }                                                                                     \
     } while (0)
-#define PUSH(value) Push(mem, s, value)
-#define PULL() Pull(mem, s)
+// The stack, page one of the block.
+#define PUSH(value) (mem[0x100 + s] = static_cast<uint8_t>(value), s = (s - 1) & 0xFF)
+#define PULL() (s = (s + 1) & 0xFF, mem[0x100 + s])
 
 // Effective addresses. Zero-page sums are not reduced to 8 bits.
 #define ZP() static_cast<uint16_t>(FETCH())
@@ -220,15 +229,15 @@ bool Exec6280::Run(int32_t& budgetLeft) {
 #define ABS() FETCH16()
 #define ABSX() static_cast<uint16_t>(FETCH16() + x)
 #define ABSY() static_cast<uint16_t>(FETCH16() + y)
-#define INDX() READ16(static_cast<uint16_t>(FETCH() + x))
-#define INDY() static_cast<uint16_t>(READ16(FETCH()) + y)
+#define INDX() READ16_ZP(static_cast<uint16_t>(FETCH() + x))
+#define INDY() static_cast<uint16_t>(READ16_ZP(FETCH()) + y)
 
 #define SET_NZ(value) SetNZ(p, value)
 #define BRANCH(taken)                                        \
     do {                                                     \
         const int8_t offset_ = static_cast<int8_t>(FETCH()); \
         if (taken) {                                         \
-            pc = static_cast<uint16_t>(pc + offset_);        \
+            pc += offset_;                                   \
             --remaining;                                     \
         }                                                    \
     } while (0)
@@ -299,10 +308,10 @@ next:
     OPCODE(BA) x = s; NEXT;
 
     // Increments and decrements.
-    OPCODE(E8) SET_NZ(++x); NEXT;
-    OPCODE(C8) SET_NZ(++y); NEXT;
-    OPCODE(CA) SET_NZ(--x); NEXT;
-    OPCODE(88) SET_NZ(--y); NEXT;
+    OPCODE(E8) SET_NZ(x = (x + 1) & 0xFF); NEXT;
+    OPCODE(C8) SET_NZ(y = (y + 1) & 0xFF); NEXT;
+    OPCODE(CA) SET_NZ(x = (x - 1) & 0xFF); NEXT;
+    OPCODE(88) SET_NZ(y = (y - 1) & 0xFF); NEXT;
     OPCODE(E6) MODIFY(ZP(), Inc); NEXT;
     OPCODE(F6) MODIFY(ZPX(), Inc); NEXT;
     OPCODE(EE) MODIFY(ABS(), Inc); NEXT;
@@ -411,9 +420,9 @@ next:
     OPCODE(6C) pc = READ16(ABS()); NEXT;
     OPCODE(20) {
         const uint16_t target = ABS();
-        const uint16_t last = static_cast<uint16_t>(pc - 1);  // the JSR's last operand byte
-        PUSH(static_cast<uint8_t>(last >> 8));
-        PUSH(static_cast<uint8_t>(last));
+        const uint32_t last = pc - 1;  // the JSR's last operand byte
+        PUSH((last >> 8) & 0xFF);
+        PUSH(last & 0xFF);
         pc = target;
         NEXT;
     }
@@ -431,10 +440,10 @@ next:
     OPCODE(00) {
         if (!kStep && !(accessFlags[0xFFFE] & DirectRead))
             goto stop;
-        PUSH(static_cast<uint8_t>(pc >> 8));
-        PUSH(static_cast<uint8_t>(pc));
+        PUSH((pc >> 8) & 0xFF);
+        PUSH(pc & 0xFF);
         PUSH(p | FlagB);
-        p = static_cast<uint8_t>((p & ~FlagD) | FlagI);
+        p = (p & ~FlagD) | FlagI;
         pc = READ16(0xFFFE);
         NEXT;
     }
@@ -497,14 +506,14 @@ next:
         NEXT;
 
 done:
-    regs = {pc, s, p, a, x, y};
+    regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
     budgetLeft = remaining;
     return false;
 
 stop:
     // The instruction at opcodeAt is left for the stepping form, uncharged.
-    regs = {opcodeAt, s, p, a, x, y};
-    budgetLeft = remaining + kCharge[mem[opcodeAt]];
+    regs = Registers{uint16_t(opcodeAt), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
+    budgetLeft = remaining + kCharge[mem[opcodeAt & 0xFFFF]];
     return true;
 
 #undef FETCH
@@ -512,6 +521,8 @@ stop:
 #undef READ
 #undef WRITE
 #undef READ16
+#undef READ16_ZP
+#undef READ16_AT
 #undef MODIFY
 #undef PUSH
 #undef PULL
