@@ -162,61 +162,61 @@ bool Exec6280::Run(int32_t& budgetLeft) {
     })
 
 // Data paths of the map; the fast form stops where a handler is needed.
-#define READ(address)                                       \
-    ({                                                      \
-        const uint16_t ea_ = (address);                     \
-        uint8_t value_;                                     \
-        if (accessFlags[ea_] & DirectRead)                  \
-            value_ = mem[ea_];                              \
-        else if constexpr (kStep)                           \
-            value_ = readHandlers[ea_](ea_);                \
-        else                                                \
-            goto stop;                                      \
-        value_;                                             \
+#define READ(address)                        \
+    ({                                       \
+        const uint16_t ea_ = (address);      \
+        uint8_t value_;                      \
+        if (accessFlags[ea_] & DirectRead)   \
+            value_ = mem[ea_];               \
+        else if constexpr (kStep)            \
+            value_ = readHandlers[ea_](ea_); \
+        else                                 \
+            goto stop;                       \
+        value_;                              \
     })
-#define WRITE(address, value)                   \
-    do {                                        \
-        const uint16_t wa_ = (address);         \
-        const uint8_t wv_ = (value);            \
-        if (accessFlags[wa_] & DirectWrite)     \
-            mem[wa_] = wv_;                     \
-        else if constexpr (kStep)               \
-            writeHandlers[wa_](wa_, wv_);       \
-        else                                    \
-            goto stop;                          \
+#define WRITE(address, value)               \
+    do {                                    \
+        const uint16_t wa_ = (address);     \
+        const uint8_t wv_ = (value);        \
+        if (accessFlags[wa_] & DirectWrite) \
+            mem[wa_] = wv_;                 \
+        else if constexpr (kStep)           \
+            writeHandlers[wa_](wa_, wv_);   \
+        else                                \
+            goto stop;                      \
     } while (0)
 // Through the handlers the high byte is read first.
 #define READ16(address) READ16_AT(address, true)
 // Zero-page pointers lie below $01FF, so their high byte needs no wrap.
 #define READ16_ZP(address) READ16_AT(address, false)
-#define READ16_AT(address, wraps)                                                     \
-    ({                                                                                \
-        const uint16_t pa_ = (address);                                               \
-        const unsigned pn_ = (wraps) ? static_cast<uint16_t>(pa_ + 1) : pa_ + 1u;     \
-        uint16_t word_;                                                 \
-        if (accessFlags[pa_] & DirectRead) {                            \
-            word_ = static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8);    \
-        } else if constexpr (kStep) {                                   \
-            const uint8_t high_ = READ(pn_);                            \
-            word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8); \
-        } else {                                                        \
-            goto stop;                                                  \
-        }                                                               \
-        word_;                                                          \
+#define READ16_AT(address, wraps)                                                 \
+    ({                                                                            \
+        const uint16_t pa_ = (address);                                           \
+        const unsigned pn_ = (wraps) ? static_cast<uint16_t>(pa_ + 1) : pa_ + 1u; \
+        uint16_t word_;                                                           \
+        if (accessFlags[pa_] & DirectRead) {                                      \
+            word_ = static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8);              \
+        } else if constexpr (kStep) {                                             \
+            const uint8_t high_ = READ(pn_);                                      \
+            word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8);   \
+        } else {                                                                  \
+            goto stop;                                                            \
+        }                                                                         \
+        word_;                                                                    \
     })
 // Read-modify-write: one data read, one data write, same address. The fast
 // form checks both paths before it begins.
-#define MODIFY(address, operation)                                                            \
-    do {                                                                                      \
-        const uint16_t ma_ = (address);                                                       \
-        if constexpr (kStep) {                                                                \
-            const uint8_t mv_ = static_cast<uint8_t>(operation(p, READ(ma_)));               \
-            WRITE(ma_, mv_);                                                                  \
-        } else {                                                                              \
+#define MODIFY(address, operation)                                                             \
+    do {                                                                                       \
+        const uint16_t ma_ = (address);                                                        \
+        if constexpr (kStep) {                                                                 \
+            const uint8_t mv_ = static_cast<uint8_t>(operation(p, READ(ma_)));                 \
+            WRITE(ma_, mv_);                                                                   \
+        } else {                                                                               \
             if ((accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
-                goto stop;                                                                    \
-            mem[ma_] = static_cast<uint8_t>(operation(p, mem[ma_]));                         \
-        }                                                                                     \
+                goto stop;                                                                     \
+            mem[ma_] = static_cast<uint8_t>(operation(p, mem[ma_]));                           \
+        }                                                                                      \
     } while (0)
 // The stack, page one of the block.
 #define PUSH(value) (mem[0x100 + s] = static_cast<uint8_t>(value), s = (s - 1) & 0xFF)
@@ -249,7 +249,7 @@ bool Exec6280::Run(int32_t& budgetLeft) {
 #define NEXT goto next
 
     // Handler addresses in opcode order, row by row as in the opcode map.
-#define ROW(h)                                                                                             \
+#define ROW(h) \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6, &&op_##h##7, \
         &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B, &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
     static const void* const kHandlers[256] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6), ROW(7),

@@ -97,22 +97,45 @@ void Exec6280::SetRegisters(const EclRegs6280* in) {
     regs.p = in->p;
 }
 
+uint8_t Exec6280::ReadData(uint16_t address) const {
+    return (accessFlags[address] & DirectRead) ? memory[address] : readHandlers[address](address);
+}
+
+// Little-endian; the path is chosen by the attribute of `address` alone.
+// Through the handlers the high byte is read first.
+uint16_t Exec6280::Read16(uint16_t address) const {
+    const uint16_t next = static_cast<uint16_t>(address + 1);
+    if (accessFlags[address] & DirectRead)
+        return static_cast<uint16_t>(memory[address] | memory[next] << 8);
+    const uint8_t high = ReadData(next);
+    return static_cast<uint16_t>(readHandlers[address](address) | high << 8);
+}
+
 void Exec6280::Reset() {
     regs.a = regs.x = regs.y = 0;
     regs.p = FlagBit5 | FlagZ;
     regs.s = 0xFF;
-    regs.pc = Read16(memory, 0xFFFC);
+    regs.pc = Read16(0xFFFC);
+}
+
+// The stack is page one of the block, never the map.
+void Exec6280::EnterInterrupt(uint8_t pushedP, uint8_t setP, uint16_t vector) {
+    memory[0x100 + regs.s--] = static_cast<uint8_t>(regs.pc >> 8);
+    memory[0x100 + regs.s--] = static_cast<uint8_t>(regs.pc);
+    memory[0x100 + regs.s--] = pushedP;
+    regs.p = static_cast<uint8_t>((regs.p & ~FlagD) | setP);
+    regs.pc = Read16(vector);
 }
 
 int32_t Exec6280::Nmi() {
-    EnterInterrupt(memory, regs.pc, regs.s, regs.p, regs.p, 0, 0xFFFA);
+    EnterInterrupt(regs.p, 0, 0xFFFA);
     return 7;
 }
 
 int32_t Exec6280::Irq() {
     if (regs.p & FlagI)
         return 0;
-    EnterInterrupt(memory, regs.pc, regs.s, regs.p, regs.p, FlagI, 0xFFFE);
+    EnterInterrupt(regs.p, FlagI, 0xFFFE);
     return 7;
 }
 

@@ -2,7 +2,6 @@
 //
 //   state        reference count, the caller's block, registers, and the
 //                memory map: one attribute byte and two handlers per address
-//   data paths   ReadData, WriteData, Read16, Push, Pull (inline, below)
 //   exec6280_object.cpp    construction and the map, IUnknown, registers,
 //                          Reset, Nmi, Irq, EclCreate6280
 //   exec6280_execute.cpp   Execute: the instruction loop
@@ -39,6 +38,16 @@ public:
         uint8_t s, p, a, x, y;
     };
 
+private:
+    uint32_t refCount = 0;
+    uint8_t* memory;  // the caller's 64 KB
+    Registers regs{};
+    // The memory map, one entry per address, built once at construction.
+    std::array<uint8_t, 0x10000> accessFlags;
+    std::array<EclReadFn, 0x10000> readHandlers;    // null where reads are direct
+    std::array<EclWriteFn, 0x10000> writeHandlers;  // null where writes are direct
+
+public:
     // exec6280_object.cpp
     explicit Exec6280(const EclDesc6280& desc);
     virtual ~Exec6280() = default;
@@ -59,52 +68,18 @@ public:
     uint8_t AccessFlags(uint16_t address) const { return accessFlags[address]; }
 
 private:
+    // exec6280_object.cpp
     void BuildMemoryMap(const EclMemRange* ranges);
+    // The data paths for Reset, Irq and Nmi; Execute has its own copies.
+    uint8_t ReadData(uint16_t address) const;
+    uint16_t Read16(uint16_t address) const;
+    // Shared by Irq and Nmi (BRK does the same inside Execute): push PC and
+    // `pushedP`, clear D, set the bits of `setP`, load PC from `vector`.
+    void EnterInterrupt(uint8_t pushedP, uint8_t setP, uint16_t vector);
+
     // exec6280_execute.cpp: the fast form (kStep false) runs until the budget
     // is spent and returns false, or returns true in front of an instruction
-    // that calls out; the stepping form runs one instruction.
+    // that needs a handler or the log; the stepping form runs one instruction.
     template <bool kStep>
     bool Run(int32_t& remaining);
-
-    // The data paths take the block pointer from the caller: a store through
-    // it may alias any member, so Execute keeps its own copy in a register.
-    [[gnu::always_inline]] uint8_t ReadData(const uint8_t* block, uint16_t address) const {
-        return (accessFlags[address] & DirectRead) ? block[address] : readHandlers[address](address);
-    }
-    [[gnu::always_inline]] void WriteData(uint8_t* block, uint16_t address, uint8_t value) const {
-        if (accessFlags[address] & DirectWrite)
-            block[address] = value;
-        else
-            writeHandlers[address](address, value);
-    }
-    // Little-endian; the path is chosen by the attribute of `address` alone.
-    // Through the handlers the high byte is read first.
-    [[gnu::always_inline]] uint16_t Read16(const uint8_t* block, uint16_t address) const {
-        const uint16_t next = static_cast<uint16_t>(address + 1);
-        if (accessFlags[address] & DirectRead)
-            return static_cast<uint16_t>(block[address] | block[next] << 8);
-        const uint8_t high = ReadData(block, next);
-        return static_cast<uint16_t>(readHandlers[address](address) | high << 8);
-    }
-    // The stack is always the block's page one.
-    [[gnu::always_inline]] static void Push(uint8_t* block, uint8_t& s, uint8_t value) { block[0x100 + s--] = value; }
-    [[gnu::always_inline]] static uint8_t Pull(const uint8_t* block, uint8_t& s) { return block[0x100 + ++s]; }
-    // Shared by Irq, Nmi and BRK: push PC and `pushedP`, clear D, set the bits
-    // of `setP`, load PC from `vector`.
-    // The registers come one by one so that Execute can keep them in host registers.
-    [[gnu::always_inline]] void EnterInterrupt(uint8_t* block, uint16_t& pc, uint8_t& s, uint8_t& p,
-                                               uint8_t pushedP, uint8_t setP, uint16_t vector) const {
-        Push(block, s, static_cast<uint8_t>(pc >> 8));
-        Push(block, s, static_cast<uint8_t>(pc));
-        Push(block, s, pushedP);
-        p = static_cast<uint8_t>((p & ~FlagD) | setP);
-        pc = Read16(block, vector);
-    }
-
-    uint32_t refCount = 0;
-    uint8_t* memory;
-    Registers regs{};
-    std::array<uint8_t, 0x10000> accessFlags;
-    std::array<EclReadFn, 0x10000> readHandlers;  // null where reads are direct
-    std::array<EclWriteFn, 0x10000> writeHandlers;  // null where writes are direct
 };
