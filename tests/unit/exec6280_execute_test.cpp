@@ -313,17 +313,19 @@ struct AccessCase {
     uint8_t x;
     const char* calls;
     uint16_t pc;
+    uint8_t s;
 };
 
 const AccessCase kAccessCases[] = {
-    {"INC reads once and writes once", {0xEE, 0x41, 0x40}, 0, "rA:4041 wA:4041=42 ", 0x0203},
-    {"ASL writes the shifted value", {0x0E, 0x81, 0x40}, 0, "rA:4081 wA:4081=02 ", 0x0203},
-    {"STA writes without reading", {0x8D, 0x00, 0x40}, 0, "wA:4000=00 ", 0x0203},
-    {"LDA zp,X reaches page one", {0xB5, 0xF0}, 0x20, "rA:0110 ", 0x0202},
-    {"(zp,X) pointer high byte first", {0xA1, 0x80}, 0, "rA:0081 rA:0080 rB:8180 ", 0x0202},
-    {"JMP (abs) pointer through handlers", {0x6C, 0x80, 0x00}, 0, "rA:0081 rA:0080 ", 0x8180},
-    {"stack bypasses the map", {0x48, 0x68, 0x08, 0x28}, 0, "", 0x0204},
-    {"instruction bytes bypass the map", {0xA9, 0x42, 0xEA}, 0, "", 0x0203},
+    {"INC reads once and writes once", {0xEE, 0x41, 0x40}, 0, "rA:4041 wA:4041=42 ", 0x0203, 0xFF},
+    {"ASL writes the shifted value", {0x0E, 0x81, 0x40}, 0, "rA:4081 wA:4081=02 ", 0x0203, 0xFF},
+    {"STA writes without reading", {0x8D, 0x00, 0x40}, 0, "wA:4000=00 ", 0x0203, 0xFF},
+    {"LDA zp,X reaches page one", {0xB5, 0xF0}, 0x20, "rA:0110 ", 0x0202, 0xFF},
+    {"(zp,X) pointer high byte first", {0xA1, 0x80}, 0, "rA:0081 rA:0080 rB:8180 ", 0x0202, 0xFF},
+    {"JMP (abs) pointer through handlers", {0x6C, 0x80, 0x00}, 0, "rA:0081 rA:0080 ", 0x8180, 0xFF},
+    {"BRK vector through handlers", {0x00}, 0, "rA:FFFF rA:FFFE ", 0xFFFE, 0xFC},
+    {"stack bypasses the map", {0x48, 0x68, 0x08, 0x28}, 0, "", 0x0204, 0xFF},
+    {"instruction bytes bypass the map", {0xA9, 0x42, 0xEA}, 0, "", 0x0203, 0xFF},
 };
 
 void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
@@ -338,7 +340,8 @@ TEST_P(Exec6280Access, CallsTheHandlersInOrder) {
                         {0x0080, 0x0081, 0, ReadA, WriteA},
                         {0x0100, 0x02FF, 0, ReadA, WriteA},  // the stack and the code
                         {0x4000, 0x40FF, 0, ReadA, WriteA},
-                        {0x8000, 0x81FF, 0, ReadB, nullptr}}),
+                        {0x8000, 0x81FF, 0, ReadB, nullptr},
+                        {0xFFFE, 0xFFFF, 0, ReadA, nullptr}}),
               S_OK);
     m.SetRegs(0x0200, 0, c.x, 0, 0xFF, 0x20);
     accessLog.clear();
@@ -347,6 +350,7 @@ TEST_P(Exec6280Access, CallsTheHandlersInOrder) {
         spent += m.cpu->Execute(1);
     EXPECT_EQ(accessLog, c.calls);
     EXPECT_EQ(m.Regs().pc, c.pc);
+    EXPECT_EQ(m.Regs().s, c.s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Exec6280Access, testing::ValuesIn(kAccessCases), CaseName());
