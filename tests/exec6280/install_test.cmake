@@ -23,8 +23,9 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "pkg-config does not find exec6280")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
+separate_arguments(build_flags UNIX_COMMAND "${CXXFLAGS}")  # the build's own, sanitizers included
 
-execute_process(COMMAND ${CXX} -std=c++20 -Wall -Wextra -Werror ${SOURCE} -o ${WORK_DIR}/consumer ${flags}
+execute_process(COMMAND ${CXX} ${build_flags} -std=c++20 -Wall -Wextra -Werror ${SOURCE} -o ${WORK_DIR}/consumer ${flags}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the consumer does not build against the installed component (${flags})")
