@@ -22,8 +22,8 @@
 // THE DESCRIPTION RECORD AND THE MEMORY-MAP TABLE
 //   EclDesc6280 names the memory block (65,536 bytes, byte n is address n)
 //   and the memory-map table, an array of EclMemRange entries ended by
-//   EclEndOfTable(). Each entry covers the addresses first..last (inclusive)
-//   and says, separately for reads and writes, where data accesses go: a null
+//   EclEndOfTable(). Each entry covers the addresses first..last (inclusive;
+//   nothing when first > last, and nothing above $FFFF) and says, separately for reads and writes, where data accesses go: a null
 //   handler means straight to the block, a function means through it. Later
 //   entries override earlier ones for the addresses they share. An address no
 //   entry covers gets default handlers that log "illegal memory read" or
