@@ -11,6 +11,11 @@
 
 namespace {
 
+// Handlers that stand for plain memory: the same block, reached the slow way.
+uint8_t* handledMemory;
+uint8_t ReadThrough(uint16_t address) { return handledMemory[address]; }
+void WriteThrough(uint16_t address, uint8_t value) { handledMemory[address] = value; }
+
 struct TrapResult {
     uint16_t pc;      // where the program ended up looping on itself
     uint64_t cycles;  // cycles charged until the loop was seen
@@ -18,15 +23,17 @@ struct TrapResult {
 
 // Runs in slices; after each, one more instruction: the program is trapped
 // when that instruction jumps to itself.
-TrapResult RunUntilTrapped(const std::vector<uint8_t>& image, uint16_t loadAddress) {
+TrapResult RunUntilTrapped(const std::vector<uint8_t>& image, uint16_t loadAddress, bool handled) {
     static uint8_t memory[0x10000];
     std::fill(std::begin(memory), std::end(memory), 0);
     std::copy(image.begin(), image.end(), memory + loadAddress);
+    handledMemory = memory;
 
-    const EclMemRange map[] = {{0x0000, 0xFFFF, 0, nullptr, nullptr}, EclEndOfTable()};
+    const EclMemRange direct[] = {{0x0000, 0xFFFF, 0, nullptr, nullptr}, EclEndOfTable()};
+    const EclMemRange throughHandlers[] = {{0x0000, 0xFFFF, 0, ReadThrough, WriteThrough}, EclEndOfTable()};
     EclDesc6280 desc{};
     desc.memory = memory;
-    desc.ranges = map;
+    desc.ranges = handled ? throughHandlers : direct;
     IEcl6280* cpu = nullptr;
     EXPECT_EQ(EclCreate6280(&desc, &cpu), S_OK);
 
@@ -51,8 +58,10 @@ TrapResult RunUntilTrapped(const std::vector<uint8_t>& image, uint16_t loadAddre
 }
 
 struct ImageCase {
+    const char* name;
     const char* file;
     uint16_t loadAddress;
+    bool handled;  // every data access through handlers rather than direct
     uint16_t trapAddress;
     const char* why;
 };
@@ -60,11 +69,12 @@ struct ImageCase {
 // The published image checks the chip; it stops at its first check that PHP
 // pushes B set, where this CPU pushes P as it is.
 const ImageCase kImages[] = {
-    {"6502_functional_test_adapted.bin", 0x000A, 0x3385, "the success loop"},
-    {"6502_functional_test.bin", 0x0000, 0x0674, "the PHP check after the published test's first BNE"},
+    {"Adapted", "6502_functional_test_adapted.bin", 0x000A, false, 0x3385, "the success loop"},
+    {"AdaptedThroughHandlers", "6502_functional_test_adapted.bin", 0x000A, true, 0x3385, "the success loop"},
+    {"Published", "6502_functional_test.bin", 0x0000, false, 0x0674, "the PHP check after the first BNE"},
 };
 
-void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
 class Exec6280FunctionalTest : public testing::TestWithParam<ImageCase> {};
 
@@ -76,17 +86,15 @@ TEST_P(Exec6280FunctionalTest, StopsWhereExpected) {
     const std::vector<uint8_t> image = orbek_test::ReadFile(file);
     ASSERT_EQ(image.size(), 0x10000u - c.loadAddress);
 
-    const TrapResult result = RunUntilTrapped(image, c.loadAddress);
+    const TrapResult result = RunUntilTrapped(image, c.loadAddress, c.handled);
     EXPECT_EQ(result.pc, c.trapAddress) << "expected to stop at " << c.why << ", stopped at $" << std::hex
                                         << result.pc;
     RecordProperty("cycles", std::to_string(result.cycles));
-    std::printf("%s: stopped at $%04X after %llu cycles\n", c.file, result.pc,
+    std::printf("%s: stopped at $%04X after %llu cycles\n", c.name, result.pc,
                 static_cast<unsigned long long>(result.cycles));
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, Exec6280FunctionalTest, testing::ValuesIn(kImages),
-                         [](const testing::TestParamInfo<ImageCase>& info) {
-                             return info.index == 0 ? std::string("Adapted") : std::string("Published");
-                         });
+                         [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
