@@ -1,8 +1,12 @@
 // The public 6502 functional test, run through the exported function with the
-// whole 64 KB mapped straight to memory.
+// whole 64 KB mapped straight to memory, and again with every data access
+// through handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <filesystem>
 #include <vector>
 
