@@ -86,7 +86,7 @@
 //   ram[0xFFFC] = 0x00; ram[0xFFFD] = 0x02;      // reset vector: $0200
 //   IEcl6280* cpu;
 //   if (EclCreate6280(&desc, &cpu) == S_OK) {
-//       int32_t spent = cpu->Execute(300);       // about 300 cycles
+//       int32_t spent = cpu->Execute(300);       // 300 to 307 cycles
 //       EclRegs6280 regs;
 //       cpu->GetRegisters(&regs);
 //       cpu->Release();
