@@ -30,6 +30,7 @@ namespace platform {
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t flags) {
     std::lock_guard<std::mutex> hold(boxesLock);
     boxes.push_back({text ? text : "", caption ? caption : "", flags, owner != nullptr});
+    headless::Journalize(std::string("MessageBox ") + (text ? text : ""));
     return 1;  // IDOK
 }
 
