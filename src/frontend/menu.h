@@ -20,27 +20,25 @@ struct FrontEndFlags {
 };
 inline FrontEndFlags frontEndFlags;
 
-inline constexpr int MainMenuResource = 101;
 
-enum : uint32_t {
-    ID_FILE_OPEN = 57601,
-    ID_FILE_SAVE = 57603,
-    ID_EXIT = 40001,
-    ID_ABOUT = 40004,
-    ID_SHOW_ALL_FRAMES = 40007,
-    ID_SHOW_NO_FRAMES = 40008,
-    ID_SHOW_EVERY_OTHER_FRAME = 40009,
-    ID_VBLANK_SYNC = 40010,
-    ID_NORMAL_SIZE = 40011,
-    ID_DOUBLE_SIZE = 40012,
-    ID_ENABLE_SOUND = 40013,
-    ID_ENABLE_JOYSTICK = 40014,
-    ID_WINDOWED = 40015,
-    ID_WEB_ORBEK = 40016,
-    ID_WEB_ORBEK_DESKTOP = 40017,
-    ID_WEB_KESTWYN = 40018,
-    ID_FIT_TO_WINDOW = 40019,
-};
+// Command numbers of the menu items.
+inline constexpr uint32_t ID_FILE_OPEN = 57601;
+inline constexpr uint32_t ID_FILE_SAVE = 57603;
+inline constexpr uint32_t ID_EXIT = 40001;
+inline constexpr uint32_t ID_ABOUT = 40004;
+inline constexpr uint32_t ID_SHOW_ALL_FRAMES = 40007;
+inline constexpr uint32_t ID_SHOW_NO_FRAMES = 40008;
+inline constexpr uint32_t ID_SHOW_EVERY_OTHER_FRAME = 40009;
+inline constexpr uint32_t ID_VBLANK_SYNC = 40010;
+inline constexpr uint32_t ID_NORMAL_SIZE = 40011;
+inline constexpr uint32_t ID_DOUBLE_SIZE = 40012;
+inline constexpr uint32_t ID_ENABLE_SOUND = 40013;
+inline constexpr uint32_t ID_ENABLE_JOYSTICK = 40014;
+inline constexpr uint32_t ID_WINDOWED = 40015;
+inline constexpr uint32_t ID_WEB_ORBEK = 40016;
+inline constexpr uint32_t ID_WEB_ORBEK_DESKTOP = 40017;
+inline constexpr uint32_t ID_WEB_KESTWYN = 40018;
+inline constexpr uint32_t ID_FIT_TO_WINDOW = 40019;
 
 // Menu 101, row for row as the menu reads.
 using platform::MenuEntryKind;
