@@ -13,25 +13,16 @@
 namespace {
 
 // Line k of the picture (its first w bytes) to row k of the destination at
-// the centring column; words first, then the tail bytes. Rows and columns
-// beyond the destination are left out.
+// the centring column. Rows and columns beyond the destination are left
+// out. memcpy moves the line in words as wide as the machine has, then the
+// tail bytes.
 void CopyPicture(uint8_t* destination, int32_t pitch, int32_t destinationWidth, int32_t destinationRows, int w) {
     const int column = (BitmapWidth - w) >> 1;
     const int shown = std::clamp(destinationWidth - column, 0, w);
     const int rows = std::min<int32_t>(FrameLines, destinationRows);
-    if (shown == 0)
-        return;
-    const int words = shown / 4, tail = shown % 4;
-    for (int k = 0; k < rows; ++k) {
-        const uint8_t* from = &frameBuffer.lines[k][FramePictureLeft];
-        uint8_t* to = destination + static_cast<ptrdiff_t>(k) * pitch + column;
-        for (int i = 0; i < words; ++i) {
-            uint32_t word;
-            std::memcpy(&word, from + 4 * i, 4);
-            std::memcpy(to + 4 * i, &word, 4);
-        }
-        std::memcpy(to + 4 * words, from + 4 * words, static_cast<size_t>(tail));
-    }
+    for (int k = 0; k < rows; ++k)
+        std::memcpy(destination + static_cast<ptrdiff_t>(k) * pitch + column, &frameBuffer.lines[k][FramePictureLeft],
+                    static_cast<size_t>(shown));
 }
 
 void PollMenuKey() {
