@@ -106,9 +106,11 @@ void LeaveFullScreen(platform::Window* window) {
     ReleaseFullScreenObjects();
     presentState.full_screen = 0;
     // The window gets back the layout of its own client area.
-    int32_t width = 0, height = 0;
-    platform::GetClientSize(window, width, height);
-    ComputeLayout(width, height);
+    if (window) {
+        int32_t width = 0, height = 0;
+        platform::GetClientSize(window, width, height);
+        ComputeLayout(width, height);
+    }
 }
 
 void ReleaseFullScreenObjects() {

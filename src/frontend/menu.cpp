@@ -18,17 +18,19 @@ struct ItemState {
     bool checked;
 };
 
+// Greyed without an entry, for ModeX and for modes the picture does not fit;
+// checked when it is the display's current mode in full screen.
 ItemState DisplayModeItemState(uint32_t command) {
     const DisplayModeEntry* entry = FindDisplayMode(command);
-    if (!entry || (entry->mode.caps & platform::DDSCAPS_MODEX) || !DisplayModeFits(entry->mode))
+    if (!entry)
         return {false, false};
-    if (!presentState.display || !presentState.full_screen)
-        return {true, false};
+    const bool enabled = !(entry->mode.caps & platform::DDSCAPS_MODEX) && DisplayModeFits(entry->mode);
     platform::DisplayMode current{};
-    if (platform::GetDisplayMode(presentState.display, current) < 0)
-        return {true, false};
-    return {true, entry->mode.width == current.width && entry->mode.height == current.height &&
-                      entry->mode.bitsPerPixel == current.bitsPerPixel};
+    const bool checked = presentState.display && presentState.full_screen == 1 &&
+                         platform::GetDisplayMode(presentState.display, current) >= 0 &&
+                         entry->mode.width == current.width && entry->mode.height == current.height &&
+                         entry->mode.bitsPerPixel == current.bitsPerPixel;
+    return {enabled, checked};
 }
 
 ItemState CommandItemState(uint32_t command) {

@@ -36,7 +36,6 @@ inline constexpr HResult S_OK = 0;
 inline constexpr HResult E_FAIL = static_cast<HResult>(0x80004005);
 inline constexpr HResult E_OUTOFMEMORY = static_cast<HResult>(0x8007000E);
 inline constexpr HResult E_INVALIDARG = static_cast<HResult>(0x80070057);
-inline constexpr HResult DDERR_GENERIC = E_FAIL;
 inline constexpr HResult DDERR_SURFACELOST = static_cast<HResult>(0x887601C2);
 inline constexpr HResult DDERR_SURFACEBUSY = static_cast<HResult>(0x887601AE);
 inline constexpr HResult DDERR_NODIRECTDRAWHW = static_cast<HResult>(0x88760229);

@@ -28,7 +28,7 @@ std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint16_t bits = 8, uint3
     b[26] = 1;
     b[28] = static_cast<uint8_t>(bits);
     put32(30, compression);
-    for (int32_t r = 0; r < rows; ++r)
+    for (int32_t r = 0; stride > 0 && r < rows; ++r)
         b[offset + stride * static_cast<uint32_t>(r)] = static_cast<uint8_t>(r + 1);  // first pixel: file row + 1
     return b;
 }

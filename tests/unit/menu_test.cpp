@@ -241,3 +241,15 @@ TEST(UpdateMenuStates, ModeItemsInFullScreen) {
         EXPECT_FALSE(Checked(ModeMenu(), 32702));
     });
 }
+
+TEST(UpdateMenuStates, GreyedModeXItemIsStillCheckedWhenItsSizeIsCurrent) {
+    hl::SetDisplayModes({{320, 240, 8, platform::DDSCAPS_MODEX}, {320, 240, 8, 0}});
+    InsideRun([] {
+        HandleCommand(hl::MainWindow(), 32701);
+        hl::OpenPopup(ModeMenu());
+        EXPECT_FALSE(Enabled(ModeMenu(), 32700));
+        EXPECT_TRUE(Checked(ModeMenu(), 32700));
+        EXPECT_TRUE(Enabled(ModeMenu(), 32701));
+        EXPECT_TRUE(Checked(ModeMenu(), 32701));
+    });
+}

@@ -127,7 +127,9 @@ WindowPicture LastWindowPicture();
 // ---- display service (display.cpp) ----
 // What CreateDisplay and InitializeDisplay answer (both S_OK by default).
 void SetDisplayCreation(HResult create, HResult initialize);
-void SetDisplayModes(const std::vector<DisplayMode>& modes);  // in enumeration order
+// In enumeration order; by default 640x480, 320x240 ModeX and 800x600 at 8 bits
+// and 640x480 at 16 bits.
+void SetDisplayModes(const std::vector<DisplayMode>& modes);
 void SetDesktopMode(const DisplayMode& mode);                 // 1024x768x32 by default
 void SetPalettised(bool palettised);
 void FailSurfaceCreation(HResult result);  // S_OK to succeed again
