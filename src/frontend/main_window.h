@@ -2,8 +2,9 @@
 // the layout with its size, the palette, the cursor in full screen, the
 // one-second frame-rate timer, and the menu's pop-ups and commands.
 //
-//   FrameRateTimer   the timer's identifier and period
-//   MainWindowProc   one case per message
+//   FrameRateTimer, FrameRateTimerPeriod   timer 1, once a second
+//   MainClientWidth, MainClientHeight      the client area made at creation
+//   MainWindowProc                         one case per message
 #pragma once
 
 #include <cstdint>

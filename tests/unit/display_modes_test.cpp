@@ -8,6 +8,7 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
+#include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
 #include "video/vdc.h"
@@ -44,11 +45,6 @@ platform::DisplayMode Mode(int w, int h, int bits = 8, uint32_t caps = 0) { retu
 
 class ModeSwitchLog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
     std::string DebugText() {
         if (!std::filesystem::exists(dir_ / "debug.txt"))
             return {};
@@ -56,7 +52,7 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
     orbek_test::TempDir dir_;
-    std::filesystem::path previous_;
+    orbek_test::ScopedCwd cwd_{dir_.path()};
 };
 
 std::vector<std::string> JournalSince(size_t start) {

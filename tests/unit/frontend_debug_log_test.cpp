@@ -8,26 +8,20 @@
 #include <string>
 
 #include "frontend/debug_log.h"
+#include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 namespace {
 
 class DebugLogFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-    }
-    void TearDown() override {
-        chmod(dir_.path().c_str(), 0755);
-        std::filesystem::current_path(previous_);
-    }
+    void TearDown() override { chmod(dir_.path().c_str(), 0755); }
     std::string Text() {
         const std::vector<uint8_t> bytes = orbek_test::ReadFile(dir_ / "debug.txt");
         return {bytes.begin(), bytes.end()};
     }
     orbek_test::TempDir dir_;
-    std::filesystem::path previous_;
+    orbek_test::ScopedCwd cwd_{dir_.path()};
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
+#include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 using namespace frontend_harness;
@@ -22,11 +23,6 @@ namespace {
 // Runs the test in a fresh directory, where "debug.txt" lands.
 class FrontendEntry : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
     std::string DebugText() {
         std::error_code ec;
         if (!std::filesystem::exists(dir_ / "debug.txt", ec))
@@ -35,7 +31,7 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
     orbek_test::TempDir dir_;
-    std::filesystem::path previous_;
+    orbek_test::ScopedCwd cwd_{dir_.path()};
 };
 
 }  // namespace
