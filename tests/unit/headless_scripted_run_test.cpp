@@ -48,7 +48,7 @@ void RunScripted(hl::FrameScript& s) {
 
 }  // namespace
 
-TEST(HeadlessRun, FrameLimitEndsTheRunAfterExactlyThatManyFrames) {
+TEST(ScriptedRun, FrameLimitEndsTheRunAfterExactlyThatManyFrames) {
     hl::FrameScript s({}, {}, 70);
     RunScripted(s);
     EXPECT_EQ(s.frames(), 70u);
@@ -64,7 +64,7 @@ TEST(HeadlessRun, FrameLimitEndsTheRunAfterExactlyThatManyFrames) {
     EXPECT_EQ(row0, fontGlyphs.rows['6'][0]);  // "60.0 fps" in the corner
 }
 
-TEST(HeadlessRun, ScriptedKeysAndCommandsArriveInTheirFrames) {
+TEST(ScriptedRun, ScriptedKeysAndCommandsArriveInTheirFrames) {
     hl::FrameScript s({{5, VK_PRIOR, true}, {8, VK_PRIOR, false}}, {{10, ID_SHOW_EVERY_OTHER_FRAME}}, 20);
     RunScripted(s);
     ASSERT_EQ(skipSeen.size(), 20u);
