@@ -14,7 +14,8 @@
 //   bitmap       Bitmap: an 8-bit top-down picture stretched into the client area
 //   display      Display: the mode list, exclusive full screen, an 8-bit
 //                surface with a palette, lock / unlock / restore, vertical blank
-//   dialogs      MessageBox, OpenFileDialog, OpenWebAddress, CurrentDirectory
+//   dialogs      MessageBox, OpenFileDialog, OpenWebAddress, CurrentDirectory,
+//                CommandLineWords
 //   keys         KeyHeld
 //   joystick     JoystickCount, ReadJoystick
 //   clock        Milliseconds
