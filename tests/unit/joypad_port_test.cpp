@@ -8,6 +8,7 @@
 
 #include "core/emulator_run.h"
 #include "core/io_page.h"
+#include "frontend/menu.h"
 #include "input/joypad.h"
 #include "platform/headless/headless.h"
 
@@ -26,6 +27,7 @@ struct PadCase {
     uint8_t region;
     uint8_t written;
     uint8_t expected;                  // what a read returns afterwards
+    int32_t joystickEnabled = 1;       // the Enable Joystick menu item
 };
 
 constexpr platform::JoystickPosition Centre{0x8000, 0x8000, 0};
@@ -43,6 +45,7 @@ TEST_P(PadPort, ReadAfterWrite) {
     const PadCase& c = GetParam();
     pad.JoypadMode = c.mode;
     options.region = c.region;
+    frontEndFlags.joystick_enabled = c.joystickEnabled;
     WriteIo(Port, 0x01);  // one write while not live, as every game's first read does
     headless::SetKey(VK_H, true);
     for (uint8_t value : c.liveWrites)
@@ -105,7 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                 0x4C},
         PadCase{"RunAndJoyButtons", 2, Live, {VK_RETURN}, platform::JoystickPosition{0x8000, 0x8000, 3}, 0x40,
                 0x00, 0x44},
-        // A joystick that cannot be read (or is switched off) gives nothing; the keys still work.
+        // A joystick switched off in the menu, or one that cannot be read, gives
+        // nothing; the keys still work.
+        PadCase{"JoystickSwitchedOff", 2, Live, {VK_DOWN}, platform::JoystickPosition{0, 0, 3}, 0x40, 0x01, 0x4B, 0},
+        PadCase{"JoystickSwitchedOffButtons", 2, Live, {}, platform::JoystickPosition{0, 0, 3}, 0x40, 0x00, 0x4F, 0},
         PadCase{"NoJoystickKeysWork", 2, Live, {VK_DOWN}, std::nullopt, 0x40, 0x01, 0x4B}),
     [](const auto& info) { return std::string(info.param.name); });
 
