@@ -1,0 +1,454 @@
+// ExecuteLine: fetch, charge, dispatch. Each handler is a label; the table of
+// their addresses is indexed by the opcode, and every handler ends with its
+// own copy of the line and stop tests and the next dispatch, so the host's
+// branch predictor sees one indirect jump per handler rather than one shared
+// jump for all of them.
+#include "core/cpu.h"
+
+#include "core/cpu_core.h"
+#include "video/vdc.h"
+
+namespace {
+
+enum class Step { Up, Down, Stay, Alternate };
+
+template <Step step>
+CPU_INLINE uint16_t Advance(uint16_t address) {
+    switch (step) {
+    case Step::Up: return static_cast<uint16_t>(address + 1);
+    case Step::Down: return static_cast<uint16_t>(address - 1);
+    case Step::Stay: return address;
+    case Step::Alternate: return address ^ 1;
+    }
+}
+
+// The whole transfer happens inside one instruction at its fixed cost; a
+// length of 0 moves nothing.
+template <Step sourceStep, Step destinationStep>
+[[gnu::noinline]] void BlockMove(CpuCore& c) {
+    uint16_t source = c.Operand16();
+    uint16_t destination = c.Operand16();
+    uint16_t length = c.Operand16();
+    for (; length != 0; --length) {
+        WriteMemory(destination, ReadMemory(source));
+        source = Advance<sourceStep>(source);
+        destination = Advance<destinationStep>(destination);
+    }
+}
+
+// SET: the next opcode, if it is ORA, AND, EOR or ADC in one of four modes,
+// works on the zero-page byte at X in place of A.
+[[gnu::noinline]] void SetPrefix(CpuCore& c) {
+    const uint8_t opcode = c.Operand();
+    c.budget -= cycleTable[opcode];
+    uint8_t& t = ramBlock[c.x];
+    switch (opcode) {
+    case 0x01: c.Ora(t, ReadMemory(c.IndX())); break;
+    case 0x05: c.Ora(t, ramBlock[c.Zp()]); break;
+    case 0x09: c.Ora(t, c.Inline()); break;
+    case 0x11: c.Ora(t, ReadMemory(c.IndY())); break;
+    case 0x21: c.And(t, ReadMemory(c.IndX())); break;
+    case 0x25: c.And(t, ramBlock[c.Zp()]); break;
+    case 0x29: c.And(t, c.Inline()); break;
+    case 0x31: c.And(t, ReadMemory(c.IndY())); break;
+    case 0x41: c.Eor(t, ReadMemory(c.IndX())); break;
+    case 0x45: c.Eor(t, ramBlock[c.Zp()]); break;
+    case 0x49: c.Eor(t, c.Inline()); break;
+    case 0x51: c.Eor(t, ReadMemory(c.IndY())); break;
+    case 0x61: c.Adc(t, ReadMemory(c.IndX())); break;
+    case 0x65: c.Adc(t, ramBlock[c.Zp()]); break;
+    case 0x69: c.Adc(t, c.Inline()); break;
+    case 0x71: c.Adc(t, ReadMemory(c.IndY())); break;
+    default:
+        machine.RunFlags |= RunFlagIllegal;
+        c.pc = static_cast<uint16_t>(c.pc - 2);
+        break;
+    }
+}
+
+[[gnu::noinline]] void Tam(CpuCore& c) {
+    const uint8_t mask = c.Inline();
+    for (int k = 0; k < 8; ++k)
+        if (mask & (1 << k))
+            machine.mpr[k] = c.a;
+}
+
+// Several bits: the highest selected MPR wins; none: 0.
+[[gnu::noinline]] void Tma(CpuCore& c) {
+    const uint8_t mask = c.Inline();
+    c.a = 0;
+    for (int k = 0; k < 8; ++k)
+        if (mask & (1 << k))
+            c.a = machine.mpr[k];
+}
+
+[[gnu::noinline]] void Brk(CpuCore& c) {
+    c.PushPc();
+    c.Push(c.p | FlagB);
+    c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
+    c.pc = VectorWord(0x1FF6);
+}
+
+// The opcode stays under PC so the stop message names it.
+void Stop(CpuCore& c, uint16_t flag) {
+    machine.RunFlags |= flag;
+    c.pc = static_cast<uint16_t>(c.pc - 1);
+}
+
+}  // namespace
+
+// Read-modify-write on a zero-page byte (in RAM page 0) or at a logical address.
+#define RMW_ZP(mode, op)                   \
+    {                                      \
+        const uint32_t o = c.mode();       \
+        ramBlock[o] = c.op(ramBlock[o]);   \
+    }
+#define RMW_MEM(mode, op)                              \
+    {                                                  \
+        const uint16_t ad = c.mode();                  \
+        WriteMemory(ad, c.op(ReadMemory(ad)));         \
+    }
+#define BIT_ZP(bit, set)                                                  \
+    {                                                                     \
+        const uint32_t o = c.Zp();                                        \
+        ramBlock[o] = set ? (ramBlock[o] | 1u << bit) : (ramBlock[o] & ~(1u << bit)); \
+    }
+#define BRANCH_ZP(bit, set)                                    \
+    {                                                          \
+        const uint8_t v = ramBlock[c.Zp()];                    \
+        c.Branch(((v >> bit) & 1) == set);                     \
+    }
+
+// A handler: its label and the charge of its table cost.
+#define OP(n) op_##n : c.budget -= cycleTable[n];
+
+// End of every handler: the line test, the stop test, the next dispatch.
+#define NEXT                                      \
+    if (c.budget <= 0) [[unlikely]]               \
+        goto lineDone;                            \
+    if (machine.RunFlags != 0) [[unlikely]]       \
+        goto leave;                               \
+    goto* handlers[c.Inline()];
+
+#define ROW(h)                                                                              \
+    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5,           \
+        &&op_##h##6, &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B,       \
+        &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
+
+void ExecuteLine() {
+    static void* const handlers[256] = {
+        ROW(0x0), ROW(0x1), ROW(0x2), ROW(0x3), ROW(0x4), ROW(0x5), ROW(0x6), ROW(0x7),
+        ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
+    };
+
+    CpuCore c;
+    c.Load();
+    goto* handlers[c.Inline()];
+
+    // clang-format off
+    OP(0x00) Brk(c); NEXT
+    OP(0x01) c.Ora(c.a, ReadMemory(c.IndX())); NEXT
+    OP(0x02) { const uint8_t t = c.x; c.x = c.y; c.y = t; } NEXT
+    OP(0x03) vdc_select(c.Inline()); NEXT
+    OP(0x04) RMW_ZP(Zp, Tsb) NEXT
+    OP(0x05) c.Ora(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x06) RMW_ZP(Zp, Asl) NEXT
+    OP(0x07) BIT_ZP(0, false) NEXT
+    OP(0x08) c.Push(c.p); NEXT
+    OP(0x09) c.Ora(c.a, c.Inline()); NEXT
+    OP(0x0A) c.a = c.Asl(c.a); NEXT
+    OP(0x0B) Stop(c, RunFlagTrap); NEXT
+    OP(0x0C) RMW_MEM(Abs, Tsb) NEXT
+    OP(0x0D) c.Ora(c.a, ReadMemory(c.Abs())); NEXT
+    OP(0x0E) RMW_MEM(Abs, Asl) NEXT
+    OP(0x0F) BRANCH_ZP(0, 0) NEXT
+
+    OP(0x10) c.Branch(!(c.p & FlagN)); NEXT
+    OP(0x11) c.Ora(c.a, ReadMemory(c.IndY())); NEXT
+    OP(0x12) c.Ora(c.a, ReadMemory(c.Ind())); NEXT
+    OP(0x13) vdc_write_low(c.Inline()); NEXT
+    OP(0x14) RMW_ZP(Zp, Trb) NEXT
+    OP(0x15) c.Ora(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x16) RMW_ZP(ZpX, Asl) NEXT
+    OP(0x17) BIT_ZP(1, false) NEXT
+    OP(0x18) c.p &= ~FlagC; NEXT
+    OP(0x19) c.Ora(c.a, ReadMemory(c.AbsY())); NEXT
+    OP(0x1A) c.a = c.Inc(c.a); NEXT
+    OP(0x1B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x1C) RMW_MEM(Abs, Trb) NEXT
+    OP(0x1D) c.Ora(c.a, ReadMemory(c.AbsX())); NEXT
+    OP(0x1E) RMW_MEM(AbsX, Asl) NEXT
+    OP(0x1F) BRANCH_ZP(1, 0) NEXT
+
+    OP(0x20) {
+        // The stacked address is that of JSR's last byte; RTS adds 1.
+        const uint8_t lo = c.Operand();
+        const uint8_t hi = ReadMemory(c.pc);
+        c.PushPc();
+        c.pc = static_cast<uint16_t>(lo | hi << 8);
+    } NEXT
+    OP(0x21) c.And(c.a, ReadMemory(c.IndX())); NEXT
+    OP(0x22) { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT
+    OP(0x23) vdc_write_high(c.Inline()); NEXT
+    OP(0x24) c.Bit(ramBlock[c.Zp()]); NEXT
+    OP(0x25) c.And(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x26) RMW_ZP(Zp, Rol) NEXT
+    OP(0x27) BIT_ZP(2, false) NEXT
+    OP(0x28) c.p = c.Pull(); NEXT
+    OP(0x29) c.And(c.a, c.Inline()); NEXT
+    OP(0x2A) c.a = c.Rol(c.a); NEXT
+    OP(0x2B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x2C) c.Bit(ReadMemory(c.Abs())); NEXT
+    OP(0x2D) c.And(c.a, ReadMemory(c.Abs())); NEXT
+    OP(0x2E) RMW_MEM(Abs, Rol) NEXT
+    OP(0x2F) BRANCH_ZP(2, 0) NEXT
+
+    OP(0x30) c.Branch(c.p & FlagN); NEXT
+    OP(0x31) c.And(c.a, ReadMemory(c.IndY())); NEXT
+    OP(0x32) c.And(c.a, ReadMemory(c.Ind())); NEXT
+    OP(0x33) Stop(c, RunFlagIllegal); NEXT
+    OP(0x34) c.Bit(ramBlock[c.ZpX()]); NEXT
+    OP(0x35) c.And(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x36) RMW_ZP(ZpX, Rol) NEXT
+    OP(0x37) BIT_ZP(3, false) NEXT
+    OP(0x38) c.p |= FlagC; NEXT
+    OP(0x39) c.And(c.a, ReadMemory(c.AbsY())); NEXT
+    OP(0x3A) c.a = c.Dec(c.a); NEXT
+    OP(0x3B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x3C) c.Bit(ReadMemory(c.AbsX())); NEXT
+    OP(0x3D) c.And(c.a, ReadMemory(c.AbsX())); NEXT
+    OP(0x3E) RMW_MEM(AbsX, Rol) NEXT
+    OP(0x3F) BRANCH_ZP(3, 0) NEXT
+
+    OP(0x40) c.p = c.Pull() & ~FlagT; c.pc = static_cast<uint16_t>(c.PullWord() + 1); NEXT
+    OP(0x41) c.Eor(c.a, ReadMemory(c.IndX())); NEXT
+    OP(0x42) { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
+    OP(0x43) Tma(c); NEXT
+    OP(0x44) c.PushPc(); c.Branch(true); NEXT
+    OP(0x45) c.Eor(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x46) RMW_ZP(Zp, Lsr) NEXT
+    OP(0x47) BIT_ZP(4, false) NEXT
+    OP(0x48) c.Push(c.a); NEXT
+    OP(0x49) c.Eor(c.a, c.Inline()); NEXT
+    OP(0x4A) c.a = c.Lsr(c.a); NEXT
+    OP(0x4B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x4C) c.pc = c.Abs(); NEXT
+    OP(0x4D) c.Eor(c.a, ReadMemory(c.Abs())); NEXT
+    OP(0x4E) RMW_MEM(Abs, Lsr) NEXT
+    OP(0x4F) BRANCH_ZP(4, 0) NEXT
+
+    OP(0x50) c.Branch(!(c.p & FlagV)); NEXT
+    OP(0x51) c.Eor(c.a, ReadMemory(c.IndY())); NEXT
+    OP(0x52) c.Eor(c.a, ReadMemory(c.Ind())); NEXT
+    OP(0x53) Tam(c); NEXT
+    OP(0x54) NEXT
+    OP(0x55) c.Eor(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x56) RMW_ZP(ZpX, Lsr) NEXT
+    OP(0x57) BIT_ZP(5, false) NEXT
+    OP(0x58) c.p &= ~FlagI; NEXT
+    OP(0x59) c.Eor(c.a, ReadMemory(c.AbsY())); NEXT
+    OP(0x5A) c.Push(c.y); NEXT
+    OP(0x5B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x5C) Stop(c, RunFlagIllegal); NEXT
+    OP(0x5D) c.Eor(c.a, ReadMemory(c.AbsX())); NEXT
+    OP(0x5E) RMW_MEM(AbsX, Lsr) NEXT
+    OP(0x5F) BRANCH_ZP(5, 0) NEXT
+
+    OP(0x60) c.pc = static_cast<uint16_t>(c.PullWord() + 1); NEXT
+    OP(0x61) c.Adc(c.a, ReadMemory(c.IndX())); NEXT
+    OP(0x62) c.a = 0; NEXT
+    OP(0x63) Stop(c, RunFlagIllegal); NEXT
+    OP(0x64) ramBlock[c.Zp()] = 0; NEXT
+    OP(0x65) c.Adc(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x66) RMW_ZP(Zp, Ror) NEXT
+    OP(0x67) BIT_ZP(6, false) NEXT
+    OP(0x68) c.Nz(c.a = c.Pull()); NEXT
+    OP(0x69) c.Adc(c.a, c.Inline()); NEXT
+    OP(0x6A) c.a = c.Ror(c.a); NEXT
+    OP(0x6B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x6C) {
+        // The pointer's high byte is at pointer + 1, carrying into the next page.
+        const uint16_t pointer = c.Abs();
+        const uint8_t lo = ReadMemory(pointer);
+        c.pc = static_cast<uint16_t>(lo | ReadMemory(static_cast<uint16_t>(pointer + 1)) << 8);
+    } NEXT
+    OP(0x6D) c.Adc(c.a, ReadMemory(c.Abs())); NEXT
+    OP(0x6E) RMW_MEM(Abs, Ror) NEXT
+    OP(0x6F) BRANCH_ZP(6, 0) NEXT
+
+    OP(0x70) c.Branch(c.p & FlagV); NEXT
+    OP(0x71) c.Adc(c.a, ReadMemory(c.IndY())); NEXT
+    OP(0x72) c.Adc(c.a, ReadMemory(c.Ind())); NEXT
+    OP(0x73) BlockMove<Step::Up, Step::Up>(c); NEXT
+    OP(0x74) ramBlock[c.ZpX()] = 0; NEXT
+    OP(0x75) c.Adc(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x76) RMW_ZP(ZpX, Ror) NEXT
+    OP(0x77) BIT_ZP(7, false) NEXT
+    OP(0x78) c.p |= FlagI; NEXT
+    OP(0x79) c.Adc(c.a, ReadMemory(c.AbsY())); NEXT
+    OP(0x7A) c.Nz(c.y = c.Pull()); NEXT
+    OP(0x7B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x7C) {
+        const uint16_t pointer = c.AbsX();
+        const uint8_t lo = ReadMemory(pointer);
+        c.pc = static_cast<uint16_t>(lo | ReadMemory(static_cast<uint16_t>(pointer + 1)) << 8);
+    } NEXT
+    OP(0x7D) c.Adc(c.a, ReadMemory(c.AbsX())); NEXT
+    OP(0x7E) RMW_MEM(AbsX, Ror) NEXT
+    OP(0x7F) BRANCH_ZP(7, 0) NEXT
+
+    OP(0x80) c.Branch(true); NEXT
+    OP(0x81) WriteMemory(c.IndX(), c.a); NEXT
+    OP(0x82) c.x = 0; NEXT
+    OP(0x83) { const uint8_t mask = c.Inline(); const uint8_t m = ramBlock[c.Zp()]; c.Tst(mask, m, m); } NEXT
+    OP(0x84) ramBlock[c.Zp()] = c.y; NEXT
+    OP(0x85) ramBlock[c.Zp()] = c.a; NEXT
+    OP(0x86) ramBlock[c.Zp()] = c.x; NEXT
+    OP(0x87) BIT_ZP(0, true) NEXT
+    OP(0x88) c.Nz(--c.y); NEXT
+    OP(0x89) c.Bit(c.Inline()); NEXT
+    OP(0x8A) c.Nz(c.a = c.x); NEXT
+    OP(0x8B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x8C) WriteMemory(c.Abs(), c.y); NEXT
+    OP(0x8D) WriteMemory(c.Abs(), c.a); NEXT
+    OP(0x8E) WriteMemory(c.Abs(), c.x); NEXT
+    OP(0x8F) BRANCH_ZP(0, 1) NEXT
+
+    OP(0x90) c.Branch(!(c.p & FlagC)); NEXT
+    OP(0x91) WriteMemory(c.IndY(), c.a); NEXT
+    OP(0x92) WriteMemory(c.Ind(), c.a); NEXT
+    OP(0x93) {
+        // Two reads of M: one for Z, one for N and V (it matters for I/O registers).
+        const uint8_t mask = c.Inline();
+        const uint16_t ad = c.Abs();
+        const uint8_t forZ = ReadMemory(ad);
+        c.Tst(mask, forZ, ReadMemory(ad));
+    } NEXT
+    OP(0x94) ramBlock[c.ZpX()] = c.y; NEXT
+    OP(0x95) ramBlock[c.ZpX()] = c.a; NEXT
+    OP(0x96) ramBlock[c.ZpY()] = c.x; NEXT
+    OP(0x97) BIT_ZP(1, true) NEXT
+    OP(0x98) c.Nz(c.a = c.y); NEXT
+    OP(0x99) WriteMemory(c.AbsY(), c.a); NEXT
+    OP(0x9A) c.s = c.x; NEXT
+    OP(0x9B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x9C) WriteMemory(c.Abs(), 0); NEXT
+    OP(0x9D) WriteMemory(c.AbsX(), c.a); NEXT
+    OP(0x9E) WriteMemory(c.AbsX(), 0); NEXT
+    OP(0x9F) BRANCH_ZP(1, 1) NEXT
+
+    OP(0xA0) c.Nz(c.y = c.Inline()); NEXT
+    OP(0xA1) c.Nz(c.a = ReadMemory(c.IndX())); NEXT
+    OP(0xA2) c.Nz(c.x = c.Inline()); NEXT
+    OP(0xA3) { const uint8_t mask = c.Inline(); const uint8_t m = ramBlock[c.ZpX()]; c.Tst(mask, m, m); } NEXT
+    OP(0xA4) c.Nz(c.y = ramBlock[c.Zp()]); NEXT
+    OP(0xA5) c.Nz(c.a = ramBlock[c.Zp()]); NEXT
+    OP(0xA6) c.Nz(c.x = ramBlock[c.Zp()]); NEXT
+    OP(0xA7) BIT_ZP(2, true) NEXT
+    OP(0xA8) c.Nz(c.y = c.a); NEXT
+    OP(0xA9) c.Nz(c.a = c.Inline()); NEXT
+    OP(0xAA) c.Nz(c.x = c.a); NEXT
+    OP(0xAB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xAC) c.Nz(c.y = ReadMemory(c.Abs())); NEXT
+    OP(0xAD) c.Nz(c.a = ReadMemory(c.Abs())); NEXT
+    OP(0xAE) c.Nz(c.x = ReadMemory(c.Abs())); NEXT
+    OP(0xAF) BRANCH_ZP(2, 1) NEXT
+
+    OP(0xB0) c.Branch(c.p & FlagC); NEXT
+    OP(0xB1) c.Nz(c.a = ReadMemory(c.IndY())); NEXT
+    OP(0xB2) c.Nz(c.a = ReadMemory(c.Ind())); NEXT
+    OP(0xB3) {
+        const uint8_t mask = c.Inline();
+        const uint16_t ad = c.AbsX();
+        const uint8_t forZ = ReadMemory(ad);
+        c.Tst(mask, forZ, ReadMemory(ad));
+    } NEXT
+    OP(0xB4) c.Nz(c.y = ramBlock[c.ZpX()]); NEXT
+    OP(0xB5) c.Nz(c.a = ramBlock[c.ZpX()]); NEXT
+    OP(0xB6) c.Nz(c.x = ramBlock[c.ZpY()]); NEXT
+    OP(0xB7) BIT_ZP(3, true) NEXT
+    OP(0xB8) c.p &= ~FlagV; NEXT
+    OP(0xB9) c.Nz(c.a = ReadMemory(c.AbsY())); NEXT
+    OP(0xBA) c.Nz(c.x = c.s); NEXT
+    OP(0xBB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xBC) c.Nz(c.y = ReadMemory(c.AbsX())); NEXT
+    OP(0xBD) c.Nz(c.a = ReadMemory(c.AbsX())); NEXT
+    OP(0xBE) c.Nz(c.x = ReadMemory(c.AbsY())); NEXT
+    OP(0xBF) BRANCH_ZP(3, 1) NEXT
+
+    OP(0xC0) c.Cmp(c.y, c.Inline()); NEXT
+    OP(0xC1) c.Cmp(c.a, ReadMemory(c.IndX())); NEXT
+    OP(0xC2) c.y = 0; NEXT
+    OP(0xC3) BlockMove<Step::Down, Step::Down>(c); NEXT
+    OP(0xC4) c.Cmp(c.y, ramBlock[c.Zp()]); NEXT
+    OP(0xC5) c.Cmp(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0xC6) RMW_ZP(Zp, Dec) NEXT
+    OP(0xC7) BIT_ZP(4, true) NEXT
+    OP(0xC8) c.Nz(++c.y); NEXT
+    OP(0xC9) c.Cmp(c.a, c.Inline()); NEXT
+    OP(0xCA) c.Nz(--c.x); NEXT
+    OP(0xCB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xCC) c.Cmp(c.y, ReadMemory(c.Abs())); NEXT
+    OP(0xCD) c.Cmp(c.a, ReadMemory(c.Abs())); NEXT
+    OP(0xCE) RMW_MEM(Abs, Dec) NEXT
+    OP(0xCF) BRANCH_ZP(4, 1) NEXT
+
+    OP(0xD0) c.Branch(!(c.p & FlagZ)); NEXT
+    OP(0xD1) c.Cmp(c.a, ReadMemory(c.IndY())); NEXT
+    OP(0xD2) c.Cmp(c.a, ReadMemory(c.Ind())); NEXT
+    OP(0xD3) BlockMove<Step::Up, Step::Stay>(c); NEXT
+    OP(0xD4) NEXT
+    OP(0xD5) c.Cmp(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0xD6) RMW_ZP(ZpX, Dec) NEXT
+    OP(0xD7) BIT_ZP(5, true) NEXT
+    OP(0xD8) c.p &= ~FlagD; NEXT
+    OP(0xD9) c.Cmp(c.a, ReadMemory(c.AbsY())); NEXT
+    OP(0xDA) c.Push(c.x); NEXT
+    OP(0xDB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xDC) Stop(c, RunFlagIllegal); NEXT
+    OP(0xDD) c.Cmp(c.a, ReadMemory(c.AbsX())); NEXT
+    OP(0xDE) RMW_MEM(AbsX, Dec) NEXT
+    OP(0xDF) BRANCH_ZP(5, 1) NEXT
+
+    OP(0xE0) c.Cmp(c.x, c.Inline()); NEXT
+    OP(0xE1) c.Sbc(c.a, ReadMemory(c.IndX())); NEXT
+    OP(0xE2) Stop(c, RunFlagIllegal); NEXT
+    OP(0xE3) BlockMove<Step::Up, Step::Alternate>(c); NEXT
+    OP(0xE4) c.Cmp(c.x, ramBlock[c.Zp()]); NEXT
+    OP(0xE5) c.Sbc(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0xE6) RMW_ZP(Zp, Inc) NEXT
+    OP(0xE7) BIT_ZP(6, true) NEXT
+    OP(0xE8) c.Nz(++c.x); NEXT
+    OP(0xE9) c.Sbc(c.a, c.Inline()); NEXT
+    OP(0xEA) NEXT
+    OP(0xEB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xEC) c.Cmp(c.x, ReadMemory(c.Abs())); NEXT
+    OP(0xED) c.Sbc(c.a, ReadMemory(c.Abs())); NEXT
+    OP(0xEE) RMW_MEM(Abs, Inc) NEXT
+    OP(0xEF) BRANCH_ZP(6, 1) NEXT
+
+    OP(0xF0) c.Branch(c.p & FlagZ); NEXT
+    OP(0xF1) c.Sbc(c.a, ReadMemory(c.IndY())); NEXT
+    OP(0xF2) c.Sbc(c.a, ReadMemory(c.Ind())); NEXT
+    OP(0xF3) BlockMove<Step::Alternate, Step::Up>(c); NEXT
+    OP(0xF4) SetPrefix(c); NEXT
+    OP(0xF5) c.Sbc(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0xF6) RMW_ZP(ZpX, Inc) NEXT
+    OP(0xF7) BIT_ZP(7, true) NEXT
+    OP(0xF8) c.p |= FlagD; NEXT
+    OP(0xF9) c.Sbc(c.a, ReadMemory(c.AbsY())); NEXT
+    OP(0xFA) c.Nz(c.x = c.Pull()); NEXT
+    OP(0xFB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xFC) Stop(c, RunFlagIllegal); NEXT
+    OP(0xFD) c.Sbc(c.a, ReadMemory(c.AbsX())); NEXT
+    OP(0xFE) RMW_MEM(AbsX, Inc) NEXT
+    OP(0xFF) BRANCH_ZP(7, 1) NEXT
+    // clang-format on
+
+lineDone:
+    // The overshoot is carried into the next line.
+    c.budget += LineCycles;
+    machine.RunFlags |= RunFlagLineDone;
+leave:
+    c.Store();
+}
