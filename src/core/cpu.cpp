@@ -22,10 +22,16 @@ CPU_INLINE uint16_t Advance(uint16_t address) {
     }
 }
 
+// The rare instructions below run out of line on `machine`: ExecuteLine
+// stores its working registers before calling them and loads them after, so
+// the working copies never need an address and stay in host registers.
+
 // The whole transfer happens inside one instruction at its fixed cost; a
 // length of 0 moves nothing.
 template <Step sourceStep, Step destinationStep>
-[[gnu::noinline]] void BlockMove(CpuCore& c) {
+[[gnu::noinline]] void BlockMove() {
+    CpuCore c;
+    c.Load();
     uint16_t source = c.Operand16();
     uint16_t destination = c.Operand16();
     uint16_t length = c.Operand16();
@@ -34,11 +40,14 @@ template <Step sourceStep, Step destinationStep>
         source = Advance<sourceStep>(source);
         destination = Advance<destinationStep>(destination);
     }
+    c.Store();
 }
 
 // SET: the next opcode, if it is ORA, AND, EOR or ADC in one of four modes,
 // works on the zero-page byte at X in place of A.
-[[gnu::noinline]] void SetPrefix(CpuCore& c) {
+[[gnu::noinline]] void SetPrefix() {
+    CpuCore c;
+    c.Load();
     const uint8_t opcode = c.Operand();
     c.budget -= cycleTable[opcode];
     uint8_t& t = ramBlock[c.x];
@@ -61,12 +70,13 @@ template <Step sourceStep, Step destinationStep>
     case 0x71: c.Adc(t, ReadMemory(c.IndY())); break;
     default:
         machine.RunFlags |= RunFlagIllegal;
-        c.pc = static_cast<uint16_t>(c.pc - 2);
+        c.pc -= 2;
         break;
     }
+    c.Store();
 }
 
-[[gnu::noinline]] void Tam(CpuCore& c) {
+CPU_INLINE void Tam(CpuCore& c) {
     const uint8_t mask = c.Inline();
     for (int k = 0; k < 8; ++k)
         if (mask & (1 << k))
@@ -74,7 +84,7 @@ template <Step sourceStep, Step destinationStep>
 }
 
 // Several bits: the highest selected MPR wins; none: 0.
-[[gnu::noinline]] void Tma(CpuCore& c) {
+CPU_INLINE void Tma(CpuCore& c) {
     const uint8_t mask = c.Inline();
     c.a = 0;
     for (int k = 0; k < 8; ++k)
@@ -82,7 +92,7 @@ template <Step sourceStep, Step destinationStep>
             c.a = machine.mpr[k];
 }
 
-[[gnu::noinline]] void Brk(CpuCore& c) {
+CPU_INLINE void Brk(CpuCore& c) {
     c.PushPc();
     c.Push(c.p | FlagB);
     c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
@@ -90,9 +100,9 @@ template <Step sourceStep, Step destinationStep>
 }
 
 // The opcode stays under PC so the stop message names it.
-void Stop(CpuCore& c, uint16_t flag) {
+CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
     machine.RunFlags |= flag;
-    c.pc = static_cast<uint16_t>(c.pc - 1);
+    --c.pc;
 }
 
 }  // namespace
@@ -183,7 +193,7 @@ void ExecuteLine() {
     OP(0x20) {
         // The stacked address is that of JSR's last byte; RTS adds 1.
         const uint8_t lo = c.Operand();
-        const uint8_t hi = ReadMemory(c.pc);
+        const uint8_t hi = ReadMemory(static_cast<uint16_t>(c.pc));
         c.PushPc();
         c.pc = static_cast<uint16_t>(lo | hi << 8);
     } NEXT
@@ -279,7 +289,7 @@ void ExecuteLine() {
     OP(0x70) c.Branch(c.p & FlagV); NEXT
     OP(0x71) c.Adc(c.a, ReadMemory(c.IndY())); NEXT
     OP(0x72) c.Adc(c.a, ReadMemory(c.Ind())); NEXT
-    OP(0x73) BlockMove<Step::Up, Step::Up>(c); NEXT
+    OP(0x73) c.Store(); BlockMove<Step::Up, Step::Up>(); c.Load(); NEXT
     OP(0x74) ramBlock[c.ZpX()] = 0; NEXT
     OP(0x75) c.Adc(c.a, ramBlock[c.ZpX()]); NEXT
     OP(0x76) RMW_ZP(ZpX, Ror) NEXT
@@ -379,7 +389,7 @@ void ExecuteLine() {
     OP(0xC0) c.Cmp(c.y, c.Inline()); NEXT
     OP(0xC1) c.Cmp(c.a, ReadMemory(c.IndX())); NEXT
     OP(0xC2) c.y = 0; NEXT
-    OP(0xC3) BlockMove<Step::Down, Step::Down>(c); NEXT
+    OP(0xC3) c.Store(); BlockMove<Step::Down, Step::Down>(); c.Load(); NEXT
     OP(0xC4) c.Cmp(c.y, ramBlock[c.Zp()]); NEXT
     OP(0xC5) c.Cmp(c.a, ramBlock[c.Zp()]); NEXT
     OP(0xC6) RMW_ZP(Zp, Dec) NEXT
@@ -396,7 +406,7 @@ void ExecuteLine() {
     OP(0xD0) c.Branch(!(c.p & FlagZ)); NEXT
     OP(0xD1) c.Cmp(c.a, ReadMemory(c.IndY())); NEXT
     OP(0xD2) c.Cmp(c.a, ReadMemory(c.Ind())); NEXT
-    OP(0xD3) BlockMove<Step::Up, Step::Stay>(c); NEXT
+    OP(0xD3) c.Store(); BlockMove<Step::Up, Step::Stay>(); c.Load(); NEXT
     OP(0xD4) NEXT
     OP(0xD5) c.Cmp(c.a, ramBlock[c.ZpX()]); NEXT
     OP(0xD6) RMW_ZP(ZpX, Dec) NEXT
@@ -413,7 +423,7 @@ void ExecuteLine() {
     OP(0xE0) c.Cmp(c.x, c.Inline()); NEXT
     OP(0xE1) c.Sbc(c.a, ReadMemory(c.IndX())); NEXT
     OP(0xE2) Stop(c, RunFlagIllegal); NEXT
-    OP(0xE3) BlockMove<Step::Up, Step::Alternate>(c); NEXT
+    OP(0xE3) c.Store(); BlockMove<Step::Up, Step::Alternate>(); c.Load(); NEXT
     OP(0xE4) c.Cmp(c.x, ramBlock[c.Zp()]); NEXT
     OP(0xE5) c.Sbc(c.a, ramBlock[c.Zp()]); NEXT
     OP(0xE6) RMW_ZP(Zp, Inc) NEXT
@@ -430,8 +440,8 @@ void ExecuteLine() {
     OP(0xF0) c.Branch(c.p & FlagZ); NEXT
     OP(0xF1) c.Sbc(c.a, ReadMemory(c.IndY())); NEXT
     OP(0xF2) c.Sbc(c.a, ReadMemory(c.Ind())); NEXT
-    OP(0xF3) BlockMove<Step::Alternate, Step::Up>(c); NEXT
-    OP(0xF4) SetPrefix(c); NEXT
+    OP(0xF3) c.Store(); BlockMove<Step::Alternate, Step::Up>(); c.Load(); NEXT
+    OP(0xF4) c.Store(); SetPrefix(); c.Load(); NEXT
     OP(0xF5) c.Sbc(c.a, ramBlock[c.ZpX()]); NEXT
     OP(0xF6) RMW_ZP(ZpX, Inc) NEXT
     OP(0xF7) BIT_ZP(7, true) NEXT

@@ -29,7 +29,9 @@ CPU_INLINE uint16_t VectorWord(uint16_t offset) {
 }
 
 struct CpuCore {
-    uint16_t pc;
+    // PC is kept unwrapped in 32 bits and reduced to 16 bits where it is used:
+    // that saves a mask on every increment.
+    uint32_t pc;
     uint8_t a, x, y, s, p;
     int32_t budget;
 
@@ -42,13 +44,19 @@ struct CpuCore {
         pc = machine.PC;
         budget = machine.cycleBudget;
     }
-    CPU_INLINE void Store() const {
+    // Out of line on purpose, and by value so the working copies never need
+    // an address: inlined, the compiler packs A, X, Y and S into one vector
+    // for a single store and then carries that packed value through every
+    // dispatch.
+    CPU_INLINE void Store() const { StoreRegisters(pc, a, x, y, s, p, budget); }
+    [[gnu::noinline]] static void StoreRegisters(uint32_t pc, uint8_t a, uint8_t x, uint8_t y,
+                                                 uint8_t s, uint8_t p, int32_t budget) {
         machine.A = a;
         machine.X = x;
         machine.Y = y;
         machine.S = s;
         machine.P = p;
-        machine.PC = pc;
+        machine.PC = static_cast<uint16_t>(pc);
         machine.cycleBudget = budget;
     }
 
@@ -57,13 +65,13 @@ struct CpuCore {
     // Opcodes and one-byte operands: the page behind the MPR, never the I/O
     // dispatch (a segment mapped to 0xFF fetches from the scratch page).
     CPU_INLINE uint8_t Inline() {
-        const uint8_t v = bankTables.readBank[machine.mpr[pc >> 13]][pc & 0x1FFF];
+        const uint8_t v = bankTables.readBank[machine.mpr[(pc >> 13) & 7]][pc & 0x1FFF];
         ++pc;
         return v;
     }
     // Address operands, branch offsets and block-move operands go through
     // the memory map like data.
-    CPU_INLINE uint8_t Operand() { return ReadMemory(pc++); }
+    CPU_INLINE uint8_t Operand() { return ReadMemory(static_cast<uint16_t>(pc++)); }
     CPU_INLINE uint16_t Operand16() {
         const uint8_t lo = Operand();
         return static_cast<uint16_t>(lo | Operand() << 8);
@@ -224,7 +232,7 @@ struct CpuCore {
     CPU_INLINE void Branch(bool taken) {
         if (taken) {
             const int8_t offset = static_cast<int8_t>(Operand());
-            pc = static_cast<uint16_t>(pc + offset);
+            pc += static_cast<uint32_t>(offset);
             --budget;
         } else {
             ++pc;
