@@ -3,8 +3,10 @@
 // includes this; everything is inlined into ExecuteLine so the registers live
 // in host registers for the whole line.
 //
+//   CodeWindow, TailWindow   where opcodes are fetched from
 //   CpuCore          working copies of A, X, Y, S, P, PC and the line budget
 //   Load, Store      from and back into `machine`
+//   Pc, Sync, Jump   the program counter as a position in the code window
 //   Inline, Operand  operand bytes: through readBank, or through ReadMemory
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
 //   Push, Pull       the stack in RAM page 0
@@ -13,7 +15,9 @@
 //   Branch, VectorWord             relative jumps, cartridge vectors
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/cartridge.h"
 #include "core/cpu.h"
@@ -28,10 +32,47 @@ CPU_INLINE uint16_t VectorWord(uint16_t offset) {
     return static_cast<uint16_t>(page[offset] | page[offset + 1] << 8);
 }
 
+// The bytes of an instruction that starts in the last six bytes of a page,
+// gathered across the segment boundary (see CpuCore::Sync).
+inline uint8_t codeTail[8];
+
+// Where opcodes and inline operands are read from: a window of host memory
+// in which PC advances by plain pointer increments.
+//
+// A window is the page behind PC's MPR from its start up to the last offset
+// at which an instruction of up to seven bytes still fits, so it ends
+// WindowSpan bytes after its start. An end of 0 admits no opcode at all: the
+// next fetch opens a new window, and so does a jump backwards (the start
+// computed from the end lies above any address).
+inline constexpr uintptr_t WindowSpan = PageSize - 6;
+
+struct CodeWindow {
+    uintptr_t ip;      // host address of the byte at PC
+    uintptr_t end;     // an opcode at or above this needs a new window
+    uintptr_t origin;  // ip - origin = PC (modulo 0x10000)
+    bool io;           // some byte of the window lies in a segment mapped to the I/O page
+};
+
+// An instruction at page offset 0x1FFA or later may run into the next
+// segment: its seven possible bytes are copied, each through its own MPR,
+// into codeTail, which becomes a window of one instruction (end 0).
+[[gnu::noinline]] inline CodeWindow TailWindow(uint16_t pc) {
+    bool io = false;
+    for (int i = 0; i < 7; ++i) {
+        const uint16_t at = static_cast<uint16_t>(pc + i);
+        const uint8_t bank = machine.mpr[at >> 13];
+        io |= bank == BankIo;
+        codeTail[i] = bankTables.readBank[bank][at & 0x1FFF];
+    }
+    const auto tail = reinterpret_cast<uintptr_t>(codeTail);
+    return {tail, 0, tail - pc, io};
+}
+
 struct CpuCore {
-    // PC is kept unwrapped in 32 bits and reduced to 16 bits where it is used:
-    // that saves a mask on every increment.
-    uint32_t pc;
+    // PC lives as a pointer into the code page (see CodeWindow); Pc() gives
+    // the 16-bit value.
+    uintptr_t ip, windowEnd, origin;
+    bool ioCode;
     uint8_t a, x, y, s, p;
     int32_t budget;
 
@@ -41,40 +82,92 @@ struct CpuCore {
         y = machine.Y;
         s = machine.S;
         p = machine.P;
-        pc = machine.PC;
         budget = machine.cycleBudget;
+        Sync(machine.PC);
     }
     // Out of line on purpose, and by value so the working copies never need
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(pc, a, x, y, s, p, budget); }
-    [[gnu::noinline]] static void StoreRegisters(uint32_t pc, uint8_t a, uint8_t x, uint8_t y,
+    CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, p, budget); }
+    [[gnu::noinline]] static void StoreRegisters(uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
         machine.A = a;
         machine.X = x;
         machine.Y = y;
         machine.S = s;
         machine.P = p;
-        machine.PC = static_cast<uint16_t>(pc);
+        machine.PC = pc;
         machine.cycleBudget = budget;
     }
 
+    // ---- Program counter -------------------------------------------------
+
+    CPU_INLINE uint16_t Pc() const { return static_cast<uint16_t>(ip - origin); }
+
+    // Opens the window at pc. Reading the page directly is what the MPR and
+    // readBank give for every byte of the window, as long as the MPRs stay
+    // as they are (TAM syncs again). Code in the I/O segment gets an empty
+    // window: every instruction resyncs, and the resync tests RunFlags for
+    // the I/O reads its address operands made.
+    CPU_INLINE void Sync(uint16_t pc) {
+        const uint8_t bank = machine.mpr[pc >> 13];
+        const auto page = reinterpret_cast<uintptr_t>(bankTables.readBank[bank]);
+        const uint32_t offset = pc & 0x1FFF;
+        if (offset < WindowSpan && bank != BankIo) [[likely]] {
+            ip = page + offset;
+            windowEnd = page + WindowSpan;
+            origin = page - (pc & 0xE000);
+            ioCode = false;
+        } else {
+            const CodeWindow w = TailWindow(pc);
+            ip = w.ip;
+            windowEnd = w.end;
+            origin = w.origin;
+            ioCode = w.io;
+        }
+    }
+    CPU_INLINE void Jump(uint16_t target) { Sync(target); }
+
     // ---- Operand fetch -------------------------------------------------
+
+    CPU_INLINE uint8_t Code(uintptr_t at) const { return *reinterpret_cast<const uint8_t*>(at); }
 
     // Opcodes and one-byte operands: the page behind the MPR, never the I/O
     // dispatch (a segment mapped to 0xFF fetches from the scratch page).
-    CPU_INLINE uint8_t Inline() {
-        const uint8_t v = bankTables.readBank[machine.mpr[(pc >> 13) & 7]][pc & 0x1FFF];
-        ++pc;
+    CPU_INLINE uint8_t Inline() { return Code(ip++); }
+
+    // Address operands, branch offsets and block-move operands go through
+    // the memory map like data; outside the I/O page that is the same byte
+    // as the window's.
+    CPU_INLINE uint8_t Operand() {
+        if (ioCode) [[unlikely]]
+            return IoOperand();
+        return Code(ip++);
+    }
+    CPU_INLINE uint8_t PeekOperand() const {
+        if (ioCode) [[unlikely]]
+            return ReadMemory(Pc());
+        return Code(ip);
+    }
+    CPU_INLINE uint16_t Operand16() {
+        if (ioCode) [[unlikely]] {
+            const uint8_t lo = IoOperand();
+            return static_cast<uint16_t>(lo | IoOperand() << 8);
+        }
+        uint16_t v;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, reinterpret_cast<const void*>(ip), 2);
+        } else {
+            v = static_cast<uint16_t>(Code(ip) | Code(ip + 1) << 8);
+        }
+        ip += 2;
         return v;
     }
-    // Address operands, branch offsets and block-move operands go through
-    // the memory map like data.
-    CPU_INLINE uint8_t Operand() { return ReadMemory(static_cast<uint16_t>(pc++)); }
-    CPU_INLINE uint16_t Operand16() {
-        const uint8_t lo = Operand();
-        return static_cast<uint16_t>(lo | Operand() << 8);
+    CPU_INLINE uint8_t IoOperand() {
+        const uint8_t v = ReadMemory(Pc());
+        ++ip;
+        return v;
     }
 
     // ---- Effective addresses ---------------------------------------------
@@ -98,10 +191,6 @@ struct CpuCore {
 
     CPU_INLINE void Push(uint8_t v) { ramBlock[0x100 + s--] = v; }
     CPU_INLINE uint8_t Pull() { return ramBlock[0x100 + ++s]; }
-    CPU_INLINE void PushPc() {
-        Push(static_cast<uint8_t>(pc >> 8));
-        Push(static_cast<uint8_t>(pc));
-    }
     CPU_INLINE uint16_t PullWord() {
         const uint8_t lo = Pull();
         return static_cast<uint16_t>(lo | Pull() << 8);
@@ -228,14 +317,21 @@ struct CpuCore {
     // ---- Control flow ------------------------------------------------------
 
     // The offset byte is read only when the branch is taken, which costs one
-    // cycle more.
+    // cycle more. Forward out of the window is caught by the next fetch.
     CPU_INLINE void Branch(bool taken) {
         if (taken) {
             const int8_t offset = static_cast<int8_t>(Operand());
-            pc += static_cast<uint32_t>(offset);
+            ip += static_cast<uintptr_t>(static_cast<intptr_t>(offset));
             --budget;
+            if (ip < windowEnd - WindowSpan) [[unlikely]]
+                Sync(Pc());
         } else {
-            ++pc;
+            ++ip;
         }
+    }
+    CPU_INLINE void PushPc() {
+        const uint16_t pc = Pc();
+        Push(static_cast<uint8_t>(pc >> 8));
+        Push(static_cast<uint8_t>(pc));
     }
 };

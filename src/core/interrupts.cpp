@@ -18,14 +18,13 @@ void ResetCpu() {
 // Stacks PC - 1 because RTI adds 1; B is not set in the stacked P. The entry
 // costs no cycles.
 void EnterInterrupt(uint16_t vectorOffset) {
-    CpuCore c;
-    c.Load();
-    c.pc = static_cast<uint16_t>(c.pc - 1);
-    c.PushPc();
-    c.Push(c.p);
-    c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
-    c.pc = VectorWord(vectorOffset);
-    c.Store();
+    auto push = [](uint8_t v) { ramBlock[0x100 + machine.S--] = v; };
+    const uint16_t stacked = static_cast<uint16_t>(machine.PC - 1);
+    push(static_cast<uint8_t>(stacked >> 8));
+    push(static_cast<uint8_t>(stacked));
+    push(machine.P);
+    machine.P = static_cast<uint8_t>((machine.P & ~FlagD) | FlagI);
+    machine.PC = VectorWord(vectorOffset);
 }
 
 void RequestInterrupt(uint8_t requests) {
