@@ -127,7 +127,14 @@ struct CpuCore {
             ioCode = w.io;
         }
     }
-    CPU_INLINE void Jump(uint16_t target) { Sync(target); }
+    // A target inside the current window needs no new one.
+    CPU_INLINE void Jump(uint16_t target) {
+        const uintptr_t at = origin + target;
+        if (at - (windowEnd - WindowSpan) < WindowSpan) [[likely]]
+            ip = at;
+        else
+            Sync(target);
+    }
 
     // ---- Operand fetch -------------------------------------------------
 
