@@ -6,6 +6,7 @@
 #include "core/cpu.h"
 
 #include "core/cpu_core.h"
+#include "core/interrupts.h"
 #include "video/vdc.h"
 
 namespace {
@@ -97,7 +98,7 @@ CPU_INLINE void Brk(CpuCore& c) {
     c.PushPc();
     c.Push(c.p | FlagB);
     c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
-    c.Jump(VectorWord(0x1FF6));
+    c.Jump(VectorWord(VectorIrq2));
 }
 
 // The opcode stays under PC so the stop message names it.
@@ -110,8 +111,8 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
 // read or write data through the memory map (which may reach the I/O page,
 // whose devices report errors), call the video controller, or run out of
 // line. All others touch only registers, RAM page 0 and the code window;
-// their operand bytes come from the window, and code in the I/O segment
-// runs one instruction per window, so the resync tests RunFlags for them.
+// where their operand bytes can come from the I/O page (code in the I/O
+// segment) the window holds one instruction and the resync tests RunFlags.
 constexpr bool MayRaiseRunFlags(uint8_t op) {
     switch (op & 0x0F) {
     case 0x1: return true;                            // (zp,X), (zp),Y
@@ -178,8 +179,6 @@ void ExecuteLine() {
 
     CpuCore c;
     c.Load();
-    if (machine.RunFlags != 0) [[unlikely]]
-        c.windowEnd = 0;  // one instruction, then the resync's stop test
     goto* handlers[c.Inline()];
 
     // clang-format off

@@ -107,9 +107,10 @@ struct CpuCore {
 
     // Opens the window at pc. Reading the page directly is what the MPR and
     // readBank give for every byte of the window, as long as the MPRs stay
-    // as they are (TAM syncs again). Code in the I/O segment gets an empty
-    // window: every instruction resyncs, and the resync tests RunFlags for
-    // the I/O reads its address operands made.
+    // as they are (TAM syncs again). Code in the I/O segment gets a window of
+    // one instruction, so the resync after it tests RunFlags for the I/O
+    // reads its address operands made; so does any window opened while
+    // RunFlags is already set.
     CPU_INLINE void Sync(uint16_t pc) {
         const uint8_t bank = machine.mpr[pc >> 13];
         const auto page = reinterpret_cast<uintptr_t>(bankTables.readBank[bank]);
@@ -119,6 +120,8 @@ struct CpuCore {
             windowEnd = page + WindowSpan;
             origin = page - (pc & 0xE000);
             ioCode = false;
+            if (machine.RunFlags != 0) [[unlikely]]
+                windowEnd = 0;
         } else {
             const CodeWindow w = TailWindow(pc);
             ip = w.ip;

@@ -242,6 +242,35 @@ TEST(InstructionStops, IoErrorEndsTheLineAfterTheInstruction) {
     EXPECT_STREQ(errorText, "IOW-error at 0100");
 }
 
+TEST(InstructionStops, ALineEnteredWithAStopBitRunsOneInstruction) {
+    CpuTestMachine m;
+    m.Code(CodeStart, {0x4C, 0x00, 0xE0});  // JMP $E000, forever
+    machine.RunFlags = RunFlagStop;
+    machine.cycleBudget = LineCycles;
+    ExecuteLine();
+    EXPECT_EQ(machine.RunFlags, RunFlagStop);
+    EXPECT_EQ(machine.cycleBudget, LineCycles - 4);
+}
+
+TEST(InstructionStops, AnErrorInAJumpsOperandsStopsAfterTheJump) {
+    CpuTestMachine m;
+    // The I/O page in segment 7, RAM page 1 in segment 0. JSR at $F402 reads
+    // its target from $F403 (the pending requests, 0x10) and $F404 (no such
+    // register: an error, read as 0), so it jumps to $0010, where a JMP loops.
+    machine.mpr[7] = BankIo;
+    machine.mpr[0] = 0xF9;
+    scratchPage[0x1402] = 0x20;
+    machine.irqPending = 0x10;
+    m.Code(0x0010, {0x4C, 0x10, 0x00});
+    machine.PC = 0xF402;
+    machine.cycleBudget = LineCycles;
+    ExecuteLine();
+    EXPECT_EQ(machine.RunFlags, RunFlagStop);
+    EXPECT_STREQ(errorText, "IRQ-read-error at F404");
+    EXPECT_EQ(machine.PC, 0x0010);
+    EXPECT_EQ(machine.cycleBudget, LineCycles - 7);
+}
+
 TEST(InstructionFetch, OpcodesFromAnIoSegmentComeFromTheScratchPage) {
     CpuTestMachine m;
     // Segment 0 is the I/O page: the opcode and its immediate come from the
@@ -264,6 +293,95 @@ TEST(InstructionFetch, AbsoluteOperandsFromAnIoSegmentGoThroughTheIoPage) {
     m.Step();
     EXPECT_EQ(machine.RunFlags & RunFlagStop, RunFlagStop);
     EXPECT_STREQ(errorText, "IOR-error at 0801");
+}
+
+}  // namespace
+
+namespace {
+
+// Code in RAM pages 0 and 1, seen at 0x2000 and 0x4000.
+struct RamCode : CpuTestMachine {
+    RamCode() { machine.mpr[2] = 0xF9; }
+    void RunLine(uint16_t pc) {
+        machine.PC = pc;
+        machine.cycleBudget = LineCycles;
+        ExecuteLine();
+    }
+};
+
+TEST(InstructionFetch, InstructionsRunAcrossASegmentBoundary) {
+    RamCode m;
+    // NOPs, LDA # with its operand in the next segment, a block move, the
+    // trap; segment 2 is not the page that follows in host memory.
+    machine.mpr[2] = 0xFA;
+    m.Code(0x3FF8, {0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xA9});  // ..., LDA #
+    m.Code(0x4000, {0x42,                                              // the operand
+                    0x73, 0x00, 0x23, 0x10, 0x23, 0x01, 0x00,          // TII $2300 -> $2310, 1
+                    0x0B});
+    ramBlock[0x300] = 0x77;
+    m.RunLine(0x3FF8);
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(machine.PC, 0x4008);
+    EXPECT_EQ(machine.A, 0x42);
+    EXPECT_EQ(ramBlock[0x310], 0x77);
+}
+
+TEST(InstructionFetch, AJumpWhoseAddressStraddlesTheSegmentsUsesBoth) {
+    RamCode m;
+    // A different bank at 0x4000 than what follows 0x3FFF in host memory.
+    machine.mpr[2] = 0xFA;
+    m.Code(0x3FFE, {0x4C, 0x20});  // JMP $4020: low byte in page 0,
+    m.Code(0x4000, {0x40});        // high byte from RAM page 2
+    m.Code(0x4020, {0x0B});
+    m.RunLine(0x3FFE);
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(machine.PC, 0x4020);
+}
+
+TEST(InstructionFetch, CodeSeesItsOwnStoresAtOnce) {
+    RamCode m;
+    m.Code(0x4000, {0xA9, 0x99,        // LDA #$99
+                    0x8D, 0x06, 0x40,  // STA $4006: the operand of the next LDA
+                    0xA9, 0x00,        // LDA #$00, becomes LDA #$99
+                    0x0B});
+    m.RunLine(0x4000);
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(machine.A, 0x99);
+}
+
+TEST(InstructionFetch, TamOnTheCodeSegmentContinuesInTheNewBank) {
+    RamCode m;
+    m.Code(0x4000, {0xA9, 0xFA, 0x53, 0x04});  // LDA #$FA, TAM #$04 (segment 2)
+    ramBlock[2 * PageSize + 4] = 0x0B;         // the trap, in RAM page 2 at 0x4004
+    ramBlock[1 * PageSize + 4] = 0xEA;
+    m.RunLine(0x4000);
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(machine.PC, 0x4004);
+    EXPECT_EQ(machine.mpr[2], 0xFA);
+}
+
+TEST(InstructionFetch, BranchesAndReturnsLeaveAndReenterTheSegment) {
+    RamCode m;
+    m.Code(0x4000, {0x20, 0x00, 0x30,  // JSR $3000 (segment 1)
+                    0x80, 0x02,        // BRA +2
+                    0x0B, 0x0B,
+                    0xE8, 0x0B});      // INX, trap at 0x4008
+    m.Code(0x3000, {0xC8, 0x60});      // INY, RTS
+    m.RunLine(0x4000);
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(machine.PC, 0x4008);
+    EXPECT_EQ(machine.X, 1);
+    EXPECT_EQ(machine.Y, 1);
+}
+
+TEST(InstructionFetch, BackwardBranchOutOfTheSegment) {
+    RamCode m;
+    m.Code(0x4000, {0xF0, 0xF0});  // BEQ -16: to 0x3FF2 in segment 1
+    m.Code(0x3FF2, {0x0B});
+    machine.P = FlagZ;
+    m.RunLine(0x4000);
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(machine.PC, 0x3FF2);
 }
 
 }  // namespace

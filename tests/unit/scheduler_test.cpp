@@ -117,6 +117,7 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
         platform::headless::ReleaseAllKeys();
+        machine.RunFlags = 0;  // as at program start
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
     std::string Run(const std::string& rom) {
