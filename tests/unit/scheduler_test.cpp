@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/emulator_run.h"
+#include "core/io_page.h"
 #include "core/interrupts.h"
 #include "core/scheduler.h"
 #include "platform/headless/headless.h"
@@ -118,6 +119,7 @@ protected:
         std::filesystem::current_path(dir_.path());
         platform::headless::ReleaseAllKeys();
         machine.RunFlags = 0;  // as at program start
+        errorText[0] = '\0';
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
     std::string Run(const std::string& rom) {
