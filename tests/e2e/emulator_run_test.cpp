@@ -110,7 +110,8 @@ TEST(HeadlessRun, OpensAPathWithSpacesAndNonAsciiCharacters) {
     TempDir dir;
     const std::string name = "Süper Gäme ★.pce";
     std::filesystem::copy_file(RomPath("idle"), dir / name);
-    const auto r = RunHeadless(dir.path(), {name, "-run"});
+    // Loaded and reset only: the idle cartridge never stops once it runs.
+    const auto r = RunHeadless(dir.path(), {name, "-debug"});
     EXPECT_EQ(r.exitStatus, 0);
     ExpectLinesInOrder(r.output, {"opening " + name + "...", "reading 1 pages ..."});
 }
