@@ -2,7 +2,8 @@
 // their addresses is indexed by the opcode, and every handler ends with its
 // own copy of the line and stop tests and the next dispatch, so the host's
 // branch predictor sees one indirect jump per handler rather than one shared
-// jump for all of them.
+// jump for all of them. Opcodes come from the code window of cpu_core.h; a
+// fetch past its end goes through `resync`, which opens the next one.
 #include "core/cpu.h"
 
 #include "core/cpu_core.h"
@@ -156,7 +157,8 @@ constexpr bool MayRaiseRunFlags(uint8_t op) {
 
 // End of every handler: the line test, the stop test, the next dispatch.
 // The stop test is left out where the handler cannot have changed RunFlags
-// (see MayRaiseRunFlags); it was 0 when the handler started.
+// (see MayRaiseRunFlags): it was 0 when the handler started, or else the
+// window was opened empty and the resync tests it.
 #define NEXT(n)                                                   \
     if (c.budget <= 0) [[unlikely]]                               \
         goto lineDone;                                            \
