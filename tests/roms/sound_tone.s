@@ -1,11 +1,14 @@
 ; Plays one steady tone on PSG channel 1: a falling sawtooth from 31 to 10 at
 ; volume 31 and period 254. The waveform and the period are written while the
 ; channel is off and a single control write switches it on, so the sound starts
-; at sample 0 of the waveform. Then $A5 goes to RAM byte 0 (the program ran)
-; and the cartridge waits for ever.
+; at sample 0 of the waveform. Then $A5 goes to RAM byte 0 (the program ran).
+; A run is meant to end by its frame limit; should no frame be presented, the
+; cartridge stops itself after about 450 frames' worth of cycles with $5A in
+; RAM byte 1.
 .include "pce.inc"
 
 PERIOD = 254
+COUNT  = $10                ; zero-page loop counter
 
 .segment "CODE"
 reset:
@@ -28,8 +31,22 @@ fill:
     sta a:PSG_CTRL
     lda #$A5
     sta RAM_BASE
-wait:
-    bra wait
+
+    ldy #100                ; 100 x 256 x 256 x 5 cycles
+outer:
+    stz COUNT
+middle:
+    ldx #0
+inner:
+    dex
+    bne inner
+    dec COUNT
+    bne middle
+    dey
+    bne outer
+    lda #$5A
+    sta RAM_BASE+1
+    .byte $0B               ; stops the run without a message
 irq:
     rti
 

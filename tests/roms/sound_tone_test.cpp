@@ -70,19 +70,18 @@ bool ParseWave(const std::vector<uint8_t>& file, Wave& wave) {
 
 TEST(SoundTone, RecordingHoldsTheMixedTone) {
     TempDir dir;
-    if (RunHeadless(dir.path(), {"--help"}).output.find("--wav") == std::string::npos)
-        GTEST_SKIP() << "orbek-headless has no --wav option yet";
-
     const int frames = 150;
     const auto run = RunHeadless(dir.path(), {"--frames", std::to_string(frames), "--wav", "tone.wav", "--",
                                               orbek_test::RomPath("sound_tone").string(), "-run"});
-    const std::vector<uint8_t> ram = ReadFile(dir / "ram.bin");
-    if (ram.empty() || ram[0] != 0xA5)
-        GTEST_SKIP() << "the cartridge did not run: the CPU does not execute programs yet";
     ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::vector<uint8_t> ram = ReadFile(dir / "ram.bin");
+    ASSERT_EQ(ram.at(0), 0xA5) << "the cartridge did not program the tone";
 
     Wave wave;
     ASSERT_TRUE(ParseWave(ReadFile(dir / "tone.wav"), wave));
+    if (wave.samples.empty() && ram.at(1) == 0x5A)
+        GTEST_SKIP() << "no frame was presented before the cartridge stopped itself: the renderer does not "
+                        "hand frames to the presenter yet";
     EXPECT_EQ(wave.format, 1);  // PCM
     EXPECT_EQ(wave.channels, 1);
     EXPECT_EQ(wave.rate, 11025u);
