@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/cartridge.h"
+#include "core/memory_map.h"
+#include "support/test_support.h"
+
+namespace {
+
+using orbek_test::TempDir;
+using orbek_test::WriteFile;
+
+constexpr size_t Page = 8192;
+
+// A file whose byte i is (i / 8192) + 1 past the first byte, so every page is
+// recognisable, with a chosen first byte.
+std::vector<uint8_t> ImageBytes(size_t size, uint8_t first) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<uint8_t>(i / Page + 1);
+    if (size)
+        bytes[0] = first;
+    return bytes;
+}
+
+struct Loaded {
+    bool ok;
+    std::string output;
+};
+
+Loaded Load(const std::filesystem::path& file) {
+    InitMemoryMap();
+    testing::internal::CaptureStdout();
+    const bool ok = LoadCartridge(file.c_str());
+    return {ok, testing::internal::GetCapturedStdout()};
+}
+
+struct HeaderCase {
+    size_t size;
+    uint8_t first;
+    int32_t pages;
+    size_t start;  // file offset of page 0
+};
+
+class HeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderTest, FirstByteAndSizeDecideTheHeader) {
+    const HeaderCase& c = GetParam();
+    TempDir dir;
+    const std::vector<uint8_t> bytes = ImageBytes(c.size, c.first);
+    WriteFile(dir / "cart.pce", bytes);
+    const Loaded r = Load(dir / "cart.pce");
+    ASSERT_TRUE(r.ok) << r.output;
+    ASSERT_EQ(cartridge.pageCount, c.pages);
+    EXPECT_EQ(r.output, "opening " + (dir / "cart.pce").string() + "...\nreading " + std::to_string(c.pages) +
+                            " pages ...\n");
+    for (int32_t k = 0; k < c.pages; ++k) {
+        const size_t offset = c.start + k * Page + 100;  // away from the first byte
+        const uint8_t expected = offset < bytes.size() ? bytes[offset] : 0;
+        ASSERT_EQ(bankTables.readBank[k][100], expected) << "page " << k;
+    }
+    EXPECT_EQ(machine.mpr[7], 0);
+    FreeCartridge();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderTest,
+    testing::Values(HeaderCase{512 + 32 * Page, 0x20, 32, 512},  // headered
+                    HeaderCase{32 * Page, 0x1F, 31, 512},        // taken as headered by the size rule
+                    HeaderCase{32 * Page, 0x00, 32, 0},          // headerless
+                    HeaderCase{32 * Page, 0x20, 32, 0},
+                    HeaderCase{Page + 300, 0x07, 1, 0},          // trailing bytes ignored
+                    HeaderCase{512 + 2 * Page + 4096, 0x03, 2, 0},  // shorter than its header claims: headerless
+                    HeaderCase{MaxCartridgePages * Page, 0x00, MaxCartridgePages, 0}));
+
+struct MirrorCase {
+    int32_t pages;
+    int bank;
+    int page;  // -1: the scratch page
+};
+
+class MirrorTest : public testing::TestWithParam<MirrorCase> {};
+
+TEST_P(MirrorTest, SmallImagesShowTheirUpperHalfAgainAtBank0x40) {
+    const MirrorCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir / "cart.pce", ImageBytes(c.pages * Page, 0xFF));
+    ASSERT_TRUE(Load(dir / "cart.pce").ok);
+    const uint8_t* expected = c.page < 0 ? scratchPage : cartridge.pages + c.page * Page;
+    EXPECT_EQ(bankTables.readBank[c.bank], expected);
+    EXPECT_EQ(bankTables.writeBank[c.bank], scratchPage);
+    FreeCartridge();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MirrorTest,
+                         testing::Values(MirrorCase{64, 0x3F, 63}, MirrorCase{64, 0x40, 32},
+                                         MirrorCase{64, 0x5F, 63}, MirrorCase{64, 0x60, -1},
+                                         MirrorCase{32, 0x40, 16}, MirrorCase{32, 0x4F, 31},
+                                         MirrorCase{32, 0x50, -1}, MirrorCase{32, 0x20, -1},
+                                         MirrorCase{1, 0x40, 0}, MirrorCase{1, 0x41, -1},
+                                         MirrorCase{65, 0x40, 64}, MirrorCase{65, 0x41, -1}, MirrorCase{65, 0x5F, -1},
+                                         MirrorCase{65, 0x3F, 63}));
+
+struct RefusedCase {
+    const char* name;
+    size_t size;      // bytes written; SIZE_MAX: a directory
+    uint8_t first;
+    const char* message;  // the line after "opening ..."
+};
+
+class RefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
+    const RefusedCase& c = GetParam();
+    TempDir dir;
+    const auto file = dir / c.name;
+    if (c.size == SIZE_MAX)
+        std::filesystem::create_directory(file);
+    else if (c.size != 0 || std::string(c.name) != "missing.pce")
+        WriteFile(file, ImageBytes(c.size, c.first));
+    const Loaded r = Load(file);
+    EXPECT_FALSE(r.ok);
+    std::string message = c.message;
+    const size_t at = message.find("%s");
+    if (at != std::string::npos)
+        message.replace(at, 2, file.string());
+    EXPECT_EQ(r.output, "opening " + file.string() + "...\n" + message);
+    for (int bank = 0; bank < 0xF7; ++bank)
+        ASSERT_EQ(bankTables.readBank[bank], scratchPage) << "bank " << bank;
+    EXPECT_EQ(cartridge.pages, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedTest,
+    testing::Values(RefusedCase{"missing.pce", 0, 0, "error loading file !\n"},
+                    RefusedCase{"folder.pce", SIZE_MAX, 0, "error loading file !\n"},
+                    RefusedCase{"empty.pce", 0, 0, "error: %s holds no 8 KB page\n"},
+                    RefusedCase{"one.pce", 1, 0x20, "error: %s holds no 8 KB page\n"},
+                    RefusedCase{"header.pce", 512, 0x00, "error: %s holds no 8 KB page\n"},
+                    RefusedCase{"big.pce", 248 * Page, 0x00, "error: %s has 248 pages, more than the 247 that fit\n"},
+                    RefusedCase{"huge.pce", 512 + 255 * Page, 0xFF,
+                                "error: %s has 255 pages, more than the 247 that fit\n"}));
+
+TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
+    TempDir dir;
+    const auto file = dir / "My Games" / "Ünïcødé ゲーム.pce";
+    std::filesystem::create_directory(dir / "My Games");
+    WriteFile(file, ImageBytes(2 * Page, 0x00));
+    const Loaded r = Load(file);
+    EXPECT_TRUE(r.ok) << r.output;
+    EXPECT_EQ(cartridge.pageCount, 2);
+    FreeCartridge();
+}
+
+TEST(Cartridge, RomStaysUnchangedByWrites) {
+    TempDir dir;
+    WriteFile(dir / "cart.pce", ImageBytes(2 * Page, 0x00));
+    ASSERT_TRUE(Load(dir / "cart.pce").ok);
+    machine.mpr[2] = 0x01;
+    const uint8_t before = ReadMemory(0x4010);
+    WriteMemory(0x4010, static_cast<uint8_t>(before + 1));
+    EXPECT_EQ(ReadMemory(0x4010), before);
+    EXPECT_EQ(scratchPage[0x10], static_cast<uint8_t>(before + 1));
+    FreeCartridge();
+}
+
+}  // namespace
