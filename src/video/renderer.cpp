@@ -15,7 +15,8 @@ namespace {
 
 constexpr int TileBytes = 8;
 
-// Eight pixels of one tile row: four pair lookups, stored in one go.
+// Eight pixels of one cached tile row, in frame-buffer order: the bytes of
+// the row word hold the pixel pairs (2,3) (0,1) (6,7) (4,5), from the lowest up.
 inline uint64_t TilePixels(const uint16_t* pairs, uint32_t row) {
     uint64_t pixels = pairs[row >> 8 & 0xFF] | static_cast<uint64_t>(pairs[row & 0xFF]) << 16 |
                       static_cast<uint64_t>(pairs[row >> 24]) << 32 |
@@ -26,9 +27,13 @@ inline uint64_t TilePixels(const uint16_t* pairs, uint32_t row) {
 }
 
 void DrawBackground(uint8_t* out) {
+    // Everything the loop reads is held in locals: the byte stores into the
+    // line may alias any global, which would force reloads on every tile.
     const uint16_t y = vdc.bg_row_counter;
-    const uint32_t fineY = y & 7;
     const uint32_t rowBase = static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift;
+    const uint16_t* const vram = vdc.vram;
+    const uint32_t widthMask = vdc.bat_width_mask;
+    const uint32_t* const cache = &patternCache.rows[y & 7];
     const uint16_t scrollX = vdc.registers[VdcRegScrollX];
     uint32_t column = scrollX >> 3;
     const int start = FramePictureLeft - (scrollX & 7);
@@ -40,13 +45,11 @@ void DrawBackground(uint8_t* out) {
     const int wholeTiles = tiles < room / TileBytes ? tiles : room / TileBytes;
     const int tailBytes = tiles > wholeTiles ? room % TileBytes : 0;
 
-    const uint32_t* cache = &patternCache.rows[fineY];
-    uint8_t* dst = out + start;
     auto fetch = [&]() {
-        const uint16_t entry = vdc.vram[((column & vdc.bat_width_mask) | rowBase) & VramAddressMask];
-        ++column;
+        const uint16_t entry = vram[((column++ & widthMask) | rowBase) & VramAddressMask];
         return TilePixels(vce.palette_pairs[entry >> 12], cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
     };
+    uint8_t* dst = out + start;
     for (int t = 0; t < wholeTiles; ++t, dst += TileBytes) {
         const uint64_t pixels = fetch();
         std::memcpy(dst, &pixels, TileBytes);

@@ -1,54 +1,175 @@
 #include "video/sprites.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "video/frame_buffer.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 
+// x86 compilers build SSSE3 code per function on request; it runs only when
+// the CPU reports the extension.
+#if defined(__x86_64__) || defined(__i386__)
+#define ORBEK_SPRITE_SHUFFLES 1
+#include <tmmintrin.h>
+#define ORBEK_SSSE3 __attribute__((target("ssse3")))
+#else
+#define ORBEK_SPRITE_SHUFFLES 0
+#endif
+
 namespace {
 
-// A plane byte spread into eight nibbles of 0 or 1, nibble j for pixel j:
+static_assert(sizeof SpriteTable::on_line / sizeof(uint64_t) == FrameLines);
+
+uint32_t HeightMask(uint16_t attr) {
+    static constexpr uint32_t Mask[4] = {15, 31, 63, 63};
+    return Mask[(attr >> 12) & 3];
+}
+
+// The four plane words of a 16-pixel row, plane k in bits 16k to 16k + 15;
+// 0 when the row is transparent throughout.
+inline uint64_t RowPlanes(const uint16_t* vram, uint16_t a) {
+    return vram[a] | static_cast<uint64_t>(vram[a | 0x10]) << 16 | static_cast<uint64_t>(vram[a | 0x20]) << 32 |
+           static_cast<uint64_t>(vram[a | 0x30]) << 48;
+}
+
+// Everything of drawing one line's sprites but the pixels of a half row,
+// which drawHalf (destination, plane words, mirrored, 16 pixel bytes) puts down.
+template <typename DrawHalf>
+[[gnu::always_inline]] inline void DrawSprites(uint32_t line, DrawHalf drawHalf) {
+    uint8_t* const out = frameBuffer.lines[line];
+    const uint16_t* const vram = vdc.vram;
+    // Lowest index first: table entry 63 is drawn first, entry 0 ends on top.
+    for (uint64_t pending = spriteTable.on_line[line]; pending != 0; pending &= pending - 1) {
+        const int i = std::countr_zero(pending);
+        const uint16_t attr = spriteTable.sprite_attr[i];
+        const uint32_t height = HeightMask(attr);
+        uint32_t row = line + 65 - (spriteTable.sprite_y[i] & 0x3FF);
+        if (attr & SpriteAttrFlipY)
+            row = height - row;
+        const bool flipX = attr & SpriteAttrFlipX;
+        const uint8_t* colours = &vce.colour_index[VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette)];
+
+        // ORed, not added: pattern bits that overlap the band bits win.
+        uint16_t a = static_cast<uint16_t>(
+            ((static_cast<uint32_t>(spriteTable.sprite_pattern[i]) << 5) | (row & 0x30) << 3 | (row & 15)) &
+            VramAddressMask);
+        uint8_t* dst = out + spriteTable.sprite_x[i];
+        const bool wide = attr & SpriteAttrWide;
+        // Mirrored, a wide sprite's right cell comes first.
+        if (wide && flipX)
+            a |= 0x40;
+        if (const uint64_t planes = RowPlanes(vram, a))
+            drawHalf(dst, planes, flipX, colours);
+        if (wide) {
+            if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
+                drawHalf(dst + 16, planes, flipX, colours);
+        }
+    }
+}
+
+// Portable drawing, eight pixels per 64-bit word.
+
+// A plane byte spread into eight bytes of 0 or 1, byte j for pixel j:
 // [0] takes pixel j from bit 7 - j (leftmost bit first), [1] from bit j.
-constexpr std::array<std::array<uint32_t, 256>, 2> MakeSpread() {
-    std::array<std::array<uint32_t, 256>, 2> spread{};
-    for (uint32_t b = 0; b < 256; ++b)
-        for (uint32_t j = 0; j < 8; ++j) {
-            spread[0][b] |= (b >> (7 - j) & 1) << (4 * j);
-            spread[1][b] |= (b >> j & 1) << (4 * j);
+constexpr std::array<std::array<uint64_t, 256>, 2> MakeSpread() {
+    std::array<std::array<uint64_t, 256>, 2> spread{};
+    for (uint64_t b = 0; b < 256; ++b)
+        for (uint64_t j = 0; j < 8; ++j) {
+            spread[0][b] |= (b >> (7 - j) & 1) << (8 * j);
+            spread[1][b] |= (b >> j & 1) << (8 * j);
         }
     return spread;
 }
 constexpr auto Spread = MakeSpread();
 
-// How one sprite reads its plane words into pixel order.
-struct PixelOrder {
-    const uint32_t* spread;
-    int firstByteShift;  // the plane byte that holds pixels 0-7
-    int secondByteShift;
+constexpr uint64_t Bytes(uint8_t b) { return 0x0101010101010101ull * b; }
+
+// Eight colour numbers (one per byte, pixel k in byte k) over eight bytes of
+// the line: opaque pixels take their colour, colour number 0 leaves the byte.
+inline void Blend8(uint8_t* dst, uint64_t numbers, const uint8_t* colours) {
+    const auto colour = [&](int k) { return static_cast<uint64_t>(colours[numbers >> (8 * k) & 0xFF]) << (8 * k); };
+    const uint64_t pixels =
+        colour(0) | colour(1) | colour(2) | colour(3) | colour(4) | colour(5) | colour(6) | colour(7);
+    // Numbers are below 16: adding 0x7F sets bit 7 exactly for the non-zero ones.
+    const uint64_t opaque = (((numbers + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    uint64_t bytes;
+    std::memcpy(&bytes, dst, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    bytes = (bytes & ~opaque) | (pixels & opaque);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    std::memcpy(dst, &bytes, sizeof bytes);
+}
+
+inline void DrawHalfWords(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours) {
+    const uint64_t* spread = Spread[flipX].data();
+    // The colour numbers of the pixels in one byte of every plane word.
+    const auto numbers = [&](int shift) {
+        return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
+               spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
+    };
+    // Unmirrored, pixels 0-7 are the high byte of each plane word.
+    Blend8(dst, numbers(flipX ? 0 : 8), colours);
+    Blend8(dst + 8, numbers(flipX ? 8 : 0), colours);
+}
+
+void DrawSpritesWords(uint32_t line) { DrawSprites(line, DrawHalfWords); }
+
+#if ORBEK_SPRITE_SHUFFLES
+// SSSE3 drawing, 16 pixels at once: the colour lookup is one shuffle of the
+// palette's 16 pixel bytes.
+
+// Per plane k: which byte of the plane words (p0 p1 p2 p3, 16 bits each) each
+// pixel lane takes, and which bit of that byte is the pixel's.
+struct alignas(16) Lanes {
+    uint8_t b[16];
+};
+struct ShuffleOrder {
+    Lanes select[4];
+    Lanes bits;
+};
+constexpr ShuffleOrder MakeShuffleOrder(bool flipX) {
+    ShuffleOrder order{};
+    for (int j = 0; j < 16; ++j) {
+        const int highByte = flipX ? j >= 8 : j < 8;
+        for (int k = 0; k < 4; ++k)
+            order.select[k].b[j] = static_cast<uint8_t>(2 * k + highByte);
+        order.bits.b[j] = static_cast<uint8_t>(flipX ? 1 << (j & 7) : 0x80 >> (j & 7));
+    }
+    return order;
+}
+constexpr ShuffleOrder ShuffleOrders[2] = {MakeShuffleOrder(false), MakeShuffleOrder(true)};
+
+ORBEK_SSSE3 inline __m128i LoadLanes(const Lanes& lanes) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.b));
+}
+
+// 1 << k in every pixel lane that has plane k set, 0 elsewhere.
+ORBEK_SSSE3 inline __m128i PlaneLanes(__m128i words, const ShuffleOrder& order, int k) {
+    const __m128i bits = LoadLanes(order.bits);
+    const __m128i spread = _mm_and_si128(_mm_shuffle_epi8(words, LoadLanes(order.select[k])), bits);
+    return _mm_and_si128(_mm_cmpeq_epi8(spread, bits), _mm_set1_epi8(static_cast<char>(1 << k)));
+}
+
+struct DrawHalfShuffles {
+    ORBEK_SSSE3 void operator()(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours) const {
+        const ShuffleOrder& order = ShuffleOrders[flipX];
+        const __m128i words = _mm_set_epi64x(0, static_cast<int64_t>(planes));
+        const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
+                                             _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
+        const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
+        const __m128i transparent = _mm_cmpeq_epi8(numbers, _mm_setzero_si128());
+        __m128i* const to = reinterpret_cast<__m128i*>(dst);
+        const __m128i below = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(transparent, below), _mm_andnot_si128(transparent, pixels)));
+    }
 };
 
-// The 16 colour numbers of one plane word, pixel j in nibble j, as 0/1 bits.
-inline uint64_t PlaneBits(uint16_t plane, const PixelOrder& order) {
-    return order.spread[(plane >> order.firstByteShift) & 0xFF] |
-           static_cast<uint64_t>(order.spread[(plane >> order.secondByteShift) & 0xFF]) << 32;
-}
-
-void DrawHalf(uint8_t* dst, uint16_t a, const PixelOrder& order, const uint8_t* colours) {
-    const uint16_t p0 = vdc.vram[a];
-    const uint16_t p1 = vdc.vram[a | 0x10];
-    const uint16_t p2 = vdc.vram[a | 0x20];
-    const uint16_t p3 = vdc.vram[a | 0x30];
-    if ((p0 | p1 | p2 | p3) == 0)
-        return;
-    const uint64_t pixels = PlaneBits(p0, order) | PlaneBits(p1, order) << 1 |
-                            PlaneBits(p2, order) << 2 | PlaneBits(p3, order) << 3;
-    for (int j = 0; j < 16; ++j) {
-        const uint32_t c = (pixels >> (4 * j)) & 15;
-        if (c != 0)
-            dst[j] = colours[c];
-    }
-}
+ORBEK_SSSE3 void DrawSpritesShuffles(uint32_t line) { DrawSprites(line, DrawHalfShuffles{}); }
+#endif
 
 }  // namespace
 
@@ -62,43 +183,36 @@ void sprite_table_copy() {
         spriteTable.sprite_pattern[i] = vdc.vram[(base | 2) & VramAddressMask];
         spriteTable.sprite_attr[i] = vdc.vram[(base | 3) & VramAddressMask];
     }
+
+    std::memset(spriteTable.on_line, 0, sizeof spriteTable.on_line);
+    for (int i = 0; i < SpriteCount; ++i) {
+        if (spriteTable.sprite_x[i] >= SpriteXLimit)
+            continue;
+        // Rows 0 to height fall on lines top to top + height.
+        const int top = (spriteTable.sprite_y[i] & 0x3FF) - 65;
+        const int last = top + static_cast<int>(HeightMask(spriteTable.sprite_attr[i]));
+        for (int l = top < 0 ? 0 : top; l <= last && l < FrameLines; ++l)
+            spriteTable.on_line[l] |= uint64_t{1} << i;
+    }
 }
 
 void render_sprites(uint32_t line) {
-    static constexpr uint32_t HeightMask[4] = {15, 31, 63, 63};
     if (line >= FrameLines)
         return;
-    uint8_t* out = frameBuffer.lines[line];
-    for (int i = 0; i < SpriteCount; ++i) {
-        const uint16_t attr = spriteTable.sprite_attr[i];
-        // A sprite starting below this line wraps to a huge row and fails the test.
-        uint32_t row = line + 65 - (spriteTable.sprite_y[i] & 0x3FF);
-        const uint32_t height = HeightMask[(attr >> 12) & 3];
-        if (row > height)
-            continue;
-        const uint16_t x = spriteTable.sprite_x[i];
-        if (x >= SpriteXLimit)
-            continue;
-        if (attr & SpriteAttrFlipY)
-            row = height - row;
-
-        const bool flipX = attr & SpriteAttrFlipX;
-        const PixelOrder order = flipX ? PixelOrder{Spread[1].data(), 0, 8} : PixelOrder{Spread[0].data(), 8, 0};
-        const uint8_t* colours = &vce.colour_index[VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette)];
-
-        // ORed, not added: pattern bits that overlap the band bits win.
-        uint16_t a = static_cast<uint16_t>(
-            ((static_cast<uint32_t>(spriteTable.sprite_pattern[i]) << 5) | (row & 0x30) << 3 | (row & 15)) &
-            VramAddressMask);
-        uint8_t* dst = out + x;
-        if (attr & SpriteAttrWide) {
-            // Mirrored, the right cell's pixels come first.
-            if (flipX)
-                a |= 0x40;
-            DrawHalf(dst, a, order, colours);
-            DrawHalf(dst + 16, a ^ 0x40, order, colours);
-        } else {
-            DrawHalf(dst, a, order, colours);
-        }
+#if ORBEK_SPRITE_SHUFFLES
+    if (spriteShuffles) {
+        DrawSpritesShuffles(line);
+        return;
     }
+#endif
+    DrawSpritesWords(line);
+}
+
+bool SpriteShufflesAvailable() {
+#if ORBEK_SPRITE_SHUFFLES
+    __builtin_cpu_init();  // this runs among the static initialisers
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
 }

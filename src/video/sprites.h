@@ -11,12 +11,15 @@
 // right half of a wide sprite is the next cell, each further 16-row band two
 // cells on. Colour number 0 is transparent; sprites are always in front.
 //
-//   SpriteTable, spriteTable   the copy; index i holds entry 63 - i
+//   SpriteTable, spriteTable   the copy (index i holds entry 63 - i) and the
+//                              sprites each line shows
 //   SpriteAttr*                attribute bits
+//   spriteShuffles             the drawing method in use
 //
 // sprites.cpp:
 //   sprite_table_copy          takes the copy from VRAM at register 19
 //   render_sprites             draws every sprite's row of one line
+//   SpriteShufflesAvailable    whether the SSSE3 drawing can run here
 #pragma once
 
 #include <cstdint>
@@ -42,8 +45,17 @@ struct SpriteTable {
     uint16_t sprite_x[SpriteCount];
     uint16_t sprite_pattern[SpriteCount];
     uint16_t sprite_attr[SpriteCount];
+    // Bit i of line L: array index i has a row on line L and an X that is
+    // drawn. Derived by the copy, so each line skips the sprites it does not
+    // show without looking at them; the arrays change only through the copy.
+    uint64_t on_line[240];
 };
 inline SpriteTable spriteTable;
 
 void sprite_table_copy();
 void render_sprites(uint32_t line);  // line 0-239
+
+// Where the CPU has SSSE3, render_sprites blends 16 pixels at a time with byte
+// shuffles; elsewhere, or with this cleared, in 64-bit words, to the same bytes.
+bool SpriteShufflesAvailable();
+inline bool spriteShuffles = SpriteShufflesAvailable();

@@ -15,12 +15,13 @@ void SetSpriteColours() {
             SetColour(static_cast<uint16_t>(256 + 16 * q + c), static_cast<uint16_t>((0x80 | q << 4 | c) << 1));
 }
 
+// A table entry in VRAM at 0x7F00, taken into the copy as at the end of a frame.
+constexpr uint16_t SpriteTableAddress = 0x7F00;
+
 void PutSprite(int entry, uint16_t y, uint16_t x, uint16_t pattern, uint16_t attr) {
-    const int i = SpriteCount - 1 - entry;
-    spriteTable.sprite_y[i] = y;
-    spriteTable.sprite_x[i] = x;
-    spriteTable.sprite_pattern[i] = pattern;
-    spriteTable.sprite_attr[i] = attr;
+    SetRegister(VdcRegSpriteTable, SpriteTableAddress);
+    WriteVram(static_cast<uint16_t>(SpriteTableAddress + 4 * entry), {y, x, pattern, attr});
+    sprite_table_copy();
 }
 
 // The four plane words of one 16-pixel row at a row address.
@@ -243,5 +244,50 @@ INSTANTIATE_TEST_SUITE_P(Table, SpriteTableCopy,
                                          CopyCase{0xFFF0, 4, 0x0000, 0x0001, 0x0002, 0x0003},   // 16-bit base wraps
                                          CopyCase{0x0001, 0, 0x0001, 0x0001, 0x0003, 0x0003},   // ORed, not added
                                          CopyCase{0x0002, 1, 0x0006, 0x0007, 0x0006, 0x0007}));
+
+}  // namespace
+
+namespace {
+
+// The two drawing methods over a crowded frame of noise patterns: every size,
+// flip, palette and overlap, and X right up to the line's end.
+TEST(SpriteDrawingMethods, ShufflesAndWordsDrawTheSameBytes) {
+    if (!SpriteShufflesAvailable())
+        GTEST_SKIP() << "this CPU has no SSSE3: only the word method runs here";
+    video_reset();
+    uint32_t seed = 99;
+    const auto random16 = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint16_t>(seed >> 16);
+    };
+    for (uint16_t e = 256; e < 512; ++e)
+        SetColour(e, random16());
+    SetRegister(VdcRegWriteAddress, 0x0000);
+    vdc_select(VdcRegData);
+    for (int a = 0; a < 0x7F00; ++a) {
+        const uint16_t w = (a & 0x40) ? 0 : random16();  // some cells blank
+        vdc_write_low(static_cast<uint8_t>(w));
+        vdc_write_high(static_cast<uint8_t>(w >> 8));
+    }
+    SetRegister(VdcRegSpriteTable, 0x7F00);
+    for (uint16_t k = 0; k < 64; ++k) {
+        const uint16_t x = k < 4 ? static_cast<uint16_t>(540 + k) : static_cast<uint16_t>(random16() % 560);
+        WriteVram(static_cast<uint16_t>(0x7F00 + 4 * k),
+                  {static_cast<uint16_t>(random16() % 330), x, random16(), random16()});
+    }
+    SetRegister(VdcRegControl, VdcControlSprites);
+    sprite_table_copy();
+
+    static FrameBuffer shuffled;
+    spriteShuffles = true;
+    for (uint32_t l = 0; l < FrameLines; ++l)
+        DrawLine(l);
+    shuffled = frameBuffer;
+    spriteShuffles = false;
+    for (uint32_t l = 0; l < FrameLines; ++l) {
+        DrawLine(l);
+        EXPECT_EQ(Row(l), Line(std::to_array(shuffled.lines[l]))) << "line " << l;
+    }
+}
 
 }  // namespace
