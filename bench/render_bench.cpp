@@ -35,7 +35,7 @@ void WriteWords(uint16_t address, int count, uint16_t (*word)(int)) {
     }
 }
 
-void SetUpScene() {
+void SetUpScene(bool sprites) {
     video_reset();
     for (int e = 0; e < VceColours; ++e) {
         dac_write(0x0402, static_cast<uint8_t>(e));
@@ -65,7 +65,7 @@ void SetUpScene() {
         }
     }
     SetRegister(VdcRegSpriteTable, 0x7F00);
-    SetRegister(VdcRegControl, VdcControlBackground | VdcControlSprites);
+    SetRegister(VdcRegControl, VdcControlBackground | (sprites ? VdcControlSprites : 0));
     SetRegister(VdcRegDisplayWidth, 39);  // 320 pixels: 41 tiles a line
     SetRegister(VdcRegScrollX, 3);
     vdc.line_counter = 0;
@@ -83,8 +83,9 @@ bool FrameIsDrawn() {
     return false;
 }
 
+// Argument 1: with the sprites, 0: the background alone.
 void BM_RenderFrame(benchmark::State& state) {
-    SetUpScene();
+    SetUpScene(state.range(0) != 0);
     render_line();  // a first frame copies the sprite table
     for (int l = 1; l < FrameLines + 1; ++l)
         render_line();
@@ -101,6 +102,6 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["ns_per_line"] = benchmark::Counter(
         static_cast<double>(state.iterations() * FrameLines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame)->ArgName("sprites")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

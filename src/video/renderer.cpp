@@ -30,9 +30,11 @@ void DrawBackground(uint8_t* out) {
     // Everything the loop reads is held in locals: the byte stores into the
     // line may alias any global, which would force reloads on every tile.
     const uint16_t y = vdc.bg_row_counter;
-    const uint32_t rowBase = static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift;
+    // Both kept inside VRAM, so no BAT index can leave it.
+    const uint32_t rowBase = (static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift) & VramAddressMask;
+    const uint32_t widthMask = vdc.bat_width_mask & VramAddressMask;
     const uint16_t* const vram = vdc.vram;
-    const uint32_t widthMask = vdc.bat_width_mask;
+    const uint16_t* const pairs = &vce.palette_pairs[0][0];
     const uint32_t* const cache = &patternCache.rows[y & 7];
     const uint16_t scrollX = vdc.registers[VdcRegScrollX];
     uint32_t column = scrollX >> 3;
@@ -46,8 +48,8 @@ void DrawBackground(uint8_t* out) {
     const int tailBytes = tiles > wholeTiles ? room % TileBytes : 0;
 
     auto fetch = [&]() {
-        const uint16_t entry = vram[((column++ & widthMask) | rowBase) & VramAddressMask];
-        return TilePixels(vce.palette_pairs[entry >> 12], cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
+        const uint32_t entry = vram[(column++ & widthMask) | rowBase];
+        return TilePixels(pairs + (entry >> 4 & 0xF00), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
     };
     uint8_t* dst = out + start;
     for (int t = 0; t < wholeTiles; ++t, dst += TileBytes) {

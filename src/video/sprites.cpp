@@ -20,8 +20,6 @@
 
 namespace {
 
-static_assert(sizeof SpriteTable::on_line / sizeof(uint64_t) == FrameLines);
-
 uint32_t HeightMask(uint16_t attr) {
     static constexpr uint32_t Mask[4] = {15, 31, 63, 63};
     return Mask[(attr >> 12) & 3];
@@ -34,6 +32,45 @@ inline uint64_t RowPlanes(const uint16_t* vram, uint16_t a) {
            static_cast<uint64_t>(vram[a | 0x30]) << 48;
 }
 
+// What drawing takes from each copied entry, worked out once per copy: a
+// line shows 0 to 64 sprites and each of them needs only this.
+struct SpriteDraw {
+    int32_t top;         // line of row 0
+    uint32_t rowFlip;    // XORed into the row: the height mask when vertically mirrored
+    uint16_t address;    // pattern address, with the right cell first when mirrored
+    uint16_t x;
+    uint16_t colours;    // first colour of the palette
+    bool wide, flipX;
+};
+struct SpriteLines {
+    SpriteDraw draw[SpriteCount];
+    uint64_t onLine[FrameLines];  // bit i: array index i has a row on the line and is drawn
+};
+SpriteLines spriteLines;
+
+void DeriveSpriteLines() {
+    std::memset(spriteLines.onLine, 0, sizeof spriteLines.onLine);
+    for (int i = 0; i < SpriteCount; ++i) {
+        const uint16_t attr = spriteTable.sprite_attr[i];
+        const uint32_t height = HeightMask(attr);
+        SpriteDraw& d = spriteLines.draw[i];
+        d.top = (spriteTable.sprite_y[i] & 0x3FF) - 65;
+        // height - row, for the rows 0 to height a sprite has.
+        d.rowFlip = (attr & SpriteAttrFlipY) ? height : 0;
+        d.wide = attr & SpriteAttrWide;
+        d.flipX = attr & SpriteAttrFlipX;
+        d.address = static_cast<uint16_t>((static_cast<uint32_t>(spriteTable.sprite_pattern[i]) << 5 |
+                                           (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
+        d.x = spriteTable.sprite_x[i];
+        d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
+        if (d.x >= SpriteXLimit)
+            continue;
+        const int last = d.top + static_cast<int>(height);
+        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < FrameLines; ++l)
+            spriteLines.onLine[l] |= uint64_t{1} << i;
+    }
+}
+
 // Everything of drawing one line's sprites but the pixels of a half row,
 // which drawHalf (destination, plane words, mirrored, 16 pixel bytes) puts down.
 template <typename DrawHalf>
@@ -41,30 +78,17 @@ template <typename DrawHalf>
     uint8_t* const out = frameBuffer.lines[line];
     const uint16_t* const vram = vdc.vram;
     // Lowest index first: table entry 63 is drawn first, entry 0 ends on top.
-    for (uint64_t pending = spriteTable.on_line[line]; pending != 0; pending &= pending - 1) {
-        const int i = std::countr_zero(pending);
-        const uint16_t attr = spriteTable.sprite_attr[i];
-        const uint32_t height = HeightMask(attr);
-        uint32_t row = line + 65 - (spriteTable.sprite_y[i] & 0x3FF);
-        if (attr & SpriteAttrFlipY)
-            row = height - row;
-        const bool flipX = attr & SpriteAttrFlipX;
-        const uint8_t* colours = &vce.colour_index[VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette)];
-
+    for (uint64_t pending = spriteLines.onLine[line]; pending != 0; pending &= pending - 1) {
+        const SpriteDraw& d = spriteLines.draw[std::countr_zero(pending)];
+        const uint32_t row = (line - d.top) ^ d.rowFlip;
         // ORed, not added: pattern bits that overlap the band bits win.
-        uint16_t a = static_cast<uint16_t>(
-            ((static_cast<uint32_t>(spriteTable.sprite_pattern[i]) << 5) | (row & 0x30) << 3 | (row & 15)) &
-            VramAddressMask);
-        uint8_t* dst = out + spriteTable.sprite_x[i];
-        const bool wide = attr & SpriteAttrWide;
-        // Mirrored, a wide sprite's right cell comes first.
-        if (wide && flipX)
-            a |= 0x40;
+        const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+        const uint8_t* colours = &vce.colour_index[d.colours];
         if (const uint64_t planes = RowPlanes(vram, a))
-            drawHalf(dst, planes, flipX, colours);
-        if (wide) {
+            drawHalf(out + d.x, planes, d.flipX, colours);
+        if (d.wide) {
             if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
-                drawHalf(dst + 16, planes, flipX, colours);
+                drawHalf(out + d.x + 16, planes, d.flipX, colours);
         }
     }
 }
@@ -184,16 +208,7 @@ void sprite_table_copy() {
         spriteTable.sprite_attr[i] = vdc.vram[(base | 3) & VramAddressMask];
     }
 
-    std::memset(spriteTable.on_line, 0, sizeof spriteTable.on_line);
-    for (int i = 0; i < SpriteCount; ++i) {
-        if (spriteTable.sprite_x[i] >= SpriteXLimit)
-            continue;
-        // Rows 0 to height fall on lines top to top + height.
-        const int top = (spriteTable.sprite_y[i] & 0x3FF) - 65;
-        const int last = top + static_cast<int>(HeightMask(spriteTable.sprite_attr[i]));
-        for (int l = top < 0 ? 0 : top; l <= last && l < FrameLines; ++l)
-            spriteTable.on_line[l] |= uint64_t{1} << i;
-    }
+    DeriveSpriteLines();
 }
 
 void render_sprites(uint32_t line) {

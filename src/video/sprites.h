@@ -11,8 +11,7 @@
 // right half of a wide sprite is the next cell, each further 16-row band two
 // cells on. Colour number 0 is transparent; sprites are always in front.
 //
-//   SpriteTable, spriteTable   the copy (index i holds entry 63 - i) and the
-//                              sprites each line shows
+//   SpriteTable, spriteTable   the copy; index i holds entry 63 - i
 //   SpriteAttr*                attribute bits
 //   spriteShuffles             the drawing method in use
 //
@@ -45,13 +44,12 @@ struct SpriteTable {
     uint16_t sprite_x[SpriteCount];
     uint16_t sprite_pattern[SpriteCount];
     uint16_t sprite_attr[SpriteCount];
-    // Bit i of line L: array index i has a row on line L and an X that is
-    // drawn. Derived by the copy, so each line skips the sprites it does not
-    // show without looking at them; the arrays change only through the copy.
-    uint64_t on_line[240];
 };
 inline SpriteTable spriteTable;
 
+// The copy also works out which sprites each line shows and where their rows
+// are, so a line never looks at the sprites it does not show; render_sprites
+// draws from that, so the arrays change only through the copy.
 void sprite_table_copy();
 void render_sprites(uint32_t line);  // line 0-239
 
