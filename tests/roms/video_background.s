@@ -1,8 +1,8 @@
 ; A 64 x 32-tile background, scrolled, split by a raster interrupt: lines
 ; 0-99 show scroll (X0, Y0), lines 100-239 scroll (X1, Y1 + 1) onwards (a
-; write of register 8 takes effect one row on). The run stops itself on the
-; third vertical blank after the background went on, so the frame buffer then
-; holds two whole frames' worth of the same picture.
+; write of register 8 takes effect one row on). The background goes on at the
+; first vertical blank and the run stops itself at the fourth, so three whole
+; frames of the same picture are drawn.
 ;
 ; Colours: background palette p, colour c has the pixel byte p << 4 | c.
 ; BAT entry at row r, column c: palette c AND 15, tile 256 + ((r + c / 16) AND 7).
@@ -96,6 +96,7 @@ reset:
     VDC_SET 7, X0
     VDC_SET 8, Y0
     VDC_SET 11, $0027           ; 320 pixels: 41 tiles a line
+    stz a:IRQ_STATUS            ; a vertical blank that came during the set-up
     cli
 
     ; The background goes on at a frame's start, so no line is ever drawn

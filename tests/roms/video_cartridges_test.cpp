@@ -1,0 +1,125 @@
+// The video test cartridges, run twice: through orbek-headless for what a run
+// leaves behind ("ram.bin", "vram.bin"), and through the same emulator run in
+// this process, whose frame buffer is then compared line by line with the
+// picture the drawing rules give for the cartridge's data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/emulator_run.h"
+#include "core/host.h"
+#include "core/machine_state.h"
+#include "core/memory_map.h"
+#include "support/scoped_cwd.h"
+#include "support/test_support.h"
+#include "video/frame_buffer.h"
+#include "video/vdc.h"
+
+namespace {
+
+using orbek_test::ReadFile;
+using orbek_test::RomPath;
+using orbek_test::TempDir;
+using Line = std::array<uint8_t, FrameLineBytes>;
+
+struct CartridgeRun {
+    std::string headlessOutput;
+    std::vector<uint8_t> headlessRam, headlessVram;
+    std::string output;  // of the run in this process
+};
+
+// Runs the cartridge both ways; false (with the test skipped) while the
+// machine has no CPU to run it.
+bool RunCartridge(const std::string& name, CartridgeRun& run) {
+    const std::string rom = RomPath(name).string();
+    TempDir headlessDir;
+    const orbek_test::RunResult result = orbek_test::RunHeadless(headlessDir.path(), {rom, "-run"});
+    EXPECT_EQ(result.exitStatus, 0);
+    run.headlessOutput = result.output;
+    run.headlessRam = ReadFile(headlessDir / "ram.bin");
+    run.headlessVram = ReadFile(headlessDir / "vram.bin");
+
+    TempDir dir;
+    orbek_test::ScopedCwd cwd(dir.path());
+    const char* argv[] = {"orbek", rom.c_str(), "-run"};
+    testing::internal::CaptureStdout();
+    RunEmulator(3, argv);
+    run.output = testing::internal::GetCapturedStdout();
+    // Without a CPU the scheduler returns at once and no stop bit is set.
+    if (machine.RunFlags == 0)
+        return false;
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap) << "the cartridge stops itself with the trap opcode";
+    EXPECT_TRUE(HostRenderEnabled()) << "the run must draw every frame";
+    const std::string loaded = "opening " + rom + "...\nreading 1 pages ...\n";
+    EXPECT_EQ(run.output, loaded);
+    EXPECT_EQ(run.headlessOutput, loaded);
+    return true;
+}
+
+std::vector<uint8_t> VramBytes() {
+    std::vector<uint8_t> bytes;
+    for (uint16_t w : vdc.vram) {
+        bytes.push_back(static_cast<uint8_t>(w));
+        bytes.push_back(static_cast<uint8_t>(w >> 8));
+    }
+    return bytes;
+}
+
+Line Row(int line) {
+    Line out;
+    std::copy(std::begin(frameBuffer.lines[line]), std::end(frameBuffer.lines[line]), out.begin());
+    return out;
+}
+
+std::vector<uint8_t> Bytes(const Line& line, int from, int count) {
+    return {line.begin() + from, line.begin() + from + count};
+}
+
+// video_background.s: the scroll of each part, the BAT and tile formulas.
+Line BackgroundLine(int line) {
+    const bool top = line < 100;
+    const int scrollX = top ? 0x01F3 : 0x0005;
+    const int row = (top ? 0x00F5 + line : 0x0040 + 1 + (line - 100)) & 0xFF;  // 256 pixels high
+    const int tileRow = row >> 3, fineY = row & 7;
+    Line expected{};  // bytes outside the drawn tiles are never written
+    const int start = 32 - (scrollX & 7);
+    for (int t = 0; t < 41; ++t) {
+        const int column = ((scrollX >> 3) + t) & 63;
+        const int palette = column & 15;
+        const int tile = (tileRow + column / 16) & 7;
+        for (int i = 0; i < 8; ++i)
+            expected[start + 8 * t + i] = static_cast<uint8_t>(palette << 4 | ((i + 2 * fineY + tile) & 15));
+    }
+    return expected;
+}
+
+TEST(VideoCartridge, BackgroundScrollsWrapsAndSplitsAtTheRasterLine) {
+    CartridgeRun run;
+    if (!RunCartridge("video_background", run))
+        GTEST_SKIP() << "the CPU is not built yet: the cartridge did not run";
+    EXPECT_EQ(ramBlock[0], 4);  // vertical blanks counted; the background went on at the first
+    EXPECT_EQ(ramBlock[1], 3);  // one raster interrupt in each of the three frames after it
+    EXPECT_EQ(run.headlessRam[0], 4);
+    EXPECT_EQ(run.headlessVram, VramBytes());
+
+    // Worked by hand: line 0 is row 245 (tile row 30, fine 5) from column 62,
+    // fine 3; the virtual screen wraps after column 63.
+    const Line line0 = Row(0);
+    EXPECT_EQ(Bytes(line0, 29, 24),
+              (std::vector<uint8_t>{0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xE0, 0xE1, 0xE2, 0xFB, 0xFC, 0xFD, 0xFE,
+                                    0xFF, 0xF0, 0xF1, 0xF2, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}));
+    EXPECT_EQ(line0[28], 0x00);
+    // Line 11 is row 256: back to tile row 0.
+    EXPECT_EQ(Bytes(Row(11), 29, 8), (std::vector<uint8_t>{0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA}));
+    // From line 100: scroll 5 and row 0x41 (tile row 8, fine 1).
+    EXPECT_EQ(Bytes(Row(100), 27, 8), (std::vector<uint8_t>{0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
+
+    for (int l = 0; l < FrameLines; ++l)
+        EXPECT_EQ(Row(l), BackgroundLine(l)) << "line " << l;
+}
+
+}  // namespace
