@@ -122,4 +122,60 @@ TEST(VideoCartridge, BackgroundScrollsWrapsAndSplitsAtTheRasterLine) {
         EXPECT_EQ(Row(l), BackgroundLine(l)) << "line " << l;
 }
 
+// video_sprites.s: its table (Y, X, attributes; every pattern is $200) and
+// its cell formula, drawn as pictures are: last entry first, mirrored whole.
+struct SpriteEntry {
+    int y, x, attr;
+};
+constexpr SpriteEntry SpriteTableEntries[] = {
+    {65, 32, 0x0001},  {100, 100, 0x1902}, {70, 200, 0xA003}, {150, 300, 0xB904}, {73, 40, 0x1005},
+    {290, 540, 0x0006}, {60, 0, 0x0087},   {120, 544, 0x0001}, {120, 0xFFF0, 0x0001},
+};
+
+Line SpritesLine(int line) {
+    Line expected{};
+    std::fill(expected.begin() + 32, expected.begin() + 32 + 33 * 8, 0x01);  // the plain background
+    for (int e = std::size(SpriteTableEntries) - 1; e >= 0; --e) {
+        const SpriteEntry& s = SpriteTableEntries[e];
+        const int width = (s.attr & 0x0100) ? 32 : 16;
+        const int height = (s.attr & 0x2000) ? 64 : (s.attr & 0x1000) ? 32 : 16;
+        const int row = line - (s.y - 65);
+        if (s.x >= 544 || row < 0 || row >= height)
+            continue;
+        const int sourceRow = (s.attr & 0x8000) ? height - 1 - row : row;
+        for (int px = 0; px < width; ++px) {
+            const int sourceColumn = (s.attr & 0x0800) ? width - 1 - px : px;
+            const int cell = sourceColumn / 16 + 2 * (sourceRow / 16);
+            const int colour = (sourceColumn % 16 + sourceRow % 16 + 3 * cell) & 15;
+            if (colour != 0)
+                expected[s.x + px] = static_cast<uint8_t>(0x80 | (s.attr & 15) << 4 | colour);
+        }
+    }
+    return expected;
+}
+
+TEST(VideoCartridge, SpritesOfEverySizeFlipAndOverlapInTableOrder) {
+    CartridgeRun run;
+    if (!RunCartridge("video_sprites", run))
+        GTEST_SKIP() << "the CPU is not built yet: the cartridge did not run";
+    EXPECT_EQ(ramBlock[0], 4);
+    EXPECT_EQ(run.headlessRam[0], 4);
+    EXPECT_EQ(run.headlessVram, VramBytes());
+
+    // Worked by hand. Line 0: entry 6 shows its row 5 in the left margin
+    // (colour 0 at pixel 11 leaves the byte), entry 0 its row 0 at column 0.
+    const Line line0 = Row(0);
+    EXPECT_EQ(Bytes(line0, 0, 16), (std::vector<uint8_t>{0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD,
+                                                         0xFE, 0xFF, 0x00, 0xF1, 0xF2, 0xF3, 0xF4}));
+    EXPECT_EQ(Bytes(line0, 32, 4), (std::vector<uint8_t>{0x01, 0x91, 0x92, 0x93}));
+    // Line 8: entry 0 (row 8) over entry 4 (row 0); where both are transparent
+    // the background shows.
+    const Line line8 = Row(8);
+    EXPECT_EQ(Bytes(line8, 38, 12), (std::vector<uint8_t>{0x9E, 0x9F, 0x01, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96,
+                                                          0x97, 0xD8, 0xD9}));
+
+    for (int l = 0; l < FrameLines; ++l)
+        EXPECT_EQ(Row(l), SpritesLine(l)) << "line " << l;
+}
+
 }  // namespace
