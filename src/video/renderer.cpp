@@ -64,18 +64,23 @@ void DrawBackground(uint8_t* out) {
 
 }  // namespace
 
+void draw_line(uint32_t line) {
+    if (line >= FrameLines)
+        return;
+    uint8_t* out = frameBuffer.lines[line];
+    const uint16_t control = vdc.registers[VdcRegControl];
+    if (control & VdcControlBackground)
+        DrawBackground(out);
+    else
+        std::memset(out, 0, FrameLineBytes);
+    if (control & VdcControlSprites)
+        render_sprites(line);
+}
+
 void render_line() {
     const uint32_t line = vdc.line_counter;
-    if (line < FrameLines && HostRenderEnabled()) {
-        uint8_t* out = frameBuffer.lines[line];
-        const uint16_t control = vdc.registers[VdcRegControl];
-        if (control & VdcControlBackground)
-            DrawBackground(out);
-        else
-            std::memset(out, 0, FrameLineBytes);
-        if (control & VdcControlSprites)
-            render_sprites(line);
-    }
+    if (line < FrameLines && HostRenderEnabled())
+        draw_line(line);
 
     ++vdc.bg_row_counter;
     ++vdc.line_counter;

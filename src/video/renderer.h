@@ -15,6 +15,13 @@
 //
 // renderer.cpp:
 //   render_line   one line, the counters, and the frame end
+//   draw_line     the pixels of one line from the registers as they are
 #pragma once
 
+#include <cstdint>
+
 void render_line();
+
+// Background (black while it is off), then sprites, of line 0-239; render_line
+// calls it for the lines of the frames the front end wants drawn.
+void draw_line(uint32_t line);

@@ -74,10 +74,9 @@ inline Line Row(uint32_t line) {
 
 inline void FillRow(uint32_t line, uint8_t value) { std::fill(std::begin(frameBuffer.lines[line]), std::end(frameBuffer.lines[line]), value); }
 
-// One call of the renderer for the given line; returns what it left there.
+// Draws the given line from the registers as they are; returns what it left there.
 inline Line DrawLine(uint32_t line) {
-    vdc.line_counter = line;
-    render_line();
+    draw_line(line);
     return Row(line);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/host.h"
 #include "renderer_fixture.h"
 #include "video/sprites.h"
 
@@ -56,17 +57,25 @@ TEST(RenderFrame, SpriteTableChangesShowInTheFrameAfterTheNextCopy) {
     render_line();  // copies the table
     render_line();  // frame end
     WriteVram(0x0801, {0x0040});  // moved during the frame
-    render_line();
     Line expected = Filled(0);
     expected[48] = 0x81;
-    EXPECT_EQ(Row(0), expected);
+    EXPECT_EQ(DrawLine(0), expected);
 
-    for (uint32_t l = 1; l < 241; ++l)
+    for (uint32_t l = 0; l < 241; ++l)
         render_line();
-    render_line();
     expected = Filled(0);
     expected[64] = 0x81;
-    EXPECT_EQ(Row(0), expected);
+    EXPECT_EQ(DrawLine(0), expected);
+}
+
+// Frames the front end skips keep the picture they find; the counters run on.
+TEST(RenderFrame, DrawsALineOnlyWhenTheFrontEndWantsTheFrame) {
+    video_reset();
+    FillRow(5, 0xEE);
+    vdc.line_counter = 5;
+    render_line();  // background off: a drawn line is black
+    EXPECT_EQ(Row(5), Filled(HostRenderEnabled() ? 0x00 : 0xEE));
+    EXPECT_EQ(vdc.line_counter, 6u);
 }
 
 }  // namespace
