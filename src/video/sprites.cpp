@@ -22,7 +22,7 @@ namespace {
 
 uint32_t HeightMask(uint16_t attr) {
     static constexpr uint32_t Mask[4] = {15, 31, 63, 63};
-    return Mask[(attr >> 12) & 3];
+    return Mask[(attr & SpriteAttrHeight) >> 12];
 }
 
 // The four plane words of a 16-pixel row, plane k in bits 16k to 16k + 15;

@@ -32,8 +32,7 @@ enum : uint16_t {
     SpriteAttrPalette = 0x000F,
     SpriteAttrWide = 0x0100,
     SpriteAttrFlipX = 0x0800,
-    SpriteAttrHeight32 = 0x1000,
-    SpriteAttrHeight64 = 0x2000,
+    SpriteAttrHeight = 0x3000,  // 0: 16 rows, 1: 32, 2 and 3: 64
     SpriteAttrFlipY = 0x8000,
 };
 

@@ -9,7 +9,8 @@
 // calls vdc_line_events right after each render_line.
 //
 //   VdcState, vdc          VRAM, registers, derived screen-size fields, counters
-//   VdcReg*, VdcControl*   register numbers and control-register bits
+//   VdcReg*, VdcControl*, VdcStatus*   register numbers, control and status bits
+//   VblankLine             the line counter's value during the vertical blank
 //
 // vdc.cpp:
 //   video_reset            clears VRAM, registers, colours, sprite table, line counter
