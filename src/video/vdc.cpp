@@ -26,7 +26,9 @@ void video_reset() {
     vdc.line_counter = 0;
     vdc.increment = 1;
     std::memset(vce.colours, 0, sizeof vce.colours);
-    spriteTable = {};
+    // Copied from the cleared VRAM the table is all zero, and what the
+    // drawing derives from it matches.
+    sprite_table_copy();
 }
 
 void vdc_select(uint8_t value) { vdc.selected = value % VdcSelectableRegisters; }
