@@ -56,7 +56,8 @@ void SetUpScene(bool sprites) {
         const uint16_t y = static_cast<uint16_t>(64 + (k * 37) % 230);
         const uint16_t x = static_cast<uint16_t>(32 + (k * 53) % 300);
         const uint16_t pattern = static_cast<uint16_t>(0x200 + (k % 32) * 8);
-        const uint16_t attr = static_cast<uint16_t>(Sizes[k & 3] | (k & 15) | (k & 4 ? 0x0800 : 0) | (k & 8 ? 0x8000 : 0));
+        const uint16_t flips = static_cast<uint16_t>((k & 4 ? 0x0800 : 0) | (k & 8 ? 0x8000 : 0));
+        const uint16_t attr = static_cast<uint16_t>(Sizes[k & 3] | flips | (k & 15));
         SetRegister(VdcRegWriteAddress, static_cast<uint16_t>(0x7F00 + 4 * k));
         vdc_select(VdcRegData);
         for (uint16_t w : {y, x, pattern, attr}) {
@@ -83,9 +84,11 @@ bool FrameIsDrawn() {
     return false;
 }
 
-// Argument 1: with the sprites, 0: the background alone.
+// Argument 0: the background alone; 1: with the sprites; 2: with the sprites
+// drawn the portable way even where SSSE3 is there.
 void BM_RenderFrame(benchmark::State& state) {
     SetUpScene(state.range(0) != 0);
+    spriteShuffles = state.range(0) == 1 && SpriteShufflesAvailable();
     render_line();  // a first frame copies the sprite table
     for (int l = 1; l < FrameLines + 1; ++l)
         render_line();
@@ -99,9 +102,9 @@ void BM_RenderFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());  // frames
-    state.counters["ns_per_line"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * FrameLines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_line"] = benchmark::Counter(static_cast<double>(state.iterations() * FrameLines),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RenderFrame)->ArgName("sprites")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame)->ArgName("sprites")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

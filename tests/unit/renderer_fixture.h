@@ -72,7 +72,9 @@ inline Line Row(uint32_t line) {
     return out;
 }
 
-inline void FillRow(uint32_t line, uint8_t value) { std::fill(std::begin(frameBuffer.lines[line]), std::end(frameBuffer.lines[line]), value); }
+inline void FillRow(uint32_t line, uint8_t value) {
+    std::fill(std::begin(frameBuffer.lines[line]), std::end(frameBuffer.lines[line]), value);
+}
 
 // Draws the given line from the registers as they are; returns what it left there.
 inline Line DrawLine(uint32_t line) {
