@@ -1,0 +1,542 @@
+// Execute: the instruction loop.
+//
+// Threaded code: every opcode has a labelled handler that charges its cycles,
+// does its work and jumps to the handler of the next opcode (GCC and Clang:
+// labels as values, statement expressions).
+//
+// The loop is built twice from the same handlers. The fast form never calls
+// out, so nothing forces its registers out of host registers: it runs on
+// direct memory and stops in front of any instruction that needs a handler
+// or the log, with that instruction not begun. The stepping form runs exactly
+// one instruction, calling what it needs. Execute alternates the two. An
+// instruction stopped in the fast form has changed nothing but host
+// registers: every handler makes its checks before its first store (BRK and
+// read-modify-write check up front).
+#include "exec6280/exec6280_object.h"
+#include "frontend/debug_log.h"
+
+namespace {
+
+// Cycles charged per opcode, laid out as the 6502 opcode map (row = high
+// digit). A taken branch costs one more; nothing is charged for a page
+// crossing. Undocumented opcodes are charged what is shown for them.
+constexpr uint8_t kCharge[256] = {
+    //  x0 x1 x2 x3 x4 x5 x6 x7 x8 x9 xA xB xC xD xE xF
+    7, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6,  // 0x BRK  ORA  ASL  PHP
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // 1x BPL  ORA  ASL  CLC
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6,  // 2x JSR  AND  BIT  ROL  PLP
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // 3x BMI  AND  ROL  SEC
+    6, 6, 2, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6,  // 4x RTI  EOR  LSR  PHA  JMP
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // 5x BVC  EOR  LSR  CLI
+    6, 6, 2, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6,  // 6x RTS  ADC  ROR  PLA  JMP()
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // 7x BVS  ADC  ROR  SEI
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // 8x STA  STY  STX  DEY  TXA
+    2, 6, 2, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5,  // 9x BCC  STA  STY  STX  TYA  TXS
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4,  // Ax LDY  LDA  LDX  TAY  TAX
+    2, 5, 2, 5, 4, 4, 4, 4, 2, 4, 2, 5, 4, 4, 4, 4,  // Bx BCS  LDA  LDY  LDX  CLV  TSX
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // Cx CPY  CMP  DEC  INY  DEX
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // Dx BNE  CMP  DEC  CLD
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6,  // Ex CPX  SBC  INC  INX  NOP
+    2, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 5, 5, 7, 7,  // Fx BEQ  SBC  INC  SED
+};
+
+#define INLINE [[gnu::always_inline]] inline
+
+// Flag updates; the masks keep bit 5 and B.
+// A register's value, 0-255, kept in a full host register so that it can
+// index memory and tables without widening.
+using Reg = unsigned;
+
+// Flag updates; the masks keep bit 5 and B.
+INLINE void SetNZ(Reg& p, Reg v) { p = (p & 0x7D) | nzTable[v]; }
+INLINE void SetNZC(Reg& p, Reg v, Reg carry) { p = (p & 0x7C) | nzTable[v] | carry; }
+
+INLINE void Ora(Reg& a, Reg& p, Reg m) { SetNZ(p, a |= m); }
+INLINE void And(Reg& a, Reg& p, Reg m) { SetNZ(p, a &= m); }
+INLINE void Eor(Reg& a, Reg& p, Reg m) { SetNZ(p, a ^= m); }
+INLINE void Compare(Reg& p, Reg reg, Reg m) { SetNZC(p, (reg - m) & 0xFF, reg >= m ? Exec6280::FlagC : 0); }
+INLINE void Bit(Reg a, Reg& p, Reg m) { p = (p & 0x3D) | ((a & m) ? 0 : Exec6280::FlagZ) | (m & 0xC0); }
+
+INLINE void Adc(Reg& a, Reg& p, Reg m) {
+    const Reg carry = p & Exec6280::FlagC;
+    if (!(p & Exec6280::FlagD)) {
+        const Reg sum = a + m + carry;
+        const Reg overflow = ~(a ^ m) & (a ^ sum) & 0x80;
+        a = sum & 0xFF;
+        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | (sum >> 8);
+        return;
+    }
+    // Digit by digit; only C changes.
+    Reg lo = (a & 0x0F) + (m & 0x0F) + carry;
+    Reg hi = (a >> 4) + (m >> 4);
+    if (lo > 9) {
+        lo += 6;
+        ++hi;
+    }
+    if (hi > 9)
+        hi += 6;
+    a = (hi << 4 | (lo & 0x0F)) & 0xFF;
+    p = (p & ~Exec6280::FlagC) | (hi > 15 ? Exec6280::FlagC : 0);
+}
+
+INLINE void Sbc(Reg& a, Reg& p, Reg m) {
+    const Reg borrow = (p & Exec6280::FlagC) ^ 1;
+    if (!(p & Exec6280::FlagD)) {
+        const Reg difference = a - m - borrow;
+        const Reg overflow = (a ^ m) & (a ^ difference) & 0x80;
+        const Reg carry = difference < 0x100 ? Exec6280::FlagC : 0;
+        a = difference & 0xFF;
+        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | carry;
+        return;
+    }
+    // Digit by digit in 8-bit arithmetic; only C changes.
+    uint8_t lo = static_cast<uint8_t>((a & 0x0F) - (m & 0x0F) - borrow);
+    if (lo & 0x10)
+        lo = static_cast<uint8_t>(lo - 6);
+    uint8_t hi = static_cast<uint8_t>((a >> 4) - (m >> 4) - ((lo & 0x10) ? 1 : 0));
+    if (hi & 0x10)
+        hi = static_cast<uint8_t>(hi - 6);
+    a = (hi << 4 | (lo & 0x0F)) & 0xFF;
+    p = (p & ~Exec6280::FlagC) | (hi <= 15 ? Exec6280::FlagC : 0);
+}
+
+// Shifts, rotates, increments and decrements return the result.
+INLINE Reg Asl(Reg& p, Reg m) {
+    const Reg v = (m << 1) & 0xFF;
+    SetNZC(p, v, m >> 7);
+    return v;
+}
+INLINE Reg Lsr(Reg& p, Reg m) {
+    const Reg v = m >> 1;
+    SetNZC(p, v, m & 1);
+    return v;
+}
+INLINE Reg Rol(Reg& p, Reg m) {
+    const Reg v = ((m << 1) | (p & Exec6280::FlagC)) & 0xFF;
+    SetNZC(p, v, m >> 7);
+    return v;
+}
+INLINE Reg Ror(Reg& p, Reg m) {
+    const Reg v = (m >> 1) | (p & Exec6280::FlagC) << 7;
+    SetNZC(p, v, m & 1);
+    return v;
+}
+INLINE Reg Inc(Reg& p, Reg m) {
+    const Reg v = (m + 1) & 0xFF;
+    SetNZ(p, v);
+    return v;
+}
+INLINE Reg Dec(Reg& p, Reg m) {
+    const Reg v = (m - 1) & 0xFF;
+    SetNZ(p, v);
+    return v;
+}
+
+}  // namespace
+
+int32_t Exec6280::Execute(int32_t budget) {
+    if (budget <= 0)
+        return 0;
+    int32_t remaining = budget;
+    while (Run<false>(remaining))
+        Run<true>(remaining);
+    return static_cast<int32_t>(static_cast<uint32_t>(budget) - static_cast<uint32_t>(remaining));
+}
+
+template <bool kStep>
+bool Exec6280::Run(int32_t& budgetLeft) {
+    uint8_t* const mem = memory;
+    // PC counts on past $FFFF and is reduced where it is used: one addition
+    // per byte fetched, and 2^32 is a multiple of the 64 KB it wraps in.
+    uint32_t pc = regs.pc;
+    Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
+    int32_t remaining = budgetLeft;
+    uint32_t opcodeAt = pc;
+
+// Operand fetch.
+#define FETCH() mem[pc++ & 0xFFFF]
+#define FETCH16()                                   \
+    ({                                              \
+        const uint8_t low_ = FETCH();               \
+        static_cast<uint16_t>(low_ | FETCH() << 8); \
+    })
+
+// Data paths of the map; the fast form stops where a handler is needed.
+#define READ(address)                        \
+    ({                                       \
+        const uint16_t ea_ = (address);      \
+        uint8_t value_;                      \
+        if (accessFlags[ea_] & DirectRead)   \
+            value_ = mem[ea_];               \
+        else if constexpr (kStep)            \
+            value_ = readHandlers[ea_](ea_); \
+        else                                 \
+            goto stop;                       \
+        value_;                              \
+    })
+#define WRITE(address, value)               \
+    do {                                    \
+        const uint16_t wa_ = (address);     \
+        const uint8_t wv_ = (value);        \
+        if (accessFlags[wa_] & DirectWrite) \
+            mem[wa_] = wv_;                 \
+        else if constexpr (kStep)           \
+            writeHandlers[wa_](wa_, wv_);   \
+        else                                \
+            goto stop;                      \
+    } while (0)
+// Through the handlers the high byte is read first.
+#define READ16(address) READ16_AT(address, true)
+// Zero-page pointers lie below $01FF, so their high byte needs no wrap.
+#define READ16_ZP(address) READ16_AT(address, false)
+#define READ16_AT(address, wraps)                                                 \
+    ({                                                                            \
+        const uint16_t pa_ = (address);                                           \
+        const unsigned pn_ = (wraps) ? static_cast<uint16_t>(pa_ + 1) : pa_ + 1u; \
+        uint16_t word_;                                                           \
+        if (accessFlags[pa_] & DirectRead) {                                      \
+            word_ = static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8);              \
+        } else if constexpr (kStep) {                                             \
+            const uint8_t high_ = READ(pn_);                                      \
+            word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8);   \
+        } else {                                                                  \
+            goto stop;                                                            \
+        }                                                                         \
+        word_;                                                                    \
+    })
+// Read-modify-write: one data read, one data write, same address. The fast
+// form checks both paths before it begins.
+#define MODIFY(address, operation)                                                             \
+    do {                                                                                       \
+        const uint16_t ma_ = (address);                                                        \
+        if constexpr (kStep) {                                                                 \
+            const uint8_t mv_ = static_cast<uint8_t>(operation(p, READ(ma_)));                 \
+            WRITE(ma_, mv_);                                                                   \
+        } else {                                                                               \
+            if ((accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
+                goto stop;                                                                     \
+            mem[ma_] = static_cast<uint8_t>(operation(p, mem[ma_]));                           \
+        }                                                                                      \
+    } while (0)
+// The stack, page one of the block.
+#define PUSH(value) (mem[0x100 + s] = static_cast<uint8_t>(value), s = (s - 1) & 0xFF)
+#define PULL() (s = (s + 1) & 0xFF, mem[0x100 + s])
+
+// Effective addresses. Zero-page sums are not reduced to 8 bits.
+#define ZP() static_cast<uint16_t>(FETCH())
+#define ZPX() static_cast<uint16_t>(FETCH() + x)
+#define ZPY() static_cast<uint16_t>(FETCH() + y)
+#define ABS() FETCH16()
+#define ABSX() static_cast<uint16_t>(FETCH16() + x)
+#define ABSY() static_cast<uint16_t>(FETCH16() + y)
+#define INDX() READ16_ZP(static_cast<uint16_t>(FETCH() + x))
+#define INDY() static_cast<uint16_t>(READ16_ZP(FETCH()) + y)
+
+#define SET_NZ(value) SetNZ(p, value)
+#define BRANCH(taken)                                        \
+    do {                                                     \
+        const int8_t offset_ = static_cast<int8_t>(FETCH()); \
+        if (taken) {                                         \
+            pc += offset_;                                   \
+            --remaining;                                     \
+        }                                                    \
+    } while (0)
+
+// A documented opcode's handler starts by charging its cycles; every handler
+// ends by going on to the next instruction (the stepping form: by ending).
+#define OPCODE(code) op_##code: remaining -= kCharge[0x##code];
+#define UNDOCUMENTED(code) op_##code:
+#define NEXT goto next
+
+    // Handler addresses in opcode order, row by row as in the opcode map.
+#define ROW(h) \
+    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6, &&op_##h##7, \
+        &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B, &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
+    static const void* const kHandlers[256] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6), ROW(7),
+                                               ROW(8), ROW(9), ROW(A), ROW(B), ROW(C), ROW(D), ROW(E), ROW(F)};
+#undef ROW
+
+    if (!kStep && remaining <= 0)
+        goto done;
+    goto* kHandlers[FETCH()];
+
+next:
+    if (kStep || remaining <= 0)
+        goto done;
+    opcodeAt = pc;
+    goto* kHandlers[FETCH()];
+
+    // Loads and stores.
+    OPCODE(A9) SET_NZ(a = FETCH()); NEXT;
+    OPCODE(A5) SET_NZ(a = READ(ZP())); NEXT;
+    OPCODE(B5) SET_NZ(a = READ(ZPX())); NEXT;
+    OPCODE(AD) SET_NZ(a = READ(ABS())); NEXT;
+    OPCODE(BD) SET_NZ(a = READ(ABSX())); NEXT;
+    OPCODE(B9) SET_NZ(a = READ(ABSY())); NEXT;
+    OPCODE(A1) SET_NZ(a = READ(INDX())); NEXT;
+    OPCODE(B1) SET_NZ(a = READ(INDY())); NEXT;
+    OPCODE(A2) SET_NZ(x = FETCH()); NEXT;
+    OPCODE(A6) SET_NZ(x = READ(ZP())); NEXT;
+    OPCODE(B6) SET_NZ(x = READ(ZPY())); NEXT;
+    OPCODE(AE) SET_NZ(x = READ(ABS())); NEXT;
+    OPCODE(BE) SET_NZ(x = READ(ABSY())); NEXT;
+    OPCODE(A0) SET_NZ(y = FETCH()); NEXT;
+    OPCODE(A4) SET_NZ(y = READ(ZP())); NEXT;
+    OPCODE(B4) SET_NZ(y = READ(ZPX())); NEXT;
+    OPCODE(AC) SET_NZ(y = READ(ABS())); NEXT;
+    OPCODE(BC) SET_NZ(y = READ(ABSX())); NEXT;
+    OPCODE(85) WRITE(ZP(), a); NEXT;
+    OPCODE(95) WRITE(ZPX(), a); NEXT;
+    OPCODE(8D) WRITE(ABS(), a); NEXT;
+    OPCODE(9D) WRITE(ABSX(), a); NEXT;
+    OPCODE(99) WRITE(ABSY(), a); NEXT;
+    OPCODE(81) WRITE(INDX(), a); NEXT;
+    OPCODE(91) WRITE(INDY(), a); NEXT;
+    OPCODE(86) WRITE(ZP(), x); NEXT;
+    OPCODE(96) WRITE(ZPY(), x); NEXT;
+    OPCODE(8E) WRITE(ABS(), x); NEXT;
+    OPCODE(84) WRITE(ZP(), y); NEXT;
+    OPCODE(94) WRITE(ZPX(), y); NEXT;
+    OPCODE(8C) WRITE(ABS(), y); NEXT;
+
+    // Transfers; TXS and TSX leave the flags alone.
+    OPCODE(AA) SET_NZ(x = a); NEXT;
+    OPCODE(A8) SET_NZ(y = a); NEXT;
+    OPCODE(8A) SET_NZ(a = x); NEXT;
+    OPCODE(98) SET_NZ(a = y); NEXT;
+    OPCODE(9A) s = x; NEXT;
+    OPCODE(BA) x = s; NEXT;
+
+    // Increments and decrements.
+    OPCODE(E8) SET_NZ(x = (x + 1) & 0xFF); NEXT;
+    OPCODE(C8) SET_NZ(y = (y + 1) & 0xFF); NEXT;
+    OPCODE(CA) SET_NZ(x = (x - 1) & 0xFF); NEXT;
+    OPCODE(88) SET_NZ(y = (y - 1) & 0xFF); NEXT;
+    OPCODE(E6) MODIFY(ZP(), Inc); NEXT;
+    OPCODE(F6) MODIFY(ZPX(), Inc); NEXT;
+    OPCODE(EE) MODIFY(ABS(), Inc); NEXT;
+    OPCODE(FE) MODIFY(ABSX(), Inc); NEXT;
+    OPCODE(C6) MODIFY(ZP(), Dec); NEXT;
+    OPCODE(D6) MODIFY(ZPX(), Dec); NEXT;
+    OPCODE(CE) MODIFY(ABS(), Dec); NEXT;
+    OPCODE(DE) MODIFY(ABSX(), Dec); NEXT;
+
+    // Logic.
+    OPCODE(09) Ora(a, p, FETCH()); NEXT;
+    OPCODE(05) Ora(a, p, READ(ZP())); NEXT;
+    OPCODE(15) Ora(a, p, READ(ZPX())); NEXT;
+    OPCODE(0D) Ora(a, p, READ(ABS())); NEXT;
+    OPCODE(1D) Ora(a, p, READ(ABSX())); NEXT;
+    OPCODE(19) Ora(a, p, READ(ABSY())); NEXT;
+    OPCODE(01) Ora(a, p, READ(INDX())); NEXT;
+    OPCODE(11) Ora(a, p, READ(INDY())); NEXT;
+    OPCODE(29) And(a, p, FETCH()); NEXT;
+    OPCODE(25) And(a, p, READ(ZP())); NEXT;
+    OPCODE(35) And(a, p, READ(ZPX())); NEXT;
+    OPCODE(2D) And(a, p, READ(ABS())); NEXT;
+    OPCODE(3D) And(a, p, READ(ABSX())); NEXT;
+    OPCODE(39) And(a, p, READ(ABSY())); NEXT;
+    OPCODE(21) And(a, p, READ(INDX())); NEXT;
+    OPCODE(31) And(a, p, READ(INDY())); NEXT;
+    OPCODE(49) Eor(a, p, FETCH()); NEXT;
+    OPCODE(45) Eor(a, p, READ(ZP())); NEXT;
+    OPCODE(55) Eor(a, p, READ(ZPX())); NEXT;
+    OPCODE(4D) Eor(a, p, READ(ABS())); NEXT;
+    OPCODE(5D) Eor(a, p, READ(ABSX())); NEXT;
+    OPCODE(59) Eor(a, p, READ(ABSY())); NEXT;
+    OPCODE(41) Eor(a, p, READ(INDX())); NEXT;
+    OPCODE(51) Eor(a, p, READ(INDY())); NEXT;
+    OPCODE(24) Bit(a, p, READ(ZP())); NEXT;
+    OPCODE(2C) Bit(a, p, READ(ABS())); NEXT;
+
+    // Arithmetic.
+    OPCODE(69) Adc(a, p, FETCH()); NEXT;
+    OPCODE(65) Adc(a, p, READ(ZP())); NEXT;
+    OPCODE(75) Adc(a, p, READ(ZPX())); NEXT;
+    OPCODE(6D) Adc(a, p, READ(ABS())); NEXT;
+    OPCODE(7D) Adc(a, p, READ(ABSX())); NEXT;
+    OPCODE(79) Adc(a, p, READ(ABSY())); NEXT;
+    OPCODE(61) Adc(a, p, READ(INDX())); NEXT;
+    OPCODE(71) Adc(a, p, READ(INDY())); NEXT;
+    OPCODE(E9) Sbc(a, p, FETCH()); NEXT;
+    OPCODE(E5) Sbc(a, p, READ(ZP())); NEXT;
+    OPCODE(F5) Sbc(a, p, READ(ZPX())); NEXT;
+    OPCODE(ED) Sbc(a, p, READ(ABS())); NEXT;
+    OPCODE(FD) Sbc(a, p, READ(ABSX())); NEXT;
+    OPCODE(F9) Sbc(a, p, READ(ABSY())); NEXT;
+    OPCODE(E1) Sbc(a, p, READ(INDX())); NEXT;
+    OPCODE(F1) Sbc(a, p, READ(INDY())); NEXT;
+
+    // Compares.
+    OPCODE(C9) Compare(p, a, FETCH()); NEXT;
+    OPCODE(C5) Compare(p, a, READ(ZP())); NEXT;
+    OPCODE(D5) Compare(p, a, READ(ZPX())); NEXT;
+    OPCODE(CD) Compare(p, a, READ(ABS())); NEXT;
+    OPCODE(DD) Compare(p, a, READ(ABSX())); NEXT;
+    OPCODE(D9) Compare(p, a, READ(ABSY())); NEXT;
+    OPCODE(C1) Compare(p, a, READ(INDX())); NEXT;
+    OPCODE(D1) Compare(p, a, READ(INDY())); NEXT;
+    OPCODE(E0) Compare(p, x, FETCH()); NEXT;
+    OPCODE(E4) Compare(p, x, READ(ZP())); NEXT;
+    OPCODE(EC) Compare(p, x, READ(ABS())); NEXT;
+    OPCODE(C0) Compare(p, y, FETCH()); NEXT;
+    OPCODE(C4) Compare(p, y, READ(ZP())); NEXT;
+    OPCODE(CC) Compare(p, y, READ(ABS())); NEXT;
+
+    // Shifts and rotates.
+    OPCODE(0A) a = Asl(p, a); NEXT;
+    OPCODE(06) MODIFY(ZP(), Asl); NEXT;
+    OPCODE(16) MODIFY(ZPX(), Asl); NEXT;
+    OPCODE(0E) MODIFY(ABS(), Asl); NEXT;
+    OPCODE(1E) MODIFY(ABSX(), Asl); NEXT;
+    OPCODE(4A) a = Lsr(p, a); NEXT;
+    OPCODE(46) MODIFY(ZP(), Lsr); NEXT;
+    OPCODE(56) MODIFY(ZPX(), Lsr); NEXT;
+    OPCODE(4E) MODIFY(ABS(), Lsr); NEXT;
+    OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT;
+    OPCODE(2A) a = Rol(p, a); NEXT;
+    OPCODE(26) MODIFY(ZP(), Rol); NEXT;
+    OPCODE(36) MODIFY(ZPX(), Rol); NEXT;
+    OPCODE(2E) MODIFY(ABS(), Rol); NEXT;
+    OPCODE(3E) MODIFY(ABSX(), Rol); NEXT;
+    OPCODE(6A) a = Ror(p, a); NEXT;
+    OPCODE(66) MODIFY(ZP(), Ror); NEXT;
+    OPCODE(76) MODIFY(ZPX(), Ror); NEXT;
+    OPCODE(6E) MODIFY(ABS(), Ror); NEXT;
+    OPCODE(7E) MODIFY(ABSX(), Ror); NEXT;
+
+    // Branches.
+    OPCODE(10) BRANCH(!(p & FlagN)); NEXT;
+    OPCODE(30) BRANCH(p & FlagN); NEXT;
+    OPCODE(50) BRANCH(!(p & FlagV)); NEXT;
+    OPCODE(70) BRANCH(p & FlagV); NEXT;
+    OPCODE(90) BRANCH(!(p & FlagC)); NEXT;
+    OPCODE(B0) BRANCH(p & FlagC); NEXT;
+    OPCODE(D0) BRANCH(!(p & FlagZ)); NEXT;
+    OPCODE(F0) BRANCH(p & FlagZ); NEXT;
+
+    // Jumps, subroutines, interrupts.
+    OPCODE(4C) pc = ABS(); NEXT;
+    OPCODE(6C) pc = READ16(ABS()); NEXT;
+    OPCODE(20) {
+        const uint16_t target = ABS();
+        const uint32_t last = pc - 1;  // the JSR's last operand byte
+        PUSH((last >> 8) & 0xFF);
+        PUSH(last & 0xFF);
+        pc = target;
+        NEXT;
+    }
+    OPCODE(60) {
+        const uint8_t low = PULL();
+        pc = static_cast<uint16_t>((low | PULL() << 8) + 1);
+        NEXT;
+    }
+    OPCODE(40) {
+        p = PULL() | FlagBit5;
+        const uint8_t low = PULL();
+        pc = static_cast<uint16_t>(low | PULL() << 8);
+        NEXT;
+    }
+    OPCODE(00) {
+        if (!kStep && !(accessFlags[0xFFFE] & DirectRead))
+            goto stop;
+        PUSH((pc >> 8) & 0xFF);
+        PUSH(pc & 0xFF);
+        PUSH(p | FlagB);
+        p = (p & ~FlagD) | FlagI;
+        pc = READ16(0xFFFE);
+        NEXT;
+    }
+
+    // Stack.
+    OPCODE(48) PUSH(a); NEXT;
+    OPCODE(68) SET_NZ(a = PULL()); NEXT;
+    OPCODE(08) PUSH(p); NEXT;
+    OPCODE(28) p = PULL() | FlagBit5; NEXT;
+
+    // Flags.
+    OPCODE(18) p &= ~FlagC; NEXT;
+    OPCODE(38) p |= FlagC; NEXT;
+    OPCODE(58) p &= ~FlagI; NEXT;
+    OPCODE(78) p |= FlagI; NEXT;
+    OPCODE(B8) p &= ~FlagV; NEXT;
+    OPCODE(D8) p &= ~FlagD; NEXT;
+    OPCODE(F8) p |= FlagD; NEXT;
+    OPCODE(EA) NEXT;
+
+    // The 105 undocumented opcodes, by charge: the opcode byte alone, logged.
+    UNDOCUMENTED(02) UNDOCUMENTED(0B) UNDOCUMENTED(12) UNDOCUMENTED(1A) UNDOCUMENTED(22) UNDOCUMENTED(2B)
+    UNDOCUMENTED(32) UNDOCUMENTED(3A) UNDOCUMENTED(42) UNDOCUMENTED(4B) UNDOCUMENTED(52) UNDOCUMENTED(5A)
+    UNDOCUMENTED(62) UNDOCUMENTED(6B) UNDOCUMENTED(72) UNDOCUMENTED(7A) UNDOCUMENTED(80) UNDOCUMENTED(82)
+    UNDOCUMENTED(89) UNDOCUMENTED(8B) UNDOCUMENTED(92) UNDOCUMENTED(AB) UNDOCUMENTED(B2) UNDOCUMENTED(C2)
+    UNDOCUMENTED(CB) UNDOCUMENTED(D2) UNDOCUMENTED(DA) UNDOCUMENTED(E2) UNDOCUMENTED(EB) UNDOCUMENTED(F2)
+    UNDOCUMENTED(FA)
+        remaining -= 2;
+        goto undocumented;
+    UNDOCUMENTED(04) UNDOCUMENTED(44) UNDOCUMENTED(64) UNDOCUMENTED(87) UNDOCUMENTED(A7)
+        remaining -= 3;
+        goto undocumented;
+    UNDOCUMENTED(0C) UNDOCUMENTED(14) UNDOCUMENTED(34) UNDOCUMENTED(54) UNDOCUMENTED(74) UNDOCUMENTED(8F)
+    UNDOCUMENTED(97) UNDOCUMENTED(AF) UNDOCUMENTED(B7) UNDOCUMENTED(BF) UNDOCUMENTED(D4) UNDOCUMENTED(F4)
+        remaining -= 4;
+        goto undocumented;
+    UNDOCUMENTED(07) UNDOCUMENTED(1C) UNDOCUMENTED(27) UNDOCUMENTED(3C) UNDOCUMENTED(47) UNDOCUMENTED(5C)
+    UNDOCUMENTED(67) UNDOCUMENTED(7C) UNDOCUMENTED(9B) UNDOCUMENTED(9C) UNDOCUMENTED(9E) UNDOCUMENTED(9F)
+    UNDOCUMENTED(B3) UNDOCUMENTED(BB) UNDOCUMENTED(C7) UNDOCUMENTED(DC) UNDOCUMENTED(E7) UNDOCUMENTED(FC)
+        remaining -= 5;
+        goto undocumented;
+    UNDOCUMENTED(0F) UNDOCUMENTED(17) UNDOCUMENTED(2F) UNDOCUMENTED(37) UNDOCUMENTED(4F) UNDOCUMENTED(57)
+    UNDOCUMENTED(6F) UNDOCUMENTED(77) UNDOCUMENTED(83) UNDOCUMENTED(93) UNDOCUMENTED(A3) UNDOCUMENTED(CF)
+    UNDOCUMENTED(D7) UNDOCUMENTED(EF) UNDOCUMENTED(F7)
+        remaining -= 6;
+        goto undocumented;
+    UNDOCUMENTED(1B) UNDOCUMENTED(1F) UNDOCUMENTED(3B) UNDOCUMENTED(3F) UNDOCUMENTED(5B) UNDOCUMENTED(5F)
+    UNDOCUMENTED(7B) UNDOCUMENTED(7F) UNDOCUMENTED(DB) UNDOCUMENTED(DF) UNDOCUMENTED(FB) UNDOCUMENTED(FF)
+        remaining -= 7;
+        goto undocumented;
+    UNDOCUMENTED(03) UNDOCUMENTED(13) UNDOCUMENTED(23) UNDOCUMENTED(33) UNDOCUMENTED(43) UNDOCUMENTED(53)
+    UNDOCUMENTED(63) UNDOCUMENTED(73) UNDOCUMENTED(C3) UNDOCUMENTED(D3) UNDOCUMENTED(E3) UNDOCUMENTED(F3)
+        remaining -= 8;
+        goto undocumented;
+    undocumented:
+        if constexpr (kStep)
+            DebugLog("illegal instruction\n");
+        else
+            goto stop;
+        NEXT;
+
+done:
+    regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
+    budgetLeft = remaining;
+    return false;
+
+stop:
+    // The instruction at opcodeAt is left for the stepping form, uncharged.
+    regs = Registers{uint16_t(opcodeAt), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
+    budgetLeft = remaining + kCharge[mem[opcodeAt & 0xFFFF]];
+    return true;
+
+#undef FETCH
+#undef FETCH16
+#undef READ
+#undef WRITE
+#undef READ16
+#undef READ16_ZP
+#undef READ16_AT
+#undef MODIFY
+#undef PUSH
+#undef PULL
+#undef ZP
+#undef ZPX
+#undef ZPY
+#undef ABS
+#undef ABSX
+#undef ABSY
+#undef INDX
+#undef INDY
+#undef SET_NZ
+#undef BRANCH
+#undef OPCODE
+#undef UNDOCUMENTED
+#undef NEXT
+}
