@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frontend/present.h"
 #include "video/frame_buffer.h"
 #include "video/renderer.h"
 #include "video/sprites.h"
@@ -87,6 +88,7 @@ bool FrameIsDrawn() {
 // Argument 0: the background alone; 1: with the sprites; 2: with the sprites
 // drawn the portable way even where SSSE3 is there.
 void BM_RenderFrame(benchmark::State& state) {
+    presentState.frame_skip = 1;  // the presenter lets every frame be drawn
     SetUpScene(state.range(0) != 0);
     spriteShuffles = state.range(0) == 1 && SpriteShufflesAvailable();
     render_line();  // a first frame copies the sprite table

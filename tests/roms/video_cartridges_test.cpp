@@ -14,6 +14,7 @@
 #include "core/host.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
+#include "frontend/present.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
@@ -45,6 +46,7 @@ bool RunCartridge(const std::string& name, CartridgeRun& run) {
 
     TempDir dir;
     orbek_test::ScopedCwd cwd(dir.path());
+    presentState.frame_skip = 1;  // every frame drawn, as the program starts
     const char* argv[] = {"orbek", rom.c_str(), "-run"};
     testing::internal::CaptureStdout();
     RunEmulator(3, argv);
