@@ -33,9 +33,8 @@ struct CartridgeRun {
     std::string output;  // of the run in this process
 };
 
-// Runs the cartridge both ways; false (with the test skipped) while the
-// machine has no CPU to run it.
-bool RunCartridge(const std::string& name, CartridgeRun& run) {
+CartridgeRun RunCartridge(const std::string& name) {
+    CartridgeRun run;
     const std::string rom = RomPath(name).string();
     TempDir headlessDir;
     const orbek_test::RunResult result = orbek_test::RunHeadless(headlessDir.path(), {rom, "-run"});
@@ -51,15 +50,12 @@ bool RunCartridge(const std::string& name, CartridgeRun& run) {
     testing::internal::CaptureStdout();
     RunEmulator(3, argv);
     run.output = testing::internal::GetCapturedStdout();
-    // Without a CPU the scheduler returns at once and no stop bit is set.
-    if (machine.RunFlags == 0)
-        return false;
     EXPECT_EQ(machine.RunFlags, RunFlagTrap) << "the cartridge stops itself with the trap opcode";
     EXPECT_TRUE(HostRenderEnabled()) << "the run must draw every frame";
     const std::string loaded = "opening " + rom + "...\nreading 1 pages ...\n";
     EXPECT_EQ(run.output, loaded);
     EXPECT_EQ(run.headlessOutput, loaded);
-    return true;
+    return run;
 }
 
 std::vector<uint8_t> VramBytes() {
@@ -100,9 +96,7 @@ Line BackgroundLine(int line) {
 }
 
 TEST(VideoCartridge, BackgroundScrollsWrapsAndSplitsAtTheRasterLine) {
-    CartridgeRun run;
-    if (!RunCartridge("video_background", run))
-        GTEST_SKIP() << "the CPU is not built yet: the cartridge did not run";
+    const CartridgeRun run = RunCartridge("video_background");
     EXPECT_EQ(ramBlock[0], 4);  // vertical blanks counted; the background went on at the first
     EXPECT_EQ(ramBlock[1], 3);  // one raster interrupt in each of the three frames after it
     EXPECT_EQ(run.headlessRam[0], 4);
@@ -157,9 +151,7 @@ Line SpritesLine(int line) {
 }
 
 TEST(VideoCartridge, SpritesOfEverySizeFlipAndOverlapInTableOrder) {
-    CartridgeRun run;
-    if (!RunCartridge("video_sprites", run))
-        GTEST_SKIP() << "the CPU is not built yet: the cartridge did not run";
+    const CartridgeRun run = RunCartridge("video_sprites");
     EXPECT_EQ(ramBlock[0], 4);
     EXPECT_EQ(run.headlessRam[0], 4);
     EXPECT_EQ(run.headlessVram, VramBytes());

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/host.h"
+#include "frontend/present.h"
 #include "renderer_fixture.h"
 #include "video/sprites.h"
 
@@ -10,6 +10,7 @@ namespace {
 
 using namespace video_test;
 
+// Whether the frame is drawn or not (the presenter leaves the first one out).
 TEST(RenderFrame, Takes241CallsCopiesSpritesAt240AndReloadsTheRowCounter) {
     video_reset();
     SetRegister(VdcRegSpriteTable, 0x0800);
@@ -33,8 +34,10 @@ TEST(RenderFrame, Takes241CallsCopiesSpritesAt240AndReloadsTheRowCounter) {
     std::memcpy(&before, &frameBuffer, sizeof before);
     SetRegister(VdcRegControl, VdcControlBackground | VdcControlSprites);
     WriteVram(0x0800, {0x0099});
+    const int32_t presented = presentState.frame_counter;
     render_line();
     EXPECT_EQ(std::memcmp(&before, &frameBuffer, sizeof before), 0);
+    EXPECT_EQ(presentState.frame_counter, presented + 1);
     EXPECT_EQ(vdc.line_counter, 0u);
     EXPECT_EQ(vdc.bg_row_counter, 0x0123);
     EXPECT_EQ(spriteTable.sprite_y[63], 0x0041);  // one copy per frame
@@ -68,14 +71,17 @@ TEST(RenderFrame, SpriteTableChangesShowInTheFrameAfterTheNextCopy) {
     EXPECT_EQ(DrawLine(0), expected);
 }
 
-// Frames the front end skips keep the picture they find; the counters run on.
-TEST(RenderFrame, DrawsALineOnlyWhenTheFrontEndWantsTheFrame) {
+// Frames the presenter skips keep the picture they find; the counters run on.
+TEST(RenderFrame, DrawsALineOnlyWhenThePresenterWantsTheFrame) {
     video_reset();
-    FillRow(5, 0xEE);
-    vdc.line_counter = 5;
-    render_line();  // background off: a drawn line is black
-    EXPECT_EQ(Row(5), Filled(HostRenderEnabled() ? 0x00 : 0xEE));
-    EXPECT_EQ(vdc.line_counter, 6u);
+    for (const int32_t enabled : {0, 1}) {
+        presentState.render_enabled = enabled;
+        FillRow(5, 0xEE);
+        vdc.line_counter = 5;
+        render_line();  // background off: a drawn line is black
+        EXPECT_EQ(Row(5), Filled(enabled ? 0x00 : 0xEE)) << "render_enabled " << enabled;
+        EXPECT_EQ(vdc.line_counter, 6u);
+    }
 }
 
 }  // namespace
