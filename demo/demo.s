@@ -22,13 +22,6 @@ ptr:        .res 2
 
 .segment "CODE"
 
-; Selects VDC register \reg and stores the 16-bit \value in it.
-.macro VDC_SET reg, value
-    st0 #reg
-    st1 #<(value)
-    st2 #>(value)
-.endmacro
-
 reset:
     sei
     csh

@@ -25,12 +25,6 @@ temp:       .res 1
 
 .segment "CODE"
 
-.macro VDC_SET reg, value
-    st0 #reg
-    st1 #<(value)
-    st2 #>(value)
-.endmacro
-
 reset:
     sei
     csh
