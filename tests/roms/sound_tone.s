@@ -2,9 +2,9 @@
 ; volume 31 and period 254. The waveform and the period are written while the
 ; channel is off and a single control write switches it on, so the sound starts
 ; at sample 0 of the waveform. Then $A5 goes to RAM byte 0 (the program ran).
-; A run is meant to end by its frame limit; should no frame be presented, the
-; cartridge stops itself after about 450 frames' worth of cycles with $5A in
-; RAM byte 1.
+; A run is meant to end by its frame limit; should frames not be presented,
+; the cartridge stops itself after about 450 frames' worth of cycles, with $5A
+; in RAM byte 1, rather than run for ever.
 .include "pce.inc"
 
 PERIOD = 254

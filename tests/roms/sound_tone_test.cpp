@@ -76,12 +76,10 @@ TEST(SoundTone, RecordingHoldsTheMixedTone) {
     ASSERT_EQ(run.exitStatus, 0) << run.output;
     const std::vector<uint8_t> ram = ReadFile(dir / "ram.bin");
     ASSERT_EQ(ram.at(0), 0xA5) << "the cartridge did not program the tone";
+    ASSERT_NE(ram.at(1), 0x5A) << "the cartridge stopped itself: the frame limit was never reached";
 
     Wave wave;
     ASSERT_TRUE(ParseWave(ReadFile(dir / "tone.wav"), wave));
-    if (wave.samples.empty() && ram.at(1) == 0x5A)
-        GTEST_SKIP() << "no frame was presented before the cartridge stopped itself: the renderer does not "
-                        "hand frames to the presenter yet";
     EXPECT_EQ(wave.format, 1);  // PCM
     EXPECT_EQ(wave.channels, 1);
     EXPECT_EQ(wave.rate, 11025u);
