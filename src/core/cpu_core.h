@@ -5,8 +5,9 @@
 //
 //   CodeWindow, TailWindow   where opcodes are fetched from
 //   CpuCore          working copies of A, X, Y, S, P, PC and the line budget
-//   Load, Store      from and back into `machine`
+//   Load, Store      from and back into `machine`; Reload: both, around a call
 //   Pc, Sync, Jump   the program counter as a position in the code window
+//   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
 //   Inline, Operand  operand bytes: through readBank, or through ReadMemory
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
 //   Push, Pull       the stack in RAM page 0
@@ -76,20 +77,31 @@ struct CpuCore {
     uint8_t a, x, y, s, p;
     int32_t budget;
 
+    // The window first: the tail window's call then comes before the
+    // registers are live.
     CPU_INLINE void Load() {
+        Open(machine.PC);
         a = machine.A;
         x = machine.X;
         y = machine.Y;
         s = machine.S;
         p = machine.P;
         budget = machine.cycleBudget;
-        Sync(machine.PC);
     }
     // Out of line on purpose, and by value so the working copies never need
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
     CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, p, budget); }
+    // Every call the handlers make (I/O, the video controller, a tail window,
+    // the rare instructions) sits between a Store and a Load, so no working
+    // register lives across a call and all of them can stay in host
+    // registers that calls clobber. The devices read none of the CPU
+    // registers, so storing them early changes nothing.
+    [[gnu::cold]] CPU_INLINE void Reload(uint16_t pc) {
+        StoreRegisters(pc, a, x, y, s, p, budget);
+        Load();
+    }
     [[gnu::noinline]] static void StoreRegisters(uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
         machine.A = a;
@@ -112,6 +124,13 @@ struct CpuCore {
     // reads its address operands made; so does any window opened while
     // RunFlags is already set.
     CPU_INLINE void Sync(uint16_t pc) {
+        const uint8_t bank = machine.mpr[pc >> 13];
+        if ((pc & 0x1FFF) < WindowSpan && bank != BankIo) [[likely]]
+            Open(pc);
+        else
+            Reload(pc);
+    }
+    CPU_INLINE void Open(uint16_t pc) {
         const uint8_t bank = machine.mpr[pc >> 13];
         const auto page = reinterpret_cast<uintptr_t>(bankTables.readBank[bank]);
         const uint32_t offset = pc & 0x1FFF;
@@ -155,9 +174,9 @@ struct CpuCore {
             return IoOperand();
         return Code(ip++);
     }
-    CPU_INLINE uint8_t PeekOperand() const {
+    CPU_INLINE uint8_t PeekOperand() {
         if (ioCode) [[unlikely]]
-            return ReadMemory(Pc());
+            return Read(Pc());
         return Code(ip);
     }
     CPU_INLINE uint16_t Operand16() {
@@ -175,9 +194,30 @@ struct CpuCore {
         return v;
     }
     CPU_INLINE uint8_t IoOperand() {
-        const uint8_t v = ReadMemory(Pc());
+        const uint8_t v = Read(Pc());
         ++ip;
         return v;
+    }
+
+    // ---- Data through the memory map ---------------------------------------
+
+    CPU_INLINE uint8_t Read(uint16_t address) {
+        if (machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+            Store();
+            const uint8_t v = ReadMemory(address);
+            Load();
+            return v;
+        }
+        return ReadMemory(address);
+    }
+    CPU_INLINE void Write(uint16_t address, uint8_t value) {
+        if (machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+            Store();
+            WriteMemory(address, value);
+            Load();
+            return;
+        }
+        WriteMemory(address, value);
     }
 
     // ---- Effective addresses ---------------------------------------------
