@@ -228,7 +228,13 @@ struct CpuCore {
     CPU_INLINE uint32_t ZpX() { return Inline() + uint32_t{x}; }
     CPU_INLINE uint32_t ZpY() { return Inline() + uint32_t{y}; }
     CPU_INLINE static uint16_t Pointer(uint32_t offset) {
-        return static_cast<uint16_t>(ramBlock[offset] | ramBlock[offset + 1] << 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            uint16_t v;
+            std::memcpy(&v, ramBlock + offset, 2);
+            return v;
+        } else {
+            return static_cast<uint16_t>(ramBlock[offset] | ramBlock[offset + 1] << 8);
+        }
     }
     CPU_INLINE uint16_t Ind() { return Pointer(Zp()); }
     CPU_INLINE uint16_t IndX() { return Pointer(ZpX()); }
