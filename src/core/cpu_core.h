@@ -10,7 +10,7 @@
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
 //   Inline, Operand  operand bytes: through readBank, or through ReadMemory
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
-//   Push, Pull       the stack in RAM page 0
+//   Push, Pull, PushWord, PullWord   the stack in RAM page 0
 //   Ora..Sbc, Cmp    the ALU, on A or on the SET target byte
 //   Asl..Ror, Tsb, Trb, Bit, Tst   shifts, bit tests and bit changes
 //   Branch, VectorWord             relative jumps, cartridge vectors
@@ -247,9 +247,25 @@ struct CpuCore {
 
     CPU_INLINE void Push(uint8_t v) { ramBlock[0x100 + s--] = v; }
     CPU_INLINE uint8_t Pull() { return ramBlock[0x100 + ++s]; }
+    // Words on the stack: one 16-bit access unless S wraps inside it.
     CPU_INLINE uint16_t PullWord() {
+        if (std::endian::native == std::endian::little && s < 0xFE) [[likely]] {
+            uint16_t v;
+            std::memcpy(&v, ramBlock + 0x101 + s, 2);
+            s = static_cast<uint8_t>(s + 2);
+            return v;
+        }
         const uint8_t lo = Pull();
         return static_cast<uint16_t>(lo | Pull() << 8);
+    }
+    CPU_INLINE void PushWord(uint16_t v) {
+        if (std::endian::native == std::endian::little && s != 0) [[likely]] {
+            std::memcpy(ramBlock + 0xFF + s, &v, 2);
+            s = static_cast<uint8_t>(s - 2);
+            return;
+        }
+        Push(static_cast<uint8_t>(v >> 8));
+        Push(static_cast<uint8_t>(v));
     }
 
     // ---- Flags -----------------------------------------------------------
@@ -385,9 +401,5 @@ struct CpuCore {
             ++ip;
         }
     }
-    CPU_INLINE void PushPc() {
-        const uint16_t pc = Pc();
-        Push(static_cast<uint8_t>(pc >> 8));
-        Push(static_cast<uint8_t>(pc));
-    }
+    CPU_INLINE void PushPc() { PushWord(Pc()); }
 };
