@@ -210,10 +210,10 @@ void ExecuteLine() {
 
     OP(0x20) {
         // The stacked address is that of JSR's last byte; RTS adds 1.
-        const uint8_t lo = c.Operand();
-        const uint8_t hi = c.PeekOperand();
+        const uint16_t target = c.Operand16();
+        --c.ip;
         c.PushPc();
-        c.Jump(static_cast<uint16_t>(lo | hi << 8));
+        c.Jump(target);
     } NEXT
     OP(0x21) c.And(c.a, c.Read(c.IndX())); NEXT
     OP(0x22) { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT

@@ -174,11 +174,6 @@ struct CpuCore {
             return IoOperand();
         return Code(ip++);
     }
-    CPU_INLINE uint8_t PeekOperand() {
-        if (ioCode) [[unlikely]]
-            return Read(Pc());
-        return Code(ip);
-    }
     CPU_INLINE uint16_t Operand16() {
         if (ioCode) [[unlikely]] {
             const uint8_t lo = IoOperand();
