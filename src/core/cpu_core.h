@@ -282,7 +282,7 @@ struct CpuCore {
         const uint32_t sum = t + v + (p & FlagC);
         const uint8_t r = static_cast<uint8_t>(sum);
         p = (p & 0x3C) | nzFlagTable[r] | static_cast<uint8_t>(sum >> 8) |
-            static_cast<uint8_t>((~(t ^ v) & (t ^ r) & 0x80) >> 1);
+            static_cast<uint8_t>(((t ^ r) & (v ^ r) & 0x80) >> 1);
         t = r;
     }
     CPU_INLINE void Sbc(uint8_t& t, uint8_t v) {
