@@ -152,7 +152,7 @@ struct CpuCore {
     // A target inside the current window needs no new one.
     CPU_INLINE void Jump(uint16_t target) {
         const uintptr_t at = origin + target;
-        if (at - (windowEnd - WindowSpan) < WindowSpan) [[likely]]
+        if (windowEnd - 1 - at < WindowSpan) [[likely]]
             ip = at;
         else
             Sync(target);
