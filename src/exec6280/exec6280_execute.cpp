@@ -12,6 +12,9 @@
 // instruction stopped in the fast form has changed nothing but host
 // registers: every handler makes its checks before its first store (BRK and
 // read-modify-write check up front).
+#include <algorithm>
+#include <cstdint>
+
 #include "exec6280/exec6280_object.h"
 #include "frontend/debug_log.h"
 
@@ -138,28 +141,43 @@ int32_t Exec6280::Execute(int32_t budget) {
     if (budget <= 0)
         return 0;
     int32_t remaining = budget;
-    while (Run<false>(remaining))
-        Run<true>(remaining);
+    while ((remaining = Run<false>(remaining)) > 0)
+        remaining = Run<true>(remaining);
     return static_cast<int32_t>(static_cast<uint32_t>(budget) - static_cast<uint32_t>(remaining));
 }
 
-template <bool kStep>
-bool Exec6280::Run(int32_t& budgetLeft) {
-    uint8_t* const mem = memory;
-    // PC counts on past $FFFF and is reduced where it is used: one addition
-    // per byte fetched, and 2^32 is a multiple of the 64 KB it wraps in.
-    uint32_t pc = regs.pc;
-    Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
-    int32_t remaining = budgetLeft;
-    uint32_t opcodeAt = pc;
+// Cycles the fast form may run from `address` on before its instruction
+// bytes could reach past $FFFF: every instruction costs at least 2 cycles and
+// takes at most 3 bytes.
+INLINE int32_t Allowance(uint32_t address) { return static_cast<int32_t>((0x10000 - address) / 3 * 2); }
 
-// Operand fetch.
-#define FETCH() mem[pc++ & 0xFFFF]
-#define FETCH16()                                   \
-    ({                                              \
-        const uint8_t low_ = FETCH();               \
-        static_cast<uint16_t>(low_ | FETCH() << 8); \
-    })
+template <bool kStep>
+int32_t Exec6280::Run(int32_t remaining) {
+    uint8_t* const mem = memory;
+    // PC moves past an instruction only once the instruction is done, so a
+    // stop leaves it on the opcode. The stepping form reduces it modulo 64 KB
+    // where it uses it. The fast form never needs to: it runs on at most its
+    // Allowance, holding the rest of the budget in `reserve`, so PC and its
+    // operand bytes stay below $10000 without a test per instruction. Jumps,
+    // and branches that do not go back, share the budget out again.
+    uintptr_t pc = regs.pc;
+    int32_t reserve = 0;
+    Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
+    int32_t charge = 0;  // the current instruction's, deducted when it is done
+
+// Instruction bytes.
+#define OPERAND(k) (kStep ? mem[(pc + (k)) & 0xFFFF] : mem[pc + (k)])
+#define OPERAND16() static_cast<uint16_t>(OPERAND(1) | OPERAND(2) << 8)
+#define JUMP(target) (pc = static_cast<uint16_t>(target))
+// After a jump: the fast form's allowance from the new PC on.
+#define SHARE_BUDGET()                                   \
+    do {                                                 \
+        if constexpr (!kStep) {                          \
+            const int32_t total_ = remaining + reserve;  \
+            remaining = std::min(total_, Allowance(pc)); \
+            reserve = total_ - remaining;                \
+        }                                                \
+    } while (0)
 
 // Data paths of the map; the fast form stops where a handler is needed.
 #define READ(address)                        \
@@ -171,7 +189,7 @@ bool Exec6280::Run(int32_t& budgetLeft) {
         else if constexpr (kStep)            \
             value_ = readHandlers[ea_](ea_); \
         else                                 \
-            goto stop;                       \
+            goto leave;                      \
         value_;                              \
     })
 #define WRITE(address, value)               \
@@ -183,7 +201,7 @@ bool Exec6280::Run(int32_t& budgetLeft) {
         else if constexpr (kStep)           \
             writeHandlers[wa_](wa_, wv_);   \
         else                                \
-            goto stop;                      \
+            goto leave;                     \
     } while (0)
 // Through the handlers the high byte is read first.
 #define READ16(address) READ16_AT(address, true)
@@ -200,7 +218,7 @@ bool Exec6280::Run(int32_t& budgetLeft) {
             const uint8_t high_ = READ(pn_);                                      \
             word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8);   \
         } else {                                                                  \
-            goto stop;                                                            \
+            goto leave;                                                           \
         }                                                                         \
         word_;                                                                    \
     })
@@ -214,7 +232,7 @@ bool Exec6280::Run(int32_t& budgetLeft) {
             WRITE(ma_, mv_);                                                                   \
         } else {                                                                               \
             if ((accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
-                goto stop;                                                                     \
+                goto leave;                                                                    \
             mem[ma_] = static_cast<uint8_t>(operation(p, mem[ma_]));                           \
         }                                                                                      \
     } while (0)
@@ -223,246 +241,266 @@ bool Exec6280::Run(int32_t& budgetLeft) {
 #define PULL() (s = (s + 1) & 0xFF, mem[0x100 + s])
 
 // Effective addresses. Zero-page sums are not reduced to 8 bits.
-#define ZP() static_cast<uint16_t>(FETCH())
-#define ZPX() static_cast<uint16_t>(FETCH() + x)
-#define ZPY() static_cast<uint16_t>(FETCH() + y)
-#define ABS() FETCH16()
-#define ABSX() static_cast<uint16_t>(FETCH16() + x)
-#define ABSY() static_cast<uint16_t>(FETCH16() + y)
-#define INDX() READ16_ZP(static_cast<uint16_t>(FETCH() + x))
-#define INDY() static_cast<uint16_t>(READ16_ZP(FETCH()) + y)
+#define ZP() static_cast<uint16_t>(OPERAND(1))
+#define ZPX() static_cast<uint16_t>(OPERAND(1) + x)
+#define ZPY() static_cast<uint16_t>(OPERAND(1) + y)
+#define ABS() OPERAND16()
+#define ABSX() static_cast<uint16_t>(OPERAND16() + x)
+#define ABSY() static_cast<uint16_t>(OPERAND16() + y)
+#define INDX() READ16_ZP(static_cast<uint16_t>(OPERAND(1) + x))
+#define INDY() static_cast<uint16_t>(READ16_ZP(OPERAND(1)) + y)
 
 #define SET_NZ(value) SetNZ(p, value)
-#define BRANCH(taken)                                        \
-    do {                                                     \
-        const int8_t offset_ = static_cast<int8_t>(FETCH()); \
-        if (taken) {                                         \
-            pc += offset_;                                   \
-            --remaining;                                     \
-        }                                                    \
+#define BRANCH(taken)                                       \
+    do {                                                    \
+        if (taken) {                                        \
+            const uintptr_t from_ = pc;                     \
+            JUMP(pc + 2 + static_cast<int8_t>(OPERAND(1))); \
+            remaining -= charge + 1;                        \
+            if (pc > from_)                                 \
+                SHARE_BUDGET();                             \
+            GO_ON();                                        \
+        }                                                   \
+        NEXT(2);                                            \
     } while (0)
 
-// A documented opcode's handler starts by charging its cycles; every handler
-// ends by going on to the next instruction (the stepping form: by ending).
-#define OPCODE(code) op_##code: remaining -= kCharge[0x##code];
+// A handler starts by noting its charge, and ends by deducting it and going
+// on: the fast form to the next opcode's handler unless its allowance is
+// spent, the stepping form to the end. NEXT moves PC past the instruction's
+// `length` bytes; after a jump, JUMPED shares the budget out again.
+#define OPCODE(code) op_##code: charge = kCharge[0x##code];
 #define UNDOCUMENTED(code) op_##code:
-#define NEXT goto next
+#define NEXT(length)         \
+    do {                     \
+        pc += (length);      \
+        remaining -= charge; \
+        GO_ON();             \
+    } while (0)
+#define JUMPED()             \
+    do {                     \
+        remaining -= charge; \
+        SHARE_BUDGET();      \
+        GO_ON();             \
+    } while (0)
+#define GO_ON()                                   \
+    do {                                          \
+        if (kStep || remaining <= 0) [[unlikely]] \
+            goto leave;                           \
+        goto next;                                \
+    } while (0)
 
     // Handler addresses in opcode order, row by row as in the opcode map.
 #define ROW(h) \
-    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6, &&op_##h##7, \
+    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6, &&op_##h##7,    \
         &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B, &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
     static const void* const kHandlers[256] = {ROW(0), ROW(1), ROW(2), ROW(3), ROW(4), ROW(5), ROW(6), ROW(7),
                                                ROW(8), ROW(9), ROW(A), ROW(B), ROW(C), ROW(D), ROW(E), ROW(F)};
 #undef ROW
 
+    SHARE_BUDGET();
     if (!kStep && remaining <= 0)
-        goto done;
-    goto* kHandlers[FETCH()];
-
+        goto leave;
 next:
-    if (kStep || remaining <= 0)
-        goto done;
-    opcodeAt = pc;
-    goto* kHandlers[FETCH()];
+    goto* kHandlers[mem[pc]];
 
     // Loads and stores.
-    OPCODE(A9) SET_NZ(a = FETCH()); NEXT;
-    OPCODE(A5) SET_NZ(a = READ(ZP())); NEXT;
-    OPCODE(B5) SET_NZ(a = READ(ZPX())); NEXT;
-    OPCODE(AD) SET_NZ(a = READ(ABS())); NEXT;
-    OPCODE(BD) SET_NZ(a = READ(ABSX())); NEXT;
-    OPCODE(B9) SET_NZ(a = READ(ABSY())); NEXT;
-    OPCODE(A1) SET_NZ(a = READ(INDX())); NEXT;
-    OPCODE(B1) SET_NZ(a = READ(INDY())); NEXT;
-    OPCODE(A2) SET_NZ(x = FETCH()); NEXT;
-    OPCODE(A6) SET_NZ(x = READ(ZP())); NEXT;
-    OPCODE(B6) SET_NZ(x = READ(ZPY())); NEXT;
-    OPCODE(AE) SET_NZ(x = READ(ABS())); NEXT;
-    OPCODE(BE) SET_NZ(x = READ(ABSY())); NEXT;
-    OPCODE(A0) SET_NZ(y = FETCH()); NEXT;
-    OPCODE(A4) SET_NZ(y = READ(ZP())); NEXT;
-    OPCODE(B4) SET_NZ(y = READ(ZPX())); NEXT;
-    OPCODE(AC) SET_NZ(y = READ(ABS())); NEXT;
-    OPCODE(BC) SET_NZ(y = READ(ABSX())); NEXT;
-    OPCODE(85) WRITE(ZP(), a); NEXT;
-    OPCODE(95) WRITE(ZPX(), a); NEXT;
-    OPCODE(8D) WRITE(ABS(), a); NEXT;
-    OPCODE(9D) WRITE(ABSX(), a); NEXT;
-    OPCODE(99) WRITE(ABSY(), a); NEXT;
-    OPCODE(81) WRITE(INDX(), a); NEXT;
-    OPCODE(91) WRITE(INDY(), a); NEXT;
-    OPCODE(86) WRITE(ZP(), x); NEXT;
-    OPCODE(96) WRITE(ZPY(), x); NEXT;
-    OPCODE(8E) WRITE(ABS(), x); NEXT;
-    OPCODE(84) WRITE(ZP(), y); NEXT;
-    OPCODE(94) WRITE(ZPX(), y); NEXT;
-    OPCODE(8C) WRITE(ABS(), y); NEXT;
+    OPCODE(A9) SET_NZ(a = OPERAND(1)); NEXT(2);
+    OPCODE(A5) SET_NZ(a = READ(ZP())); NEXT(2);
+    OPCODE(B5) SET_NZ(a = READ(ZPX())); NEXT(2);
+    OPCODE(AD) SET_NZ(a = READ(ABS())); NEXT(3);
+    OPCODE(BD) SET_NZ(a = READ(ABSX())); NEXT(3);
+    OPCODE(B9) SET_NZ(a = READ(ABSY())); NEXT(3);
+    OPCODE(A1) SET_NZ(a = READ(INDX())); NEXT(2);
+    OPCODE(B1) SET_NZ(a = READ(INDY())); NEXT(2);
+    OPCODE(A2) SET_NZ(x = OPERAND(1)); NEXT(2);
+    OPCODE(A6) SET_NZ(x = READ(ZP())); NEXT(2);
+    OPCODE(B6) SET_NZ(x = READ(ZPY())); NEXT(2);
+    OPCODE(AE) SET_NZ(x = READ(ABS())); NEXT(3);
+    OPCODE(BE) SET_NZ(x = READ(ABSY())); NEXT(3);
+    OPCODE(A0) SET_NZ(y = OPERAND(1)); NEXT(2);
+    OPCODE(A4) SET_NZ(y = READ(ZP())); NEXT(2);
+    OPCODE(B4) SET_NZ(y = READ(ZPX())); NEXT(2);
+    OPCODE(AC) SET_NZ(y = READ(ABS())); NEXT(3);
+    OPCODE(BC) SET_NZ(y = READ(ABSX())); NEXT(3);
+    OPCODE(85) WRITE(ZP(), a); NEXT(2);
+    OPCODE(95) WRITE(ZPX(), a); NEXT(2);
+    OPCODE(8D) WRITE(ABS(), a); NEXT(3);
+    OPCODE(9D) WRITE(ABSX(), a); NEXT(3);
+    OPCODE(99) WRITE(ABSY(), a); NEXT(3);
+    OPCODE(81) WRITE(INDX(), a); NEXT(2);
+    OPCODE(91) WRITE(INDY(), a); NEXT(2);
+    OPCODE(86) WRITE(ZP(), x); NEXT(2);
+    OPCODE(96) WRITE(ZPY(), x); NEXT(2);
+    OPCODE(8E) WRITE(ABS(), x); NEXT(3);
+    OPCODE(84) WRITE(ZP(), y); NEXT(2);
+    OPCODE(94) WRITE(ZPX(), y); NEXT(2);
+    OPCODE(8C) WRITE(ABS(), y); NEXT(3);
 
     // Transfers; TXS and TSX leave the flags alone.
-    OPCODE(AA) SET_NZ(x = a); NEXT;
-    OPCODE(A8) SET_NZ(y = a); NEXT;
-    OPCODE(8A) SET_NZ(a = x); NEXT;
-    OPCODE(98) SET_NZ(a = y); NEXT;
-    OPCODE(9A) s = x; NEXT;
-    OPCODE(BA) x = s; NEXT;
+    OPCODE(AA) SET_NZ(x = a); NEXT(1);
+    OPCODE(A8) SET_NZ(y = a); NEXT(1);
+    OPCODE(8A) SET_NZ(a = x); NEXT(1);
+    OPCODE(98) SET_NZ(a = y); NEXT(1);
+    OPCODE(9A) s = x; NEXT(1);
+    OPCODE(BA) x = s; NEXT(1);
 
     // Increments and decrements.
-    OPCODE(E8) SET_NZ(x = (x + 1) & 0xFF); NEXT;
-    OPCODE(C8) SET_NZ(y = (y + 1) & 0xFF); NEXT;
-    OPCODE(CA) SET_NZ(x = (x - 1) & 0xFF); NEXT;
-    OPCODE(88) SET_NZ(y = (y - 1) & 0xFF); NEXT;
-    OPCODE(E6) MODIFY(ZP(), Inc); NEXT;
-    OPCODE(F6) MODIFY(ZPX(), Inc); NEXT;
-    OPCODE(EE) MODIFY(ABS(), Inc); NEXT;
-    OPCODE(FE) MODIFY(ABSX(), Inc); NEXT;
-    OPCODE(C6) MODIFY(ZP(), Dec); NEXT;
-    OPCODE(D6) MODIFY(ZPX(), Dec); NEXT;
-    OPCODE(CE) MODIFY(ABS(), Dec); NEXT;
-    OPCODE(DE) MODIFY(ABSX(), Dec); NEXT;
+    OPCODE(E8) SET_NZ(x = (x + 1) & 0xFF); NEXT(1);
+    OPCODE(C8) SET_NZ(y = (y + 1) & 0xFF); NEXT(1);
+    OPCODE(CA) SET_NZ(x = (x - 1) & 0xFF); NEXT(1);
+    OPCODE(88) SET_NZ(y = (y - 1) & 0xFF); NEXT(1);
+    OPCODE(E6) MODIFY(ZP(), Inc); NEXT(2);
+    OPCODE(F6) MODIFY(ZPX(), Inc); NEXT(2);
+    OPCODE(EE) MODIFY(ABS(), Inc); NEXT(3);
+    OPCODE(FE) MODIFY(ABSX(), Inc); NEXT(3);
+    OPCODE(C6) MODIFY(ZP(), Dec); NEXT(2);
+    OPCODE(D6) MODIFY(ZPX(), Dec); NEXT(2);
+    OPCODE(CE) MODIFY(ABS(), Dec); NEXT(3);
+    OPCODE(DE) MODIFY(ABSX(), Dec); NEXT(3);
 
     // Logic.
-    OPCODE(09) Ora(a, p, FETCH()); NEXT;
-    OPCODE(05) Ora(a, p, READ(ZP())); NEXT;
-    OPCODE(15) Ora(a, p, READ(ZPX())); NEXT;
-    OPCODE(0D) Ora(a, p, READ(ABS())); NEXT;
-    OPCODE(1D) Ora(a, p, READ(ABSX())); NEXT;
-    OPCODE(19) Ora(a, p, READ(ABSY())); NEXT;
-    OPCODE(01) Ora(a, p, READ(INDX())); NEXT;
-    OPCODE(11) Ora(a, p, READ(INDY())); NEXT;
-    OPCODE(29) And(a, p, FETCH()); NEXT;
-    OPCODE(25) And(a, p, READ(ZP())); NEXT;
-    OPCODE(35) And(a, p, READ(ZPX())); NEXT;
-    OPCODE(2D) And(a, p, READ(ABS())); NEXT;
-    OPCODE(3D) And(a, p, READ(ABSX())); NEXT;
-    OPCODE(39) And(a, p, READ(ABSY())); NEXT;
-    OPCODE(21) And(a, p, READ(INDX())); NEXT;
-    OPCODE(31) And(a, p, READ(INDY())); NEXT;
-    OPCODE(49) Eor(a, p, FETCH()); NEXT;
-    OPCODE(45) Eor(a, p, READ(ZP())); NEXT;
-    OPCODE(55) Eor(a, p, READ(ZPX())); NEXT;
-    OPCODE(4D) Eor(a, p, READ(ABS())); NEXT;
-    OPCODE(5D) Eor(a, p, READ(ABSX())); NEXT;
-    OPCODE(59) Eor(a, p, READ(ABSY())); NEXT;
-    OPCODE(41) Eor(a, p, READ(INDX())); NEXT;
-    OPCODE(51) Eor(a, p, READ(INDY())); NEXT;
-    OPCODE(24) Bit(a, p, READ(ZP())); NEXT;
-    OPCODE(2C) Bit(a, p, READ(ABS())); NEXT;
+    OPCODE(09) Ora(a, p, OPERAND(1)); NEXT(2);
+    OPCODE(05) Ora(a, p, READ(ZP())); NEXT(2);
+    OPCODE(15) Ora(a, p, READ(ZPX())); NEXT(2);
+    OPCODE(0D) Ora(a, p, READ(ABS())); NEXT(3);
+    OPCODE(1D) Ora(a, p, READ(ABSX())); NEXT(3);
+    OPCODE(19) Ora(a, p, READ(ABSY())); NEXT(3);
+    OPCODE(01) Ora(a, p, READ(INDX())); NEXT(2);
+    OPCODE(11) Ora(a, p, READ(INDY())); NEXT(2);
+    OPCODE(29) And(a, p, OPERAND(1)); NEXT(2);
+    OPCODE(25) And(a, p, READ(ZP())); NEXT(2);
+    OPCODE(35) And(a, p, READ(ZPX())); NEXT(2);
+    OPCODE(2D) And(a, p, READ(ABS())); NEXT(3);
+    OPCODE(3D) And(a, p, READ(ABSX())); NEXT(3);
+    OPCODE(39) And(a, p, READ(ABSY())); NEXT(3);
+    OPCODE(21) And(a, p, READ(INDX())); NEXT(2);
+    OPCODE(31) And(a, p, READ(INDY())); NEXT(2);
+    OPCODE(49) Eor(a, p, OPERAND(1)); NEXT(2);
+    OPCODE(45) Eor(a, p, READ(ZP())); NEXT(2);
+    OPCODE(55) Eor(a, p, READ(ZPX())); NEXT(2);
+    OPCODE(4D) Eor(a, p, READ(ABS())); NEXT(3);
+    OPCODE(5D) Eor(a, p, READ(ABSX())); NEXT(3);
+    OPCODE(59) Eor(a, p, READ(ABSY())); NEXT(3);
+    OPCODE(41) Eor(a, p, READ(INDX())); NEXT(2);
+    OPCODE(51) Eor(a, p, READ(INDY())); NEXT(2);
+    OPCODE(24) Bit(a, p, READ(ZP())); NEXT(2);
+    OPCODE(2C) Bit(a, p, READ(ABS())); NEXT(3);
 
     // Arithmetic.
-    OPCODE(69) Adc(a, p, FETCH()); NEXT;
-    OPCODE(65) Adc(a, p, READ(ZP())); NEXT;
-    OPCODE(75) Adc(a, p, READ(ZPX())); NEXT;
-    OPCODE(6D) Adc(a, p, READ(ABS())); NEXT;
-    OPCODE(7D) Adc(a, p, READ(ABSX())); NEXT;
-    OPCODE(79) Adc(a, p, READ(ABSY())); NEXT;
-    OPCODE(61) Adc(a, p, READ(INDX())); NEXT;
-    OPCODE(71) Adc(a, p, READ(INDY())); NEXT;
-    OPCODE(E9) Sbc(a, p, FETCH()); NEXT;
-    OPCODE(E5) Sbc(a, p, READ(ZP())); NEXT;
-    OPCODE(F5) Sbc(a, p, READ(ZPX())); NEXT;
-    OPCODE(ED) Sbc(a, p, READ(ABS())); NEXT;
-    OPCODE(FD) Sbc(a, p, READ(ABSX())); NEXT;
-    OPCODE(F9) Sbc(a, p, READ(ABSY())); NEXT;
-    OPCODE(E1) Sbc(a, p, READ(INDX())); NEXT;
-    OPCODE(F1) Sbc(a, p, READ(INDY())); NEXT;
+    OPCODE(69) Adc(a, p, OPERAND(1)); NEXT(2);
+    OPCODE(65) Adc(a, p, READ(ZP())); NEXT(2);
+    OPCODE(75) Adc(a, p, READ(ZPX())); NEXT(2);
+    OPCODE(6D) Adc(a, p, READ(ABS())); NEXT(3);
+    OPCODE(7D) Adc(a, p, READ(ABSX())); NEXT(3);
+    OPCODE(79) Adc(a, p, READ(ABSY())); NEXT(3);
+    OPCODE(61) Adc(a, p, READ(INDX())); NEXT(2);
+    OPCODE(71) Adc(a, p, READ(INDY())); NEXT(2);
+    OPCODE(E9) Sbc(a, p, OPERAND(1)); NEXT(2);
+    OPCODE(E5) Sbc(a, p, READ(ZP())); NEXT(2);
+    OPCODE(F5) Sbc(a, p, READ(ZPX())); NEXT(2);
+    OPCODE(ED) Sbc(a, p, READ(ABS())); NEXT(3);
+    OPCODE(FD) Sbc(a, p, READ(ABSX())); NEXT(3);
+    OPCODE(F9) Sbc(a, p, READ(ABSY())); NEXT(3);
+    OPCODE(E1) Sbc(a, p, READ(INDX())); NEXT(2);
+    OPCODE(F1) Sbc(a, p, READ(INDY())); NEXT(2);
 
     // Compares.
-    OPCODE(C9) Compare(p, a, FETCH()); NEXT;
-    OPCODE(C5) Compare(p, a, READ(ZP())); NEXT;
-    OPCODE(D5) Compare(p, a, READ(ZPX())); NEXT;
-    OPCODE(CD) Compare(p, a, READ(ABS())); NEXT;
-    OPCODE(DD) Compare(p, a, READ(ABSX())); NEXT;
-    OPCODE(D9) Compare(p, a, READ(ABSY())); NEXT;
-    OPCODE(C1) Compare(p, a, READ(INDX())); NEXT;
-    OPCODE(D1) Compare(p, a, READ(INDY())); NEXT;
-    OPCODE(E0) Compare(p, x, FETCH()); NEXT;
-    OPCODE(E4) Compare(p, x, READ(ZP())); NEXT;
-    OPCODE(EC) Compare(p, x, READ(ABS())); NEXT;
-    OPCODE(C0) Compare(p, y, FETCH()); NEXT;
-    OPCODE(C4) Compare(p, y, READ(ZP())); NEXT;
-    OPCODE(CC) Compare(p, y, READ(ABS())); NEXT;
+    OPCODE(C9) Compare(p, a, OPERAND(1)); NEXT(2);
+    OPCODE(C5) Compare(p, a, READ(ZP())); NEXT(2);
+    OPCODE(D5) Compare(p, a, READ(ZPX())); NEXT(2);
+    OPCODE(CD) Compare(p, a, READ(ABS())); NEXT(3);
+    OPCODE(DD) Compare(p, a, READ(ABSX())); NEXT(3);
+    OPCODE(D9) Compare(p, a, READ(ABSY())); NEXT(3);
+    OPCODE(C1) Compare(p, a, READ(INDX())); NEXT(2);
+    OPCODE(D1) Compare(p, a, READ(INDY())); NEXT(2);
+    OPCODE(E0) Compare(p, x, OPERAND(1)); NEXT(2);
+    OPCODE(E4) Compare(p, x, READ(ZP())); NEXT(2);
+    OPCODE(EC) Compare(p, x, READ(ABS())); NEXT(3);
+    OPCODE(C0) Compare(p, y, OPERAND(1)); NEXT(2);
+    OPCODE(C4) Compare(p, y, READ(ZP())); NEXT(2);
+    OPCODE(CC) Compare(p, y, READ(ABS())); NEXT(3);
 
     // Shifts and rotates.
-    OPCODE(0A) a = Asl(p, a); NEXT;
-    OPCODE(06) MODIFY(ZP(), Asl); NEXT;
-    OPCODE(16) MODIFY(ZPX(), Asl); NEXT;
-    OPCODE(0E) MODIFY(ABS(), Asl); NEXT;
-    OPCODE(1E) MODIFY(ABSX(), Asl); NEXT;
-    OPCODE(4A) a = Lsr(p, a); NEXT;
-    OPCODE(46) MODIFY(ZP(), Lsr); NEXT;
-    OPCODE(56) MODIFY(ZPX(), Lsr); NEXT;
-    OPCODE(4E) MODIFY(ABS(), Lsr); NEXT;
-    OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT;
-    OPCODE(2A) a = Rol(p, a); NEXT;
-    OPCODE(26) MODIFY(ZP(), Rol); NEXT;
-    OPCODE(36) MODIFY(ZPX(), Rol); NEXT;
-    OPCODE(2E) MODIFY(ABS(), Rol); NEXT;
-    OPCODE(3E) MODIFY(ABSX(), Rol); NEXT;
-    OPCODE(6A) a = Ror(p, a); NEXT;
-    OPCODE(66) MODIFY(ZP(), Ror); NEXT;
-    OPCODE(76) MODIFY(ZPX(), Ror); NEXT;
-    OPCODE(6E) MODIFY(ABS(), Ror); NEXT;
-    OPCODE(7E) MODIFY(ABSX(), Ror); NEXT;
+    OPCODE(0A) a = Asl(p, a); NEXT(1);
+    OPCODE(06) MODIFY(ZP(), Asl); NEXT(2);
+    OPCODE(16) MODIFY(ZPX(), Asl); NEXT(2);
+    OPCODE(0E) MODIFY(ABS(), Asl); NEXT(3);
+    OPCODE(1E) MODIFY(ABSX(), Asl); NEXT(3);
+    OPCODE(4A) a = Lsr(p, a); NEXT(1);
+    OPCODE(46) MODIFY(ZP(), Lsr); NEXT(2);
+    OPCODE(56) MODIFY(ZPX(), Lsr); NEXT(2);
+    OPCODE(4E) MODIFY(ABS(), Lsr); NEXT(3);
+    OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT(3);
+    OPCODE(2A) a = Rol(p, a); NEXT(1);
+    OPCODE(26) MODIFY(ZP(), Rol); NEXT(2);
+    OPCODE(36) MODIFY(ZPX(), Rol); NEXT(2);
+    OPCODE(2E) MODIFY(ABS(), Rol); NEXT(3);
+    OPCODE(3E) MODIFY(ABSX(), Rol); NEXT(3);
+    OPCODE(6A) a = Ror(p, a); NEXT(1);
+    OPCODE(66) MODIFY(ZP(), Ror); NEXT(2);
+    OPCODE(76) MODIFY(ZPX(), Ror); NEXT(2);
+    OPCODE(6E) MODIFY(ABS(), Ror); NEXT(3);
+    OPCODE(7E) MODIFY(ABSX(), Ror); NEXT(3);
 
     // Branches.
-    OPCODE(10) BRANCH(!(p & FlagN)); NEXT;
-    OPCODE(30) BRANCH(p & FlagN); NEXT;
-    OPCODE(50) BRANCH(!(p & FlagV)); NEXT;
-    OPCODE(70) BRANCH(p & FlagV); NEXT;
-    OPCODE(90) BRANCH(!(p & FlagC)); NEXT;
-    OPCODE(B0) BRANCH(p & FlagC); NEXT;
-    OPCODE(D0) BRANCH(!(p & FlagZ)); NEXT;
-    OPCODE(F0) BRANCH(p & FlagZ); NEXT;
+    OPCODE(10) BRANCH(!(p & FlagN));
+    OPCODE(30) BRANCH(p & FlagN);
+    OPCODE(50) BRANCH(!(p & FlagV));
+    OPCODE(70) BRANCH(p & FlagV);
+    OPCODE(90) BRANCH(!(p & FlagC));
+    OPCODE(B0) BRANCH(p & FlagC);
+    OPCODE(D0) BRANCH(!(p & FlagZ));
+    OPCODE(F0) BRANCH(p & FlagZ);
 
     // Jumps, subroutines, interrupts.
-    OPCODE(4C) pc = ABS(); NEXT;
-    OPCODE(6C) pc = READ16(ABS()); NEXT;
+    OPCODE(4C) JUMP(ABS()); JUMPED();
+    OPCODE(6C) JUMP(READ16(ABS())); JUMPED();
     OPCODE(20) {
-        const uint16_t target = ABS();
-        const uint32_t last = pc - 1;  // the JSR's last operand byte
+        const uint16_t target = ABS();  // before the pushes, which may land on it
+        const uint32_t last = pc + 2;  // the JSR's last operand byte
         PUSH((last >> 8) & 0xFF);
         PUSH(last & 0xFF);
-        pc = target;
-        NEXT;
+        JUMP(target);
+        JUMPED();
     }
     OPCODE(60) {
         const uint8_t low = PULL();
-        pc = static_cast<uint16_t>((low | PULL() << 8) + 1);
-        NEXT;
+        JUMP((low | PULL() << 8) + 1);
+        JUMPED();
     }
     OPCODE(40) {
         p = PULL() | FlagBit5;
         const uint8_t low = PULL();
-        pc = static_cast<uint16_t>(low | PULL() << 8);
-        NEXT;
+        JUMP(low | PULL() << 8);
+        JUMPED();
     }
     OPCODE(00) {
         if (!kStep && !(accessFlags[0xFFFE] & DirectRead))
-            goto stop;
-        PUSH((pc >> 8) & 0xFF);
-        PUSH(pc & 0xFF);
+            goto leave;
+        const uint32_t next = pc + 1;
+        PUSH((next >> 8) & 0xFF);
+        PUSH(next & 0xFF);
         PUSH(p | FlagB);
         p = (p & ~FlagD) | FlagI;
-        pc = READ16(0xFFFE);
-        NEXT;
+        JUMP(READ16(0xFFFE));
+        JUMPED();
     }
 
     // Stack.
-    OPCODE(48) PUSH(a); NEXT;
-    OPCODE(68) SET_NZ(a = PULL()); NEXT;
-    OPCODE(08) PUSH(p); NEXT;
-    OPCODE(28) p = PULL() | FlagBit5; NEXT;
+    OPCODE(48) PUSH(a); NEXT(1);
+    OPCODE(68) SET_NZ(a = PULL()); NEXT(1);
+    OPCODE(08) PUSH(p); NEXT(1);
+    OPCODE(28) p = PULL() | FlagBit5; NEXT(1);
 
     // Flags.
-    OPCODE(18) p &= ~FlagC; NEXT;
-    OPCODE(38) p |= FlagC; NEXT;
-    OPCODE(58) p &= ~FlagI; NEXT;
-    OPCODE(78) p |= FlagI; NEXT;
-    OPCODE(B8) p &= ~FlagV; NEXT;
-    OPCODE(D8) p &= ~FlagD; NEXT;
-    OPCODE(F8) p |= FlagD; NEXT;
-    OPCODE(EA) NEXT;
+    OPCODE(18) p &= ~FlagC; NEXT(1);
+    OPCODE(38) p |= FlagC; NEXT(1);
+    OPCODE(58) p &= ~FlagI; NEXT(1);
+    OPCODE(78) p |= FlagI; NEXT(1);
+    OPCODE(B8) p &= ~FlagV; NEXT(1);
+    OPCODE(D8) p &= ~FlagD; NEXT(1);
+    OPCODE(F8) p |= FlagD; NEXT(1);
+    OPCODE(EA) NEXT(1);
 
     // The 105 undocumented opcodes, by charge: the opcode byte alone, logged.
     UNDOCUMENTED(02) UNDOCUMENTED(0B) UNDOCUMENTED(12) UNDOCUMENTED(1A) UNDOCUMENTED(22) UNDOCUMENTED(2B)
@@ -471,53 +509,50 @@ next:
     UNDOCUMENTED(89) UNDOCUMENTED(8B) UNDOCUMENTED(92) UNDOCUMENTED(AB) UNDOCUMENTED(B2) UNDOCUMENTED(C2)
     UNDOCUMENTED(CB) UNDOCUMENTED(D2) UNDOCUMENTED(DA) UNDOCUMENTED(E2) UNDOCUMENTED(EB) UNDOCUMENTED(F2)
     UNDOCUMENTED(FA)
-        remaining -= 2;
+        charge = 2;
         goto undocumented;
     UNDOCUMENTED(04) UNDOCUMENTED(44) UNDOCUMENTED(64) UNDOCUMENTED(87) UNDOCUMENTED(A7)
-        remaining -= 3;
+        charge = 3;
         goto undocumented;
     UNDOCUMENTED(0C) UNDOCUMENTED(14) UNDOCUMENTED(34) UNDOCUMENTED(54) UNDOCUMENTED(74) UNDOCUMENTED(8F)
     UNDOCUMENTED(97) UNDOCUMENTED(AF) UNDOCUMENTED(B7) UNDOCUMENTED(BF) UNDOCUMENTED(D4) UNDOCUMENTED(F4)
-        remaining -= 4;
+        charge = 4;
         goto undocumented;
     UNDOCUMENTED(07) UNDOCUMENTED(1C) UNDOCUMENTED(27) UNDOCUMENTED(3C) UNDOCUMENTED(47) UNDOCUMENTED(5C)
     UNDOCUMENTED(67) UNDOCUMENTED(7C) UNDOCUMENTED(9B) UNDOCUMENTED(9C) UNDOCUMENTED(9E) UNDOCUMENTED(9F)
     UNDOCUMENTED(B3) UNDOCUMENTED(BB) UNDOCUMENTED(C7) UNDOCUMENTED(DC) UNDOCUMENTED(E7) UNDOCUMENTED(FC)
-        remaining -= 5;
+        charge = 5;
         goto undocumented;
     UNDOCUMENTED(0F) UNDOCUMENTED(17) UNDOCUMENTED(2F) UNDOCUMENTED(37) UNDOCUMENTED(4F) UNDOCUMENTED(57)
     UNDOCUMENTED(6F) UNDOCUMENTED(77) UNDOCUMENTED(83) UNDOCUMENTED(93) UNDOCUMENTED(A3) UNDOCUMENTED(CF)
     UNDOCUMENTED(D7) UNDOCUMENTED(EF) UNDOCUMENTED(F7)
-        remaining -= 6;
+        charge = 6;
         goto undocumented;
     UNDOCUMENTED(1B) UNDOCUMENTED(1F) UNDOCUMENTED(3B) UNDOCUMENTED(3F) UNDOCUMENTED(5B) UNDOCUMENTED(5F)
     UNDOCUMENTED(7B) UNDOCUMENTED(7F) UNDOCUMENTED(DB) UNDOCUMENTED(DF) UNDOCUMENTED(FB) UNDOCUMENTED(FF)
-        remaining -= 7;
+        charge = 7;
         goto undocumented;
     UNDOCUMENTED(03) UNDOCUMENTED(13) UNDOCUMENTED(23) UNDOCUMENTED(33) UNDOCUMENTED(43) UNDOCUMENTED(53)
     UNDOCUMENTED(63) UNDOCUMENTED(73) UNDOCUMENTED(C3) UNDOCUMENTED(D3) UNDOCUMENTED(E3) UNDOCUMENTED(F3)
-        remaining -= 8;
+        charge = 8;
         goto undocumented;
     undocumented:
         if constexpr (kStep)
             DebugLog("illegal instruction\n");
         else
-            goto stop;
-        NEXT;
+            goto leave;
+        NEXT(1);
 
-done:
+leave:
+    // With budget left, the fast form leaves the instruction at PC, not
+    // begun, to the stepping form.
     regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
-    budgetLeft = remaining;
-    return false;
+    return remaining + reserve;
 
-stop:
-    // The instruction at opcodeAt is left for the stepping form, uncharged.
-    regs = Registers{uint16_t(opcodeAt), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
-    budgetLeft = remaining + kCharge[mem[opcodeAt & 0xFFFF]];
-    return true;
-
-#undef FETCH
-#undef FETCH16
+#undef OPERAND
+#undef OPERAND16
+#undef SHARE_BUDGET
+#undef JUMP
 #undef READ
 #undef WRITE
 #undef READ16
@@ -539,4 +574,6 @@ stop:
 #undef OPCODE
 #undef UNDOCUMENTED
 #undef NEXT
+#undef JUMPED
+#undef GO_ON
 }
