@@ -45,28 +45,43 @@ constexpr uint8_t kCharge[256] = {
 
 #define INLINE [[gnu::always_inline]] inline
 
-// Flag updates; the masks keep bit 5 and B.
 // A register's value, 0-255, kept in a full host register so that it can
 // index memory and tables without widening.
 using Reg = unsigned;
 
-// Flag updates; the masks keep bit 5 and B.
-INLINE void SetNZ(Reg& p, Reg v) { p = (p & 0x7D) | nzTable[v]; }
-INLINE void SetNZC(Reg& p, Reg v, Reg carry) { p = (p & 0x7C) | nzTable[v] | carry; }
+// N and Z are kept apart from P while the loop runs, as the value they come
+// from: Z is set when its low byte is 0, N when bit 7 or bit 8 is set. Most
+// results just become that value; BIT, PLP and RTI, which can set both, use
+// bit 8 for N. P is put together, through nzTable, only where it is seen.
+INLINE Reg UnpackNZ(Reg p) { return (p & Exec6280::FlagN) << 1 | ((p & Exec6280::FlagZ) ? 0 : 1); }
+INLINE Reg PackP(Reg p, Reg nz) {
+    return (p & ~(Exec6280::FlagN | Exec6280::FlagZ)) | nzTable[nz & 0xFF] | ((nz >> 1) & Exec6280::FlagN);
+}
+INLINE bool Negative(Reg nz) { return nz & 0x180; }
+INLINE bool Zero(Reg nz) { return !(nz & 0xFF); }
 
-INLINE void Ora(Reg& a, Reg& p, Reg m) { SetNZ(p, a |= m); }
-INLINE void And(Reg& a, Reg& p, Reg m) { SetNZ(p, a &= m); }
-INLINE void Eor(Reg& a, Reg& p, Reg m) { SetNZ(p, a ^= m); }
-INLINE void Compare(Reg& p, Reg reg, Reg m) { SetNZC(p, (reg - m) & 0xFF, reg >= m ? Exec6280::FlagC : 0); }
-INLINE void Bit(Reg a, Reg& p, Reg m) { p = (p & 0x3D) | ((a & m) ? 0 : Exec6280::FlagZ) | (m & 0xC0); }
+// Flag updates on P itself keep bit 5 and B.
+INLINE void SetC(Reg& p, Reg carry) { p = (p & ~Exec6280::FlagC) | carry; }
 
-INLINE void Adc(Reg& a, Reg& p, Reg m) {
+INLINE void Ora(Reg& a, Reg& nz, Reg m) { nz = a |= m; }
+INLINE void And(Reg& a, Reg& nz, Reg m) { nz = a &= m; }
+INLINE void Eor(Reg& a, Reg& nz, Reg m) { nz = a ^= m; }
+INLINE void Compare(Reg& p, Reg& nz, Reg reg, Reg m) {
+    nz = (reg - m) & 0xFF;
+    SetC(p, reg >= m ? Exec6280::FlagC : 0);
+}
+INLINE void Bit(Reg a, Reg& p, Reg& nz, Reg m) {
+    nz = (a & m) | (m & Exec6280::FlagN) << 1;
+    p = (p & ~Exec6280::FlagV) | (m & Exec6280::FlagV);
+}
+
+INLINE void Adc(Reg& a, Reg& p, Reg& nz, Reg m) {
     const Reg carry = p & Exec6280::FlagC;
     if (!(p & Exec6280::FlagD)) {
         const Reg sum = a + m + carry;
         const Reg overflow = ~(a ^ m) & (a ^ sum) & 0x80;
-        a = sum & 0xFF;
-        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | (sum >> 8);
+        nz = a = sum & 0xFF;
+        p = (p & ~(Exec6280::FlagV | Exec6280::FlagC)) | (overflow >> 1) | (sum >> 8);
         return;
     }
     // Digit by digit; only C changes.
@@ -79,17 +94,17 @@ INLINE void Adc(Reg& a, Reg& p, Reg m) {
     if (hi > 9)
         hi += 6;
     a = (hi << 4 | (lo & 0x0F)) & 0xFF;
-    p = (p & ~Exec6280::FlagC) | (hi > 15 ? Exec6280::FlagC : 0);
+    SetC(p, hi > 15 ? Exec6280::FlagC : 0);
 }
 
-INLINE void Sbc(Reg& a, Reg& p, Reg m) {
+INLINE void Sbc(Reg& a, Reg& p, Reg& nz, Reg m) {
     const Reg borrow = (p & Exec6280::FlagC) ^ 1;
     if (!(p & Exec6280::FlagD)) {
         const Reg difference = a - m - borrow;
         const Reg overflow = (a ^ m) & (a ^ difference) & 0x80;
         const Reg carry = difference < 0x100 ? Exec6280::FlagC : 0;
-        a = difference & 0xFF;
-        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | carry;
+        nz = a = difference & 0xFF;
+        p = (p & ~(Exec6280::FlagV | Exec6280::FlagC)) | (overflow >> 1) | carry;
         return;
     }
     // Digit by digit in 8-bit arithmetic; only C changes.
@@ -100,40 +115,31 @@ INLINE void Sbc(Reg& a, Reg& p, Reg m) {
     if (hi & 0x10)
         hi = static_cast<uint8_t>(hi - 6);
     a = (hi << 4 | (lo & 0x0F)) & 0xFF;
-    p = (p & ~Exec6280::FlagC) | (hi <= 15 ? Exec6280::FlagC : 0);
+    SetC(p, hi <= 15 ? Exec6280::FlagC : 0);
 }
 
 // Shifts, rotates, increments and decrements return the result.
-INLINE Reg Asl(Reg& p, Reg m) {
-    const Reg v = (m << 1) & 0xFF;
-    SetNZC(p, v, m >> 7);
-    return v;
+INLINE Reg Asl(Reg& p, Reg& nz, Reg m) {
+    SetC(p, m >> 7);
+    return nz = (m << 1) & 0xFF;
 }
-INLINE Reg Lsr(Reg& p, Reg m) {
+INLINE Reg Lsr(Reg& p, Reg& nz, Reg m) {
     const Reg v = m >> 1;
-    SetNZC(p, v, m & 1);
-    return v;
+    SetC(p, m & 1);
+    return nz = v;
 }
-INLINE Reg Rol(Reg& p, Reg m) {
+INLINE Reg Rol(Reg& p, Reg& nz, Reg m) {
     const Reg v = ((m << 1) | (p & Exec6280::FlagC)) & 0xFF;
-    SetNZC(p, v, m >> 7);
-    return v;
+    SetC(p, m >> 7);
+    return nz = v;
 }
-INLINE Reg Ror(Reg& p, Reg m) {
+INLINE Reg Ror(Reg& p, Reg& nz, Reg m) {
     const Reg v = (m >> 1) | (p & Exec6280::FlagC) << 7;
-    SetNZC(p, v, m & 1);
-    return v;
+    SetC(p, m & 1);
+    return nz = v;
 }
-INLINE Reg Inc(Reg& p, Reg m) {
-    const Reg v = (m + 1) & 0xFF;
-    SetNZ(p, v);
-    return v;
-}
-INLINE Reg Dec(Reg& p, Reg m) {
-    const Reg v = (m - 1) & 0xFF;
-    SetNZ(p, v);
-    return v;
-}
+INLINE Reg Inc(Reg&, Reg& nz, Reg m) { return nz = (m + 1) & 0xFF; }
+INLINE Reg Dec(Reg&, Reg& nz, Reg m) { return nz = (m - 1) & 0xFF; }
 
 }  // namespace
 
@@ -163,6 +169,7 @@ int32_t Exec6280::Run(int32_t remaining) {
     uintptr_t pc = regs.pc;
     int32_t reserve = 0;
     Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
+    Reg nz = UnpackNZ(p);
     int32_t charge = 0;  // the current instruction's, deducted when it is done
 
 // Instruction bytes.
@@ -228,12 +235,12 @@ int32_t Exec6280::Run(int32_t remaining) {
     do {                                                                                       \
         const uint16_t ma_ = (address);                                                        \
         if constexpr (kStep) {                                                                 \
-            const uint8_t mv_ = static_cast<uint8_t>(operation(p, READ(ma_)));                 \
+            const uint8_t mv_ = static_cast<uint8_t>(operation(p, nz, READ(ma_)));             \
             WRITE(ma_, mv_);                                                                   \
         } else {                                                                               \
             if ((accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
                 goto leave;                                                                    \
-            mem[ma_] = static_cast<uint8_t>(operation(p, mem[ma_]));                           \
+            mem[ma_] = static_cast<uint8_t>(operation(p, nz, mem[ma_]));                       \
         }                                                                                      \
     } while (0)
 // The stack, page one of the block.
@@ -250,7 +257,7 @@ int32_t Exec6280::Run(int32_t remaining) {
 #define INDX() READ16_ZP(static_cast<uint16_t>(OPERAND(1) + x))
 #define INDY() static_cast<uint16_t>(READ16_ZP(OPERAND(1)) + y)
 
-#define SET_NZ(value) SetNZ(p, value)
+#define SET_NZ(value) (nz = (value))
 #define BRANCH(taken)                                       \
     do {                                                    \
         if (taken) {                                        \
@@ -359,98 +366,98 @@ next:
     OPCODE(DE) MODIFY(ABSX(), Dec); NEXT(3);
 
     // Logic.
-    OPCODE(09) Ora(a, p, OPERAND(1)); NEXT(2);
-    OPCODE(05) Ora(a, p, READ(ZP())); NEXT(2);
-    OPCODE(15) Ora(a, p, READ(ZPX())); NEXT(2);
-    OPCODE(0D) Ora(a, p, READ(ABS())); NEXT(3);
-    OPCODE(1D) Ora(a, p, READ(ABSX())); NEXT(3);
-    OPCODE(19) Ora(a, p, READ(ABSY())); NEXT(3);
-    OPCODE(01) Ora(a, p, READ(INDX())); NEXT(2);
-    OPCODE(11) Ora(a, p, READ(INDY())); NEXT(2);
-    OPCODE(29) And(a, p, OPERAND(1)); NEXT(2);
-    OPCODE(25) And(a, p, READ(ZP())); NEXT(2);
-    OPCODE(35) And(a, p, READ(ZPX())); NEXT(2);
-    OPCODE(2D) And(a, p, READ(ABS())); NEXT(3);
-    OPCODE(3D) And(a, p, READ(ABSX())); NEXT(3);
-    OPCODE(39) And(a, p, READ(ABSY())); NEXT(3);
-    OPCODE(21) And(a, p, READ(INDX())); NEXT(2);
-    OPCODE(31) And(a, p, READ(INDY())); NEXT(2);
-    OPCODE(49) Eor(a, p, OPERAND(1)); NEXT(2);
-    OPCODE(45) Eor(a, p, READ(ZP())); NEXT(2);
-    OPCODE(55) Eor(a, p, READ(ZPX())); NEXT(2);
-    OPCODE(4D) Eor(a, p, READ(ABS())); NEXT(3);
-    OPCODE(5D) Eor(a, p, READ(ABSX())); NEXT(3);
-    OPCODE(59) Eor(a, p, READ(ABSY())); NEXT(3);
-    OPCODE(41) Eor(a, p, READ(INDX())); NEXT(2);
-    OPCODE(51) Eor(a, p, READ(INDY())); NEXT(2);
-    OPCODE(24) Bit(a, p, READ(ZP())); NEXT(2);
-    OPCODE(2C) Bit(a, p, READ(ABS())); NEXT(3);
+    OPCODE(09) Ora(a, nz, OPERAND(1)); NEXT(2);
+    OPCODE(05) Ora(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(15) Ora(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(0D) Ora(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(1D) Ora(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(19) Ora(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(01) Ora(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(11) Ora(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(29) And(a, nz, OPERAND(1)); NEXT(2);
+    OPCODE(25) And(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(35) And(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(2D) And(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(3D) And(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(39) And(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(21) And(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(31) And(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(49) Eor(a, nz, OPERAND(1)); NEXT(2);
+    OPCODE(45) Eor(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(55) Eor(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(4D) Eor(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(5D) Eor(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(59) Eor(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(41) Eor(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(51) Eor(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(24) Bit(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(2C) Bit(a, p, nz, READ(ABS())); NEXT(3);
 
     // Arithmetic.
-    OPCODE(69) Adc(a, p, OPERAND(1)); NEXT(2);
-    OPCODE(65) Adc(a, p, READ(ZP())); NEXT(2);
-    OPCODE(75) Adc(a, p, READ(ZPX())); NEXT(2);
-    OPCODE(6D) Adc(a, p, READ(ABS())); NEXT(3);
-    OPCODE(7D) Adc(a, p, READ(ABSX())); NEXT(3);
-    OPCODE(79) Adc(a, p, READ(ABSY())); NEXT(3);
-    OPCODE(61) Adc(a, p, READ(INDX())); NEXT(2);
-    OPCODE(71) Adc(a, p, READ(INDY())); NEXT(2);
-    OPCODE(E9) Sbc(a, p, OPERAND(1)); NEXT(2);
-    OPCODE(E5) Sbc(a, p, READ(ZP())); NEXT(2);
-    OPCODE(F5) Sbc(a, p, READ(ZPX())); NEXT(2);
-    OPCODE(ED) Sbc(a, p, READ(ABS())); NEXT(3);
-    OPCODE(FD) Sbc(a, p, READ(ABSX())); NEXT(3);
-    OPCODE(F9) Sbc(a, p, READ(ABSY())); NEXT(3);
-    OPCODE(E1) Sbc(a, p, READ(INDX())); NEXT(2);
-    OPCODE(F1) Sbc(a, p, READ(INDY())); NEXT(2);
+    OPCODE(69) Adc(a, p, nz, OPERAND(1)); NEXT(2);
+    OPCODE(65) Adc(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(75) Adc(a, p, nz, READ(ZPX())); NEXT(2);
+    OPCODE(6D) Adc(a, p, nz, READ(ABS())); NEXT(3);
+    OPCODE(7D) Adc(a, p, nz, READ(ABSX())); NEXT(3);
+    OPCODE(79) Adc(a, p, nz, READ(ABSY())); NEXT(3);
+    OPCODE(61) Adc(a, p, nz, READ(INDX())); NEXT(2);
+    OPCODE(71) Adc(a, p, nz, READ(INDY())); NEXT(2);
+    OPCODE(E9) Sbc(a, p, nz, OPERAND(1)); NEXT(2);
+    OPCODE(E5) Sbc(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(F5) Sbc(a, p, nz, READ(ZPX())); NEXT(2);
+    OPCODE(ED) Sbc(a, p, nz, READ(ABS())); NEXT(3);
+    OPCODE(FD) Sbc(a, p, nz, READ(ABSX())); NEXT(3);
+    OPCODE(F9) Sbc(a, p, nz, READ(ABSY())); NEXT(3);
+    OPCODE(E1) Sbc(a, p, nz, READ(INDX())); NEXT(2);
+    OPCODE(F1) Sbc(a, p, nz, READ(INDY())); NEXT(2);
 
     // Compares.
-    OPCODE(C9) Compare(p, a, OPERAND(1)); NEXT(2);
-    OPCODE(C5) Compare(p, a, READ(ZP())); NEXT(2);
-    OPCODE(D5) Compare(p, a, READ(ZPX())); NEXT(2);
-    OPCODE(CD) Compare(p, a, READ(ABS())); NEXT(3);
-    OPCODE(DD) Compare(p, a, READ(ABSX())); NEXT(3);
-    OPCODE(D9) Compare(p, a, READ(ABSY())); NEXT(3);
-    OPCODE(C1) Compare(p, a, READ(INDX())); NEXT(2);
-    OPCODE(D1) Compare(p, a, READ(INDY())); NEXT(2);
-    OPCODE(E0) Compare(p, x, OPERAND(1)); NEXT(2);
-    OPCODE(E4) Compare(p, x, READ(ZP())); NEXT(2);
-    OPCODE(EC) Compare(p, x, READ(ABS())); NEXT(3);
-    OPCODE(C0) Compare(p, y, OPERAND(1)); NEXT(2);
-    OPCODE(C4) Compare(p, y, READ(ZP())); NEXT(2);
-    OPCODE(CC) Compare(p, y, READ(ABS())); NEXT(3);
+    OPCODE(C9) Compare(p, nz, a, OPERAND(1)); NEXT(2);
+    OPCODE(C5) Compare(p, nz, a, READ(ZP())); NEXT(2);
+    OPCODE(D5) Compare(p, nz, a, READ(ZPX())); NEXT(2);
+    OPCODE(CD) Compare(p, nz, a, READ(ABS())); NEXT(3);
+    OPCODE(DD) Compare(p, nz, a, READ(ABSX())); NEXT(3);
+    OPCODE(D9) Compare(p, nz, a, READ(ABSY())); NEXT(3);
+    OPCODE(C1) Compare(p, nz, a, READ(INDX())); NEXT(2);
+    OPCODE(D1) Compare(p, nz, a, READ(INDY())); NEXT(2);
+    OPCODE(E0) Compare(p, nz, x, OPERAND(1)); NEXT(2);
+    OPCODE(E4) Compare(p, nz, x, READ(ZP())); NEXT(2);
+    OPCODE(EC) Compare(p, nz, x, READ(ABS())); NEXT(3);
+    OPCODE(C0) Compare(p, nz, y, OPERAND(1)); NEXT(2);
+    OPCODE(C4) Compare(p, nz, y, READ(ZP())); NEXT(2);
+    OPCODE(CC) Compare(p, nz, y, READ(ABS())); NEXT(3);
 
     // Shifts and rotates.
-    OPCODE(0A) a = Asl(p, a); NEXT(1);
+    OPCODE(0A) a = Asl(p, nz, a); NEXT(1);
     OPCODE(06) MODIFY(ZP(), Asl); NEXT(2);
     OPCODE(16) MODIFY(ZPX(), Asl); NEXT(2);
     OPCODE(0E) MODIFY(ABS(), Asl); NEXT(3);
     OPCODE(1E) MODIFY(ABSX(), Asl); NEXT(3);
-    OPCODE(4A) a = Lsr(p, a); NEXT(1);
+    OPCODE(4A) a = Lsr(p, nz, a); NEXT(1);
     OPCODE(46) MODIFY(ZP(), Lsr); NEXT(2);
     OPCODE(56) MODIFY(ZPX(), Lsr); NEXT(2);
     OPCODE(4E) MODIFY(ABS(), Lsr); NEXT(3);
     OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT(3);
-    OPCODE(2A) a = Rol(p, a); NEXT(1);
+    OPCODE(2A) a = Rol(p, nz, a); NEXT(1);
     OPCODE(26) MODIFY(ZP(), Rol); NEXT(2);
     OPCODE(36) MODIFY(ZPX(), Rol); NEXT(2);
     OPCODE(2E) MODIFY(ABS(), Rol); NEXT(3);
     OPCODE(3E) MODIFY(ABSX(), Rol); NEXT(3);
-    OPCODE(6A) a = Ror(p, a); NEXT(1);
+    OPCODE(6A) a = Ror(p, nz, a); NEXT(1);
     OPCODE(66) MODIFY(ZP(), Ror); NEXT(2);
     OPCODE(76) MODIFY(ZPX(), Ror); NEXT(2);
     OPCODE(6E) MODIFY(ABS(), Ror); NEXT(3);
     OPCODE(7E) MODIFY(ABSX(), Ror); NEXT(3);
 
     // Branches.
-    OPCODE(10) BRANCH(!(p & FlagN));
-    OPCODE(30) BRANCH(p & FlagN);
+    OPCODE(10) BRANCH(!Negative(nz));
+    OPCODE(30) BRANCH(Negative(nz));
     OPCODE(50) BRANCH(!(p & FlagV));
     OPCODE(70) BRANCH(p & FlagV);
     OPCODE(90) BRANCH(!(p & FlagC));
     OPCODE(B0) BRANCH(p & FlagC);
-    OPCODE(D0) BRANCH(!(p & FlagZ));
-    OPCODE(F0) BRANCH(p & FlagZ);
+    OPCODE(D0) BRANCH(!Zero(nz));
+    OPCODE(F0) BRANCH(Zero(nz));
 
     // Jumps, subroutines, interrupts.
     OPCODE(4C) JUMP(ABS()); JUMPED();
@@ -469,7 +476,7 @@ next:
         JUMPED();
     }
     OPCODE(40) {
-        p = PULL() | FlagBit5;
+        nz = UnpackNZ(p = PULL() | FlagBit5);
         const uint8_t low = PULL();
         JUMP(low | PULL() << 8);
         JUMPED();
@@ -480,7 +487,7 @@ next:
         const uint32_t next = pc + 1;
         PUSH((next >> 8) & 0xFF);
         PUSH(next & 0xFF);
-        PUSH(p | FlagB);
+        PUSH(PackP(p, nz) | FlagB);
         p = (p & ~FlagD) | FlagI;
         JUMP(READ16(0xFFFE));
         JUMPED();
@@ -489,8 +496,8 @@ next:
     // Stack.
     OPCODE(48) PUSH(a); NEXT(1);
     OPCODE(68) SET_NZ(a = PULL()); NEXT(1);
-    OPCODE(08) PUSH(p); NEXT(1);
-    OPCODE(28) p = PULL() | FlagBit5; NEXT(1);
+    OPCODE(08) PUSH(PackP(p, nz)); NEXT(1);
+    OPCODE(28) nz = UnpackNZ(p = PULL() | FlagBit5); NEXT(1);
 
     // Flags.
     OPCODE(18) p &= ~FlagC; NEXT(1);
@@ -546,7 +553,7 @@ next:
 leave:
     // With budget left, the fast form leaves the instruction at PC, not
     // begun, to the stepping form.
-    regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
+    regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(PackP(p, nz)), uint8_t(a), uint8_t(x), uint8_t(y)};
     return remaining + reserve;
 
 #undef OPERAND
