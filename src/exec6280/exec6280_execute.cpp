@@ -13,7 +13,9 @@
 // registers: every handler makes its checks before its first store (BRK and
 // read-modify-write check up front).
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "exec6280/exec6280_object.h"
 #include "frontend/debug_log.h"
@@ -44,6 +46,16 @@ constexpr uint8_t kCharge[256] = {
 };
 
 #define INLINE [[gnu::always_inline]] inline
+
+// Two bytes of the block, little-endian, in one load where the host allows.
+INLINE uint16_t Load16(const uint8_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
 
 // A register's value, 0-255, kept in a full host register so that it can
 // index memory and tables without widening.
@@ -174,7 +186,7 @@ int32_t Exec6280::Run(int32_t remaining) {
 
 // Instruction bytes.
 #define OPERAND(k) (kStep ? mem[(pc + (k)) & 0xFFFF] : mem[pc + (k)])
-#define OPERAND16() static_cast<uint16_t>(OPERAND(1) | OPERAND(2) << 8)
+#define OPERAND16() (kStep ? static_cast<uint16_t>(OPERAND(1) | OPERAND(2) << 8) : Load16(mem + pc + 1))
 #define JUMP(target) (pc = static_cast<uint16_t>(target))
 // After a jump: the fast form's allowance from the new PC on.
 #define SHARE_BUDGET()                                   \
@@ -220,7 +232,8 @@ int32_t Exec6280::Run(int32_t remaining) {
         const unsigned pn_ = (wraps) ? static_cast<uint16_t>(pa_ + 1) : pa_ + 1u; \
         uint16_t word_;                                                           \
         if (accessFlags[pa_] & DirectRead) {                                      \
-            word_ = static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8);              \
+            word_ = (wraps) ? static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8)     \
+                            : Load16(mem + pa_);                                  \
         } else if constexpr (kStep) {                                             \
             const uint8_t high_ = READ(pn_);                                      \
             word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8);   \
