@@ -89,7 +89,7 @@ INLINE void Bit(Reg a, Reg& p, Reg& nz, Reg m) {
 
 INLINE void Adc(Reg& a, Reg& p, Reg& nz, Reg m) {
     const Reg carry = p & Exec6280::FlagC;
-    if (!(p & Exec6280::FlagD)) {
+    if (!(p & Exec6280::FlagD)) [[likely]] {
         const Reg sum = a + m + carry;
         const Reg overflow = ~(a ^ m) & (a ^ sum) & 0x80;
         nz = a = sum & 0xFF;
@@ -111,7 +111,7 @@ INLINE void Adc(Reg& a, Reg& p, Reg& nz, Reg m) {
 
 INLINE void Sbc(Reg& a, Reg& p, Reg& nz, Reg m) {
     const Reg borrow = (p & Exec6280::FlagC) ^ 1;
-    if (!(p & Exec6280::FlagD)) {
+    if (!(p & Exec6280::FlagD)) [[likely]] {
         const Reg difference = a - m - borrow;
         const Reg overflow = (a ^ m) & (a ^ difference) & 0x80;
         const Reg carry = difference < 0x100 ? Exec6280::FlagC : 0;
