@@ -1,14 +1,15 @@
 // Execute: the instruction loop.
 //
-// Threaded code: every opcode has a labelled handler that charges its cycles,
-// does its work and jumps to the handler of the next opcode (GCC and Clang:
-// labels as values, statement expressions).
+// Threaded code: every opcode has a labelled handler that does its work,
+// charges its cycles and jumps to the handler of the next opcode (GCC and
+// Clang: labels as values, statement expressions).
 //
 // The loop is built twice from the same handlers. The fast form never calls
 // out, so nothing forces its registers out of host registers: it runs on
 // direct memory and stops in front of any instruction that needs a handler
-// or the log, with that instruction not begun. The stepping form runs exactly
-// one instruction, calling what it needs. Execute alternates the two. An
+// or the log, with that instruction not begun, and wherever its instruction
+// bytes could run past $FFFF. The stepping form runs exactly one
+// instruction, calling what it needs. Execute alternates the two. An
 // instruction stopped in the fast form has changed nothing but host
 // registers: every handler makes its checks before its first store (BRK and
 // read-modify-write check up front).

@@ -2,6 +2,7 @@
 // addressing, the data paths they take, and the undocumented opcodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -351,6 +352,21 @@ TEST_P(Exec6280Run, GivesTheExpectedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Exec6280Run, testing::ValuesIn(kRunCases), CaseName());
+
+// A block full of $A9: LDA #$A9 after LDA #$A9, two bytes in two cycles, in
+// one long straight run round the whole space and on.
+TEST(Exec6280Run, LoadsRoundTheWholeSpaceInOneCall) {
+    Machine m;
+    std::fill(m.memory.get(), m.memory.get() + 0x10000, uint8_t{0xA9});
+    ASSERT_EQ(m.Create(), S_OK);
+    m.SetRegs(0x0101, 0, 0, 0, 0xFF, 0x22);
+    const int32_t instructions = 0x8000 + 0x80;
+    EXPECT_EQ(m.cpu->Execute(2 * instructions), 2 * instructions);
+    const EclRegs6280 r = m.Regs();
+    EXPECT_EQ(r.pc, 0x0201);
+    EXPECT_EQ(r.a, 0xA9);
+    EXPECT_EQ(r.p, 0xA0);
+}
 
 // The handler calls an instruction makes: instruction and stack bytes never
 // go through the map, read-modify-write is one read and one write.
