@@ -1,4 +1,4 @@
-; The bundled demo cartridge: a scrolling striped background and a ball that
+; The bundled demo cartridge: a scrolling background of diagonal colour bands and a ball that
 ; bounces around the picture, moved once per frame by the vertical-blank
 ; interrupt.
 .include "pce.inc"
@@ -21,13 +21,6 @@ scroll:     .res 2
 ptr:        .res 2
 
 .segment "CODE"
-
-; Selects VDC register \reg and stores the 16-bit \value in it.
-.macro VDC_SET reg, value
-    st0 #reg
-    st1 #<(value)
-    st2 #>(value)
-.endmacro
 
 reset:
     sei
@@ -215,13 +208,13 @@ ball_palette:
     .word RGB(4, 4, 4), RGB(3, 3, 3), RGB(2, 2, 2), RGB(1, 1, 1)
     .word 0, 0, 0, 0, 0, 0, 0, RGB(7, 7, 7)
 
-; Tile t (0-3), row r, pixel i: colour 1 + ((i + r + 2t) mod 8) in diagonal
-; bands on the dark colour 0, as four bit planes (bit 7 = leftmost pixel).
+; Tile t (0-3) is split along its diagonal into colours 1 + 2t (upper left)
+; and 2 + 2t, as four bit planes (bit 7 = leftmost pixel).
 .macro TILE_ROWS t, low, high
     .repeat 8, r
         planes .set 0
         .repeat 8, i
-            colour .set (((i + r + 2 * t) & 7) + 1) * (((i + 8 - r) >> 2) & 1)
+            colour .set 1 + 2 * t + (((i + r) >> 3) & 1)
             planes .set planes | (((colour >> low) & 1) << (7 - i)) | (((colour >> high) & 1) << (15 - i))
         .endrepeat
         .word planes

@@ -1,4 +1,6 @@
-// The scanline loop: CPU line, render, VDC events, Escape, interrupts.
+// The scanline loop: one line of CPU cycles, then the line's work (render,
+// VDC events, Escape), then at most one pending interrupt, until RunFlags
+// holds a stop bit.
 //
 //   RunMachine     runs until RunFlags holds a stop bit
 //   RunScanlines   the loop itself; returns the PC at the stop

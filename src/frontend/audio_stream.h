@@ -1,10 +1,70 @@
-// The sound stream: a ring of buffers that the wave device plays and a worker
-// thread refills from the PSG.
+// The sound stream: the wave device plays a ring of six 1024-byte buffers of
+// 11025 Hz, 8-bit unsigned mono samples; each buffer it hands back is refilled
+// by a worker thread from the PSG (psg_mix) and queued again, so the sound is
+// pulled by the device and never waits for, or paces, the emulation.
 //
-//   sound_switch   opens (on) or closes (off) the stream
+//   AudioBuffer, ReturnedBuffers, AudioStream, audioStream   the stream's state
+//   sound_switch         opens (on) or closes (off) the stream; the Sound command
+//   wave_done_callback   the device's callback: a played buffer goes to the worker
+//   sound_worker         the worker: mix each returned buffer and queue it again
+//
+// Threads: sound_switch runs on the emulation thread, the callback on whatever
+// thread the device calls it from, the worker on its own. They meet under
+// audioStream.lock: `running` and `finished` change only while it is held,
+// and `event` wakes the worker once per returned buffer and on close.
+//
+// Closing clears `running`, wakes the worker and joins it, and only then resets
+// and closes the device, so no write reaches a closed device. Nothing is
+// allocated while the stream runs.
 #pragma once
 
-#include "platform/platform.h"
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 
-// S_OK, or E_FAIL when the stream could not be opened.
+#include "platform/platform.h"
+#include "platform/wave_out.h"
+
+inline constexpr uint32_t AudioBufferCount = 6;
+inline constexpr uint32_t AudioBufferBytes = 1024;  // about 93 ms each
+inline constexpr uint32_t AudioSampleRate = 11025;
+
+struct AudioBuffer {
+    platform::WaveBuffer header;  // user points at this block
+    uint8_t data[AudioBufferBytes];
+};
+
+// Buffers handed back and not yet taken by the worker, oldest first. Room for
+// the whole ring, so buffers returned faster than the worker wakes all wait
+// here and none drops out.
+struct ReturnedBuffers {
+    platform::WaveBuffer* entries[AudioBufferCount];
+    uint32_t first;
+    uint32_t count;
+};
+
+struct AudioStream {
+    platform::WaveDevice* device;  // null when closed
+    uint32_t buffer_count;
+    AudioBuffer buffers[AudioBufferCount];
+    std::mutex lock;
+    std::condition_variable event;
+    ReturnedBuffers finished;
+    std::thread worker;
+    // Set before the first buffer is queued, cleared by closing; the callback
+    // and the worker act only while it is set.
+    std::atomic<bool> running;
+
+    ~AudioStream();  // a stream still open at exit is closed
+};
+inline AudioStream audioStream;
+
+// audio_stream.cpp
+// S_OK, or E_FAIL when there is no device, or when opening it or queueing the
+// first buffers failed (after an error box owned by window). Nothing is left
+// running after a failure. On while open, or off while closed, changes nothing.
 platform::HResult sound_switch(platform::Window* window, bool on);
+void wave_done_callback(platform::WaveDevice* device, platform::WaveBuffer* buffer);
+void sound_worker();

@@ -1,11 +1,16 @@
-// The console's requests, answered from the platform.
+// The console's requests, answered by the front end and its platform.
+// PresentFrame is defined with the presenter (present.cpp).
 #include "core/host.h"
 
+#include "frontend/menu.h"
+#include "frontend/present.h"
 #include "platform/platform.h"
 
 bool HostKeyDown(uint8_t virtualKey) { return platform::KeyHeld(virtualKey); }
 
 bool HostJoystick(HostJoystickState& state) {
+    if (!frontEndFlags.joystick_enabled)
+        return false;
     platform::JoystickPosition p;
     if (platform::ReadJoystick(p) < 0)
         return false;
@@ -13,6 +18,4 @@ bool HostJoystick(HostJoystickState& state) {
     return true;
 }
 
-// Until the presenter exists every frame is drawn and handed over to nobody.
-bool HostRenderEnabled() { return true; }
-void PresentFrame() {}
+bool HostRenderEnabled() { return presentState.render_enabled != 0; }

@@ -1,5 +1,92 @@
 #include "sound/psg.h"
 
-// Not emulated yet: the channels arrive with the sound generator.
-void psg_reset() {}
-void psg_write(uint16_t, uint8_t) {}
+#include "core/io_page.h"
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+enum : uint8_t {
+    RegSelect = 0,
+    RegMainBalance = 1,
+    RegPeriodLow = 2,
+    RegPeriodHigh = 3,
+    RegControl = 4,
+    RegBalance = 5,
+    RegWave = 6,
+    RegNoise = 7,
+    RegLfoFrequency = 8,
+    RegLfoControl = 9,
+};
+
+}  // namespace
+
+void psg_reset() {
+    psg.psg_selected = 0;
+    psg.main_left = 0;
+    psg.main_right = 0;
+    psg.psg_enable_mask = 0x7E;
+    for (PsgChannel& c : psg.channels) {
+        c.period = 1;
+        c.wave_index = 0;
+        c.balance_left = 0;
+        c.balance_right = 0;
+    }
+}
+
+void psg_update_step(int channel) {
+    PsgChannel& c = psg.channels[channel];
+    uint32_t step = 0;
+    if (c.period != 0) {
+        step = 0x80000u / c.period;
+        // Beyond one pass per sample only the position within the waveform counts.
+        if (step > PsgPhaseWrap)
+            step &= PsgPhaseWrap - 1;
+    }
+    c.step.store(step, relaxed);
+}
+
+void psg_write(uint16_t address, uint8_t value) {
+    const uint8_t reg = address & 0xFF;
+    PsgChannel& c = psg.channels[psg.psg_selected];
+    switch (reg) {
+    case RegSelect: psg.psg_selected = value & 7; return;
+    case RegMainBalance:
+        psg.main_left = value >> 4;
+        psg.main_right = value & 15;
+        return;
+    case RegPeriodLow:
+        c.period = static_cast<uint16_t>((c.period & 0x0F00) | value);
+        psg_update_step(psg.psg_selected);
+        return;
+    case RegPeriodHigh:
+        c.period = static_cast<uint16_t>(((value & 15) << 8) | (c.period & 0x00FF));
+        psg_update_step(psg.psg_selected);
+        return;
+    case RegControl:
+        if (!(psg.psg_enable_mask & (1u << psg.psg_selected)))
+            return;
+        // Volume before control, so the mixer never plays a channel just
+        // switched on at its previous volume.
+        if ((value & PsgControlOn) && c.period != 0)
+            c.volume.store(value & PsgControlVolume, relaxed);
+        c.control.store(value, relaxed);
+        return;
+    case RegBalance:
+        c.balance_left = value >> 4;
+        c.balance_right = value & 15;
+        return;
+    case RegWave:
+        if (c.control.load(relaxed) & PsgControlDirect) {
+            c.wave_index = 0;
+            c.phase.store(0, relaxed);
+        }
+        c.wave[c.wave_index].store(value & 0x1F, relaxed);
+        c.wave_index = (c.wave_index + 1) & (PsgWaveSamples - 1);
+        return;
+    case RegNoise: c.noise = value; return;
+    case RegLfoFrequency:
+    case RegLfoControl: return;
+    default: ReportIoError("PSG-error at %4.4X", address); return;
+    }
+}

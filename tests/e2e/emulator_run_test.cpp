@@ -59,7 +59,7 @@ TEST(HeadlessRun, MissingCartridgeIsReportedInOrderWithoutAStopLine) {
 
 TEST(HeadlessRun, TheSecondOfTwoPathsIsOpened) {
     TempDir dir;
-    const auto r = RunHeadless(dir.path(), {"first.pce", RomPath("idle").string(), "-debug"});
+    const auto r = RunHeadless(dir.path(), {"--frames", "1", "first.pce", RomPath("idle").string()});
     EXPECT_EQ(r.exitStatus, 0);
     ExpectLinesInOrder(r.output, {"opening " + RomPath("idle").string() + "...", "reading 1 pages ..."});
     EXPECT_EQ(r.output.find("first.pce"), std::string::npos);
@@ -110,7 +110,7 @@ TEST(HeadlessRun, OpensAPathWithSpacesAndNonAsciiCharacters) {
     TempDir dir;
     const std::string name = "Süper Gäme ★.pce";
     std::filesystem::copy_file(RomPath("idle"), dir / name);
-    const auto r = RunHeadless(dir.path(), {name, "-run"});
+    const auto r = RunHeadless(dir.path(), {"--frames", "1", name});
     EXPECT_EQ(r.exitStatus, 0);
     ExpectLinesInOrder(r.output, {"opening " + name + "...", "reading 1 pages ..."});
 }

@@ -32,8 +32,9 @@ TEST_P(IoErrors, StopTheRunWithTheDevicesMessage) {
     if (c.message[0]) {
         EXPECT_EQ(machine.RunFlags, RunFlagStop);
         EXPECT_STREQ(errorText, c.message);
-        if (!c.write)
+        if (!c.write) {
             EXPECT_EQ(result, 0);
+        }
     } else {
         EXPECT_EQ(machine.RunFlags, 0);
         EXPECT_STREQ(errorText, "");

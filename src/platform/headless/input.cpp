@@ -1,3 +1,5 @@
+// Keys, joystick and clock of the headless platform: whatever the control
+// functions last set.
 #include "platform/headless/headless.h"
 
 namespace {
@@ -5,6 +7,7 @@ namespace {
 bool keys[256];
 bool joystickPresent;
 platform::JoystickPosition joystick{0x8000, 0x8000, 0};
+uint32_t clockMilliseconds;
 
 }  // namespace
 
@@ -21,6 +24,8 @@ int ReadJoystick(JoystickPosition& position) {
     return 0;
 }
 
+uint32_t Milliseconds() { return clockMilliseconds; }
+
 namespace headless {
 
 void SetKey(uint8_t virtualKey, bool held) { keys[virtualKey] = held; }
@@ -36,6 +41,9 @@ void SetJoystick(const JoystickPosition& position) {
 }
 
 void UnplugJoystick() { joystickPresent = false; }
+
+void SetClock(uint32_t milliseconds) { clockMilliseconds = milliseconds; }
+void AdvanceClock(uint32_t milliseconds) { clockMilliseconds += milliseconds; }
 
 }  // namespace headless
 }  // namespace platform

@@ -1,0 +1,113 @@
+// The interpreter on a cartridge-like loop: ROM reads and RAM writes through
+// the MPRs, zero page, the stack, ALU work, a subroutine and branches.
+// Reports emulated cycles and instructions per second. For host instructions
+// per emulated instruction run the fixed-length variant under callgrind:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect="*RunBenchLines*"
+//            orbek-bench --benchmark_filter=ExecuteLine/iterations
+// and divide the collected instruction count by the "instructions" counter.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/cartridge.h"
+#include "core/cpu.h"
+#include "core/interrupts.h"
+#include "core/memory_map.h"
+
+namespace {
+
+// clang-format off
+constexpr uint8_t Program[] = {
+    // reset: E000
+    0xA2, 0x00,        // LDX #$00
+    0x64, 0x10,        // STZ $10
+    // loop: E004
+    0xBD, 0x00, 0xE1,  // LDA $E100,X   ROM through MPR7
+    0x9D, 0x00, 0x22,  // STA $2200,X   RAM through MPR1
+    0x18,              // CLC
+    0x65, 0x10,        // ADC $10
+    0x85, 0x10,        // STA $10
+    0x48,              // PHA
+    0x49, 0x5A,        // EOR #$5A
+    0xA8,              // TAY
+    0x68,              // PLA
+    0xB1, 0x12,        // LDA ($12),Y
+    0xE6, 0x11,        // INC $11
+    0x20, 0x20, 0xE0,  // JSR sub
+    0xE8,              // INX
+    0xD0, 0xE6,        // BNE loop
+    0x80, 0xE0,        // BRA reset
+    // sub: E020
+    0x29, 0x7F,        // AND #$7F
+    0xC9, 0x40,        // CMP #$40
+    0x60,              // RTS
+};
+// clang-format on
+constexpr uint16_t ResetAddress = 0xE000;
+constexpr uint16_t SubroutineAddress = 0xE020;
+static_assert(sizeof Program == SubroutineAddress - ResetAddress + 5);
+
+alignas(64) uint8_t romPage[PageSize];
+
+void SetUpMachine() {
+    InitMemoryMap();
+    std::memcpy(romPage, Program, sizeof Program);
+    for (int i = 0; i < 256; ++i)
+        romPage[0x100 + i] = static_cast<uint8_t>(i * 7);
+    romPage[0x1FFE] = ResetAddress & 0xFF;
+    romPage[0x1FFF] = ResetAddress >> 8;
+    cartridge.pages = romPage;
+    cartridge.pageCount = 1;
+    bankTables.readBank[0] = romPage;
+    machine.mpr[7] = 0;
+    ramBlock[0x12] = 0x00;  // ($12) points at $2300
+    ramBlock[0x13] = 0x23;
+    ResetCpu();
+    machine.RunFlags = 0;
+}
+
+// Average cycles per instruction of the program, by single steps: a budget
+// of 1 ends every call after one instruction.
+double CyclesPerInstruction() {
+    SetUpMachine();
+    constexpr int Steps = 200000;
+    int64_t cycles = 0;
+    for (int i = 0; i < Steps; ++i) {
+        machine.cycleBudget = 1;
+        machine.RunFlags = 0;
+        ExecuteLine();
+        cycles += 1 - (machine.cycleBudget - LineCycles);
+    }
+    return static_cast<double>(cycles) / Steps;
+}
+
+[[gnu::noinline]] void RunBenchLines(int lines) {
+    for (int i = 0; i < lines; ++i) {
+        ExecuteLine();
+        machine.RunFlags = 0;
+    }
+}
+
+void BM_ExecuteLine(benchmark::State& state) {
+    const double cyclesPerInstruction = CyclesPerInstruction();
+    SetUpMachine();
+    constexpr int LinesPerIteration = 241;  // one frame
+    int64_t lines = 0;
+    for (auto _ : state) {
+        RunBenchLines(LinesPerIteration);
+        lines += LinesPerIteration;
+    }
+    if (machine.RunFlags != 0 || machine.PC < ResetAddress || machine.PC > SubroutineAddress + 4)
+        state.SkipWithError("the program left its loop");
+    const double cycles = static_cast<double>(lines) * LineCycles;
+    state.counters["cycles/s"] = benchmark::Counter(cycles, benchmark::Counter::kIsRate);
+    state.counters["instructions/s"] =
+        benchmark::Counter(cycles / cyclesPerInstruction, benchmark::Counter::kIsRate);
+    state.counters["instructions"] = benchmark::Counter(cycles / cyclesPerInstruction);
+    state.counters["cycles/instruction"] = cyclesPerInstruction;
+}
+BENCHMARK(BM_ExecuteLine);
+BENCHMARK(BM_ExecuteLine)->Iterations(50);
+
+}  // namespace

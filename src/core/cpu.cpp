@@ -1,0 +1,498 @@
+// ExecuteLine: fetch, charge, dispatch. Each handler is a label; the table of
+// their addresses is indexed by the opcode, and every handler ends with its
+// own copy of the line and stop tests and the next dispatch, so the host's
+// branch predictor sees one indirect jump per handler rather than one shared
+// jump for all of them. Opcodes come from the code window of cpu_core.h; a
+// fetch past its end goes through `resync`, which opens the next one.
+#include "core/cpu.h"
+
+#include "core/cpu_core.h"
+#include "core/interrupts.h"
+#include "video/vdc.h"
+
+namespace {
+
+enum class Step { Up, Down, Stay, Alternate };
+
+template <Step step>
+CPU_INLINE uint16_t Advance(uint16_t address) {
+    switch (step) {
+    case Step::Up: return static_cast<uint16_t>(address + 1);
+    case Step::Down: return static_cast<uint16_t>(address - 1);
+    case Step::Stay: return address;
+    case Step::Alternate: return address ^ 1;
+    }
+}
+
+// The rare instructions below run out of line on `machine`: ExecuteLine
+// stores its working registers before calling them and loads them after, so
+// the working copies never need an address and stay in host registers.
+
+// The whole transfer happens inside one instruction at its fixed cost; a
+// length of 0 moves nothing.
+template <Step sourceStep, Step destinationStep>
+[[gnu::noinline]] void BlockMove() {
+    CpuCore c;
+    c.Load();
+    uint16_t source = c.Operand16();
+    uint16_t destination = c.Operand16();
+    uint16_t length = c.Operand16();
+    for (; length != 0; --length) {
+        WriteMemory(destination, ReadMemory(source));
+        source = Advance<sourceStep>(source);
+        destination = Advance<destinationStep>(destination);
+    }
+    c.Store();
+}
+
+// SET: the next opcode, if it is ORA, AND, EOR or ADC in one of four modes,
+// works on the zero-page byte at X in place of A.
+[[gnu::noinline]] void SetPrefix() {
+    CpuCore c;
+    c.Load();
+    const uint8_t opcode = c.Operand();
+    c.budget -= cycleTable[opcode];
+    uint8_t& t = ramBlock[c.x];
+    switch (opcode) {
+    case 0x01: c.Ora(t, ReadMemory(c.IndX())); break;
+    case 0x05: c.Ora(t, ramBlock[c.Zp()]); break;
+    case 0x09: c.Ora(t, c.Inline()); break;
+    case 0x11: c.Ora(t, ReadMemory(c.IndY())); break;
+    case 0x21: c.And(t, ReadMemory(c.IndX())); break;
+    case 0x25: c.And(t, ramBlock[c.Zp()]); break;
+    case 0x29: c.And(t, c.Inline()); break;
+    case 0x31: c.And(t, ReadMemory(c.IndY())); break;
+    case 0x41: c.Eor(t, ReadMemory(c.IndX())); break;
+    case 0x45: c.Eor(t, ramBlock[c.Zp()]); break;
+    case 0x49: c.Eor(t, c.Inline()); break;
+    case 0x51: c.Eor(t, ReadMemory(c.IndY())); break;
+    case 0x61: c.Adc(t, ReadMemory(c.IndX())); break;
+    case 0x65: c.Adc(t, ramBlock[c.Zp()]); break;
+    case 0x69: c.Adc(t, c.Inline()); break;
+    case 0x71: c.Adc(t, ReadMemory(c.IndY())); break;
+    default:
+        machine.RunFlags |= RunFlagIllegal;
+        c.ip -= 2;
+        break;
+    }
+    c.Store();
+}
+
+CPU_INLINE void Tam(CpuCore& c) {
+    const uint8_t mask = c.Inline();
+    for (int k = 0; k < 8; ++k)
+        if (mask & (1 << k))
+            machine.mpr[k] = c.a;
+    c.Sync(c.Pc());  // the code segment may have moved
+}
+
+// Several bits: the highest selected MPR wins; none: 0.
+CPU_INLINE void Tma(CpuCore& c) {
+    const uint8_t mask = c.Inline();
+    c.a = 0;
+    for (int k = 0; k < 8; ++k)
+        if (mask & (1 << k))
+            c.a = machine.mpr[k];
+}
+
+CPU_INLINE void Brk(CpuCore& c) {
+    c.PushPc();
+    c.Push(c.p | FlagB);
+    c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
+    c.Jump(VectorWord(VectorIrq2));
+}
+
+// The opcode stays under PC so the stop message names it.
+CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
+    machine.RunFlags |= flag;
+    --c.ip;
+}
+
+// Whether a handler can change RunFlags: the stop opcodes, and those that
+// read or write data through the memory map (which may reach the I/O page,
+// whose devices report errors), call the video controller, or run out of
+// line. All others touch only registers, RAM page 0 and the code window;
+// where their operand bytes can come from the I/O page (code in the I/O
+// segment) the window holds one instruction and the resync tests RunFlags.
+constexpr bool MayRaiseRunFlags(uint8_t op) {
+    switch (op & 0x0F) {
+    case 0x1: return true;                            // (zp,X), (zp),Y
+    case 0x2: return (op & 0x10) || op == 0xE2;       // (zp); illegal 0xE2
+    case 0x3: return op != 0x43 && op != 0x53 && op != 0x83 && op != 0xA3;  // not TMA, TAM, TST zp
+    case 0x4: return op == 0xF4;                      // SET
+    case 0x9: return op & 0x10;                       // abs,Y
+    case 0xB: return true;                            // illegal, trap
+    case 0xC: return op != 0x4C;                      // all but JMP abs
+    case 0xD: case 0xE: return true;                  // abs, abs,X, abs,Y
+    default: return false;
+    }
+}
+
+}  // namespace
+
+// Read-modify-write on a zero-page byte (in RAM page 0) or at a logical address.
+#define RMW_ZP(mode, op)                   \
+    {                                      \
+        const uint32_t o = c.mode();       \
+        ramBlock[o] = c.op(ramBlock[o]);   \
+    }
+#define RMW_MEM(mode, op)                              \
+    {                                                  \
+        const uint16_t ad = c.mode();                  \
+        WriteMemory(ad, c.op(ReadMemory(ad)));         \
+    }
+#define BIT_ZP(bit, set)                                                  \
+    {                                                                     \
+        const uint32_t o = c.Zp();                                        \
+        ramBlock[o] = set ? (ramBlock[o] | 1u << bit) : (ramBlock[o] & ~(1u << bit)); \
+    }
+#define BRANCH_ZP(bit, set)                                    \
+    {                                                          \
+        const uint8_t v = ramBlock[c.Zp()];                    \
+        c.Branch(((v >> bit) & 1) == set);                     \
+    }
+
+// A handler: its label and the charge of its table cost.
+#define OP(n) op_##n : c.budget -= cycleTable[n];
+
+// End of every handler: the line test, the stop test, the next dispatch.
+// The stop test is left out where the handler cannot have changed RunFlags
+// (see MayRaiseRunFlags): it was 0 when the handler started, or else the
+// window was opened empty and the resync tests it.
+#define NEXT(n)                                                   \
+    if (c.budget <= 0) [[unlikely]]                               \
+        goto lineDone;                                            \
+    if (MayRaiseRunFlags(n) && machine.RunFlags != 0) [[unlikely]] \
+        goto leave;                                               \
+    if (c.ip >= c.windowEnd) [[unlikely]]                         \
+        goto resync;                                              \
+    goto* handlers[c.Inline()];
+
+#define ROW(h)                                                                              \
+    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5,           \
+        &&op_##h##6, &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B,       \
+        &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
+
+void ExecuteLine() {
+    static void* const handlers[256] = {
+        ROW(0x0), ROW(0x1), ROW(0x2), ROW(0x3), ROW(0x4), ROW(0x5), ROW(0x6), ROW(0x7),
+        ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
+    };
+
+    CpuCore c;
+    c.Load();
+    goto* handlers[c.Inline()];
+
+    // clang-format off
+    OP(0x00) Brk(c); NEXT(0x00)
+    OP(0x01) c.Ora(c.a, ReadMemory(c.IndX())); NEXT(0x01)
+    OP(0x02) { const uint8_t t = c.x; c.x = c.y; c.y = t; } NEXT(0x02)
+    OP(0x03) vdc_select(c.Inline()); NEXT(0x03)
+    OP(0x04) RMW_ZP(Zp, Tsb) NEXT(0x04)
+    OP(0x05) c.Ora(c.a, ramBlock[c.Zp()]); NEXT(0x05)
+    OP(0x06) RMW_ZP(Zp, Asl) NEXT(0x06)
+    OP(0x07) BIT_ZP(0, false) NEXT(0x07)
+    OP(0x08) c.Push(c.p); NEXT(0x08)
+    OP(0x09) c.Ora(c.a, c.Inline()); NEXT(0x09)
+    OP(0x0A) c.a = c.Asl(c.a); NEXT(0x0A)
+    OP(0x0B) Stop(c, RunFlagTrap); NEXT(0x0B)
+    OP(0x0C) RMW_MEM(Abs, Tsb) NEXT(0x0C)
+    OP(0x0D) c.Ora(c.a, ReadMemory(c.Abs())); NEXT(0x0D)
+    OP(0x0E) RMW_MEM(Abs, Asl) NEXT(0x0E)
+    OP(0x0F) BRANCH_ZP(0, 0) NEXT(0x0F)
+
+    OP(0x10) c.Branch(!(c.p & FlagN)); NEXT(0x10)
+    OP(0x11) c.Ora(c.a, ReadMemory(c.IndY())); NEXT(0x11)
+    OP(0x12) c.Ora(c.a, ReadMemory(c.Ind())); NEXT(0x12)
+    OP(0x13) vdc_write_low(c.Inline()); NEXT(0x13)
+    OP(0x14) RMW_ZP(Zp, Trb) NEXT(0x14)
+    OP(0x15) c.Ora(c.a, ramBlock[c.ZpX()]); NEXT(0x15)
+    OP(0x16) RMW_ZP(ZpX, Asl) NEXT(0x16)
+    OP(0x17) BIT_ZP(1, false) NEXT(0x17)
+    OP(0x18) c.p &= ~FlagC; NEXT(0x18)
+    OP(0x19) c.Ora(c.a, ReadMemory(c.AbsY())); NEXT(0x19)
+    OP(0x1A) c.a = c.Inc(c.a); NEXT(0x1A)
+    OP(0x1B) Stop(c, RunFlagIllegal); NEXT(0x1B)
+    OP(0x1C) RMW_MEM(Abs, Trb) NEXT(0x1C)
+    OP(0x1D) c.Ora(c.a, ReadMemory(c.AbsX())); NEXT(0x1D)
+    OP(0x1E) RMW_MEM(AbsX, Asl) NEXT(0x1E)
+    OP(0x1F) BRANCH_ZP(1, 0) NEXT(0x1F)
+
+    OP(0x20) {
+        // The stacked address is that of JSR's last byte; RTS adds 1.
+        const uint8_t lo = c.Operand();
+        const uint8_t hi = c.PeekOperand();
+        c.PushPc();
+        c.Jump(static_cast<uint16_t>(lo | hi << 8));
+    } NEXT(0x20)
+    OP(0x21) c.And(c.a, ReadMemory(c.IndX())); NEXT(0x21)
+    OP(0x22) { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT(0x22)
+    OP(0x23) vdc_write_high(c.Inline()); NEXT(0x23)
+    OP(0x24) c.Bit(ramBlock[c.Zp()]); NEXT(0x24)
+    OP(0x25) c.And(c.a, ramBlock[c.Zp()]); NEXT(0x25)
+    OP(0x26) RMW_ZP(Zp, Rol) NEXT(0x26)
+    OP(0x27) BIT_ZP(2, false) NEXT(0x27)
+    OP(0x28) c.p = c.Pull(); NEXT(0x28)
+    OP(0x29) c.And(c.a, c.Inline()); NEXT(0x29)
+    OP(0x2A) c.a = c.Rol(c.a); NEXT(0x2A)
+    OP(0x2B) Stop(c, RunFlagIllegal); NEXT(0x2B)
+    OP(0x2C) c.Bit(ReadMemory(c.Abs())); NEXT(0x2C)
+    OP(0x2D) c.And(c.a, ReadMemory(c.Abs())); NEXT(0x2D)
+    OP(0x2E) RMW_MEM(Abs, Rol) NEXT(0x2E)
+    OP(0x2F) BRANCH_ZP(2, 0) NEXT(0x2F)
+
+    OP(0x30) c.Branch(c.p & FlagN); NEXT(0x30)
+    OP(0x31) c.And(c.a, ReadMemory(c.IndY())); NEXT(0x31)
+    OP(0x32) c.And(c.a, ReadMemory(c.Ind())); NEXT(0x32)
+    OP(0x33) Stop(c, RunFlagIllegal); NEXT(0x33)
+    OP(0x34) c.Bit(ramBlock[c.ZpX()]); NEXT(0x34)
+    OP(0x35) c.And(c.a, ramBlock[c.ZpX()]); NEXT(0x35)
+    OP(0x36) RMW_ZP(ZpX, Rol) NEXT(0x36)
+    OP(0x37) BIT_ZP(3, false) NEXT(0x37)
+    OP(0x38) c.p |= FlagC; NEXT(0x38)
+    OP(0x39) c.And(c.a, ReadMemory(c.AbsY())); NEXT(0x39)
+    OP(0x3A) c.a = c.Dec(c.a); NEXT(0x3A)
+    OP(0x3B) Stop(c, RunFlagIllegal); NEXT(0x3B)
+    OP(0x3C) c.Bit(ReadMemory(c.AbsX())); NEXT(0x3C)
+    OP(0x3D) c.And(c.a, ReadMemory(c.AbsX())); NEXT(0x3D)
+    OP(0x3E) RMW_MEM(AbsX, Rol) NEXT(0x3E)
+    OP(0x3F) BRANCH_ZP(3, 0) NEXT(0x3F)
+
+    OP(0x40) c.p = c.Pull() & ~FlagT; c.Jump(static_cast<uint16_t>(c.PullWord() + 1)); NEXT(0x40)
+    OP(0x41) c.Eor(c.a, ReadMemory(c.IndX())); NEXT(0x41)
+    OP(0x42) { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT(0x42)
+    OP(0x43) Tma(c); NEXT(0x43)
+    OP(0x44) c.PushPc(); c.Branch(true); NEXT(0x44)
+    OP(0x45) c.Eor(c.a, ramBlock[c.Zp()]); NEXT(0x45)
+    OP(0x46) RMW_ZP(Zp, Lsr) NEXT(0x46)
+    OP(0x47) BIT_ZP(4, false) NEXT(0x47)
+    OP(0x48) c.Push(c.a); NEXT(0x48)
+    OP(0x49) c.Eor(c.a, c.Inline()); NEXT(0x49)
+    OP(0x4A) c.a = c.Lsr(c.a); NEXT(0x4A)
+    OP(0x4B) Stop(c, RunFlagIllegal); NEXT(0x4B)
+    OP(0x4C) c.Jump(c.Abs()); NEXT(0x4C)
+    OP(0x4D) c.Eor(c.a, ReadMemory(c.Abs())); NEXT(0x4D)
+    OP(0x4E) RMW_MEM(Abs, Lsr) NEXT(0x4E)
+    OP(0x4F) BRANCH_ZP(4, 0) NEXT(0x4F)
+
+    OP(0x50) c.Branch(!(c.p & FlagV)); NEXT(0x50)
+    OP(0x51) c.Eor(c.a, ReadMemory(c.IndY())); NEXT(0x51)
+    OP(0x52) c.Eor(c.a, ReadMemory(c.Ind())); NEXT(0x52)
+    OP(0x53) Tam(c); NEXT(0x53)
+    OP(0x54) NEXT(0x54)
+    OP(0x55) c.Eor(c.a, ramBlock[c.ZpX()]); NEXT(0x55)
+    OP(0x56) RMW_ZP(ZpX, Lsr) NEXT(0x56)
+    OP(0x57) BIT_ZP(5, false) NEXT(0x57)
+    OP(0x58) c.p &= ~FlagI; NEXT(0x58)
+    OP(0x59) c.Eor(c.a, ReadMemory(c.AbsY())); NEXT(0x59)
+    OP(0x5A) c.Push(c.y); NEXT(0x5A)
+    OP(0x5B) Stop(c, RunFlagIllegal); NEXT(0x5B)
+    OP(0x5C) Stop(c, RunFlagIllegal); NEXT(0x5C)
+    OP(0x5D) c.Eor(c.a, ReadMemory(c.AbsX())); NEXT(0x5D)
+    OP(0x5E) RMW_MEM(AbsX, Lsr) NEXT(0x5E)
+    OP(0x5F) BRANCH_ZP(5, 0) NEXT(0x5F)
+
+    OP(0x60) c.Jump(static_cast<uint16_t>(c.PullWord() + 1)); NEXT(0x60)
+    OP(0x61) c.Adc(c.a, ReadMemory(c.IndX())); NEXT(0x61)
+    OP(0x62) c.a = 0; NEXT(0x62)
+    OP(0x63) Stop(c, RunFlagIllegal); NEXT(0x63)
+    OP(0x64) ramBlock[c.Zp()] = 0; NEXT(0x64)
+    OP(0x65) c.Adc(c.a, ramBlock[c.Zp()]); NEXT(0x65)
+    OP(0x66) RMW_ZP(Zp, Ror) NEXT(0x66)
+    OP(0x67) BIT_ZP(6, false) NEXT(0x67)
+    OP(0x68) c.Nz(c.a = c.Pull()); NEXT(0x68)
+    OP(0x69) c.Adc(c.a, c.Inline()); NEXT(0x69)
+    OP(0x6A) c.a = c.Ror(c.a); NEXT(0x6A)
+    OP(0x6B) Stop(c, RunFlagIllegal); NEXT(0x6B)
+    OP(0x6C) {
+        // The pointer's high byte is at pointer + 1, carrying into the next page.
+        const uint16_t pointer = c.Abs();
+        const uint8_t lo = ReadMemory(pointer);
+        c.Jump(static_cast<uint16_t>(lo | ReadMemory(static_cast<uint16_t>(pointer + 1)) << 8));
+    } NEXT(0x6C)
+    OP(0x6D) c.Adc(c.a, ReadMemory(c.Abs())); NEXT(0x6D)
+    OP(0x6E) RMW_MEM(Abs, Ror) NEXT(0x6E)
+    OP(0x6F) BRANCH_ZP(6, 0) NEXT(0x6F)
+
+    OP(0x70) c.Branch(c.p & FlagV); NEXT(0x70)
+    OP(0x71) c.Adc(c.a, ReadMemory(c.IndY())); NEXT(0x71)
+    OP(0x72) c.Adc(c.a, ReadMemory(c.Ind())); NEXT(0x72)
+    OP(0x73) c.Store(); BlockMove<Step::Up, Step::Up>(); c.Load(); NEXT(0x73)
+    OP(0x74) ramBlock[c.ZpX()] = 0; NEXT(0x74)
+    OP(0x75) c.Adc(c.a, ramBlock[c.ZpX()]); NEXT(0x75)
+    OP(0x76) RMW_ZP(ZpX, Ror) NEXT(0x76)
+    OP(0x77) BIT_ZP(7, false) NEXT(0x77)
+    OP(0x78) c.p |= FlagI; NEXT(0x78)
+    OP(0x79) c.Adc(c.a, ReadMemory(c.AbsY())); NEXT(0x79)
+    OP(0x7A) c.Nz(c.y = c.Pull()); NEXT(0x7A)
+    OP(0x7B) Stop(c, RunFlagIllegal); NEXT(0x7B)
+    OP(0x7C) {
+        const uint16_t pointer = c.AbsX();
+        const uint8_t lo = ReadMemory(pointer);
+        c.Jump(static_cast<uint16_t>(lo | ReadMemory(static_cast<uint16_t>(pointer + 1)) << 8));
+    } NEXT(0x7C)
+    OP(0x7D) c.Adc(c.a, ReadMemory(c.AbsX())); NEXT(0x7D)
+    OP(0x7E) RMW_MEM(AbsX, Ror) NEXT(0x7E)
+    OP(0x7F) BRANCH_ZP(7, 0) NEXT(0x7F)
+
+    OP(0x80) c.Branch(true); NEXT(0x80)
+    OP(0x81) WriteMemory(c.IndX(), c.a); NEXT(0x81)
+    OP(0x82) c.x = 0; NEXT(0x82)
+    OP(0x83) { const uint8_t mask = c.Inline(); const uint8_t m = ramBlock[c.Zp()]; c.Tst(mask, m, m); } NEXT(0x83)
+    OP(0x84) ramBlock[c.Zp()] = c.y; NEXT(0x84)
+    OP(0x85) ramBlock[c.Zp()] = c.a; NEXT(0x85)
+    OP(0x86) ramBlock[c.Zp()] = c.x; NEXT(0x86)
+    OP(0x87) BIT_ZP(0, true) NEXT(0x87)
+    OP(0x88) c.Nz(--c.y); NEXT(0x88)
+    OP(0x89) c.Bit(c.Inline()); NEXT(0x89)
+    OP(0x8A) c.Nz(c.a = c.x); NEXT(0x8A)
+    OP(0x8B) Stop(c, RunFlagIllegal); NEXT(0x8B)
+    OP(0x8C) WriteMemory(c.Abs(), c.y); NEXT(0x8C)
+    OP(0x8D) WriteMemory(c.Abs(), c.a); NEXT(0x8D)
+    OP(0x8E) WriteMemory(c.Abs(), c.x); NEXT(0x8E)
+    OP(0x8F) BRANCH_ZP(0, 1) NEXT(0x8F)
+
+    OP(0x90) c.Branch(!(c.p & FlagC)); NEXT(0x90)
+    OP(0x91) WriteMemory(c.IndY(), c.a); NEXT(0x91)
+    OP(0x92) WriteMemory(c.Ind(), c.a); NEXT(0x92)
+    OP(0x93) {
+        // Two reads of M: one for Z, one for N and V (it matters for I/O registers).
+        const uint8_t mask = c.Inline();
+        const uint16_t ad = c.Abs();
+        const uint8_t forZ = ReadMemory(ad);
+        c.Tst(mask, forZ, ReadMemory(ad));
+    } NEXT(0x93)
+    OP(0x94) ramBlock[c.ZpX()] = c.y; NEXT(0x94)
+    OP(0x95) ramBlock[c.ZpX()] = c.a; NEXT(0x95)
+    OP(0x96) ramBlock[c.ZpY()] = c.x; NEXT(0x96)
+    OP(0x97) BIT_ZP(1, true) NEXT(0x97)
+    OP(0x98) c.Nz(c.a = c.y); NEXT(0x98)
+    OP(0x99) WriteMemory(c.AbsY(), c.a); NEXT(0x99)
+    OP(0x9A) c.s = c.x; NEXT(0x9A)
+    OP(0x9B) Stop(c, RunFlagIllegal); NEXT(0x9B)
+    OP(0x9C) WriteMemory(c.Abs(), 0); NEXT(0x9C)
+    OP(0x9D) WriteMemory(c.AbsX(), c.a); NEXT(0x9D)
+    OP(0x9E) WriteMemory(c.AbsX(), 0); NEXT(0x9E)
+    OP(0x9F) BRANCH_ZP(1, 1) NEXT(0x9F)
+
+    OP(0xA0) c.Nz(c.y = c.Inline()); NEXT(0xA0)
+    OP(0xA1) c.Nz(c.a = ReadMemory(c.IndX())); NEXT(0xA1)
+    OP(0xA2) c.Nz(c.x = c.Inline()); NEXT(0xA2)
+    OP(0xA3) { const uint8_t mask = c.Inline(); const uint8_t m = ramBlock[c.ZpX()]; c.Tst(mask, m, m); } NEXT(0xA3)
+    OP(0xA4) c.Nz(c.y = ramBlock[c.Zp()]); NEXT(0xA4)
+    OP(0xA5) c.Nz(c.a = ramBlock[c.Zp()]); NEXT(0xA5)
+    OP(0xA6) c.Nz(c.x = ramBlock[c.Zp()]); NEXT(0xA6)
+    OP(0xA7) BIT_ZP(2, true) NEXT(0xA7)
+    OP(0xA8) c.Nz(c.y = c.a); NEXT(0xA8)
+    OP(0xA9) c.Nz(c.a = c.Inline()); NEXT(0xA9)
+    OP(0xAA) c.Nz(c.x = c.a); NEXT(0xAA)
+    OP(0xAB) Stop(c, RunFlagIllegal); NEXT(0xAB)
+    OP(0xAC) c.Nz(c.y = ReadMemory(c.Abs())); NEXT(0xAC)
+    OP(0xAD) c.Nz(c.a = ReadMemory(c.Abs())); NEXT(0xAD)
+    OP(0xAE) c.Nz(c.x = ReadMemory(c.Abs())); NEXT(0xAE)
+    OP(0xAF) BRANCH_ZP(2, 1) NEXT(0xAF)
+
+    OP(0xB0) c.Branch(c.p & FlagC); NEXT(0xB0)
+    OP(0xB1) c.Nz(c.a = ReadMemory(c.IndY())); NEXT(0xB1)
+    OP(0xB2) c.Nz(c.a = ReadMemory(c.Ind())); NEXT(0xB2)
+    OP(0xB3) {
+        const uint8_t mask = c.Inline();
+        const uint16_t ad = c.AbsX();
+        const uint8_t forZ = ReadMemory(ad);
+        c.Tst(mask, forZ, ReadMemory(ad));
+    } NEXT(0xB3)
+    OP(0xB4) c.Nz(c.y = ramBlock[c.ZpX()]); NEXT(0xB4)
+    OP(0xB5) c.Nz(c.a = ramBlock[c.ZpX()]); NEXT(0xB5)
+    OP(0xB6) c.Nz(c.x = ramBlock[c.ZpY()]); NEXT(0xB6)
+    OP(0xB7) BIT_ZP(3, true) NEXT(0xB7)
+    OP(0xB8) c.p &= ~FlagV; NEXT(0xB8)
+    OP(0xB9) c.Nz(c.a = ReadMemory(c.AbsY())); NEXT(0xB9)
+    OP(0xBA) c.Nz(c.x = c.s); NEXT(0xBA)
+    OP(0xBB) Stop(c, RunFlagIllegal); NEXT(0xBB)
+    OP(0xBC) c.Nz(c.y = ReadMemory(c.AbsX())); NEXT(0xBC)
+    OP(0xBD) c.Nz(c.a = ReadMemory(c.AbsX())); NEXT(0xBD)
+    OP(0xBE) c.Nz(c.x = ReadMemory(c.AbsY())); NEXT(0xBE)
+    OP(0xBF) BRANCH_ZP(3, 1) NEXT(0xBF)
+
+    OP(0xC0) c.Cmp(c.y, c.Inline()); NEXT(0xC0)
+    OP(0xC1) c.Cmp(c.a, ReadMemory(c.IndX())); NEXT(0xC1)
+    OP(0xC2) c.y = 0; NEXT(0xC2)
+    OP(0xC3) c.Store(); BlockMove<Step::Down, Step::Down>(); c.Load(); NEXT(0xC3)
+    OP(0xC4) c.Cmp(c.y, ramBlock[c.Zp()]); NEXT(0xC4)
+    OP(0xC5) c.Cmp(c.a, ramBlock[c.Zp()]); NEXT(0xC5)
+    OP(0xC6) RMW_ZP(Zp, Dec) NEXT(0xC6)
+    OP(0xC7) BIT_ZP(4, true) NEXT(0xC7)
+    OP(0xC8) c.Nz(++c.y); NEXT(0xC8)
+    OP(0xC9) c.Cmp(c.a, c.Inline()); NEXT(0xC9)
+    OP(0xCA) c.Nz(--c.x); NEXT(0xCA)
+    OP(0xCB) Stop(c, RunFlagIllegal); NEXT(0xCB)
+    OP(0xCC) c.Cmp(c.y, ReadMemory(c.Abs())); NEXT(0xCC)
+    OP(0xCD) c.Cmp(c.a, ReadMemory(c.Abs())); NEXT(0xCD)
+    OP(0xCE) RMW_MEM(Abs, Dec) NEXT(0xCE)
+    OP(0xCF) BRANCH_ZP(4, 1) NEXT(0xCF)
+
+    OP(0xD0) c.Branch(!(c.p & FlagZ)); NEXT(0xD0)
+    OP(0xD1) c.Cmp(c.a, ReadMemory(c.IndY())); NEXT(0xD1)
+    OP(0xD2) c.Cmp(c.a, ReadMemory(c.Ind())); NEXT(0xD2)
+    OP(0xD3) c.Store(); BlockMove<Step::Up, Step::Stay>(); c.Load(); NEXT(0xD3)
+    OP(0xD4) NEXT(0xD4)
+    OP(0xD5) c.Cmp(c.a, ramBlock[c.ZpX()]); NEXT(0xD5)
+    OP(0xD6) RMW_ZP(ZpX, Dec) NEXT(0xD6)
+    OP(0xD7) BIT_ZP(5, true) NEXT(0xD7)
+    OP(0xD8) c.p &= ~FlagD; NEXT(0xD8)
+    OP(0xD9) c.Cmp(c.a, ReadMemory(c.AbsY())); NEXT(0xD9)
+    OP(0xDA) c.Push(c.x); NEXT(0xDA)
+    OP(0xDB) Stop(c, RunFlagIllegal); NEXT(0xDB)
+    OP(0xDC) Stop(c, RunFlagIllegal); NEXT(0xDC)
+    OP(0xDD) c.Cmp(c.a, ReadMemory(c.AbsX())); NEXT(0xDD)
+    OP(0xDE) RMW_MEM(AbsX, Dec) NEXT(0xDE)
+    OP(0xDF) BRANCH_ZP(5, 1) NEXT(0xDF)
+
+    OP(0xE0) c.Cmp(c.x, c.Inline()); NEXT(0xE0)
+    OP(0xE1) c.Sbc(c.a, ReadMemory(c.IndX())); NEXT(0xE1)
+    OP(0xE2) Stop(c, RunFlagIllegal); NEXT(0xE2)
+    OP(0xE3) c.Store(); BlockMove<Step::Up, Step::Alternate>(); c.Load(); NEXT(0xE3)
+    OP(0xE4) c.Cmp(c.x, ramBlock[c.Zp()]); NEXT(0xE4)
+    OP(0xE5) c.Sbc(c.a, ramBlock[c.Zp()]); NEXT(0xE5)
+    OP(0xE6) RMW_ZP(Zp, Inc) NEXT(0xE6)
+    OP(0xE7) BIT_ZP(6, true) NEXT(0xE7)
+    OP(0xE8) c.Nz(++c.x); NEXT(0xE8)
+    OP(0xE9) c.Sbc(c.a, c.Inline()); NEXT(0xE9)
+    OP(0xEA) NEXT(0xEA)
+    OP(0xEB) Stop(c, RunFlagIllegal); NEXT(0xEB)
+    OP(0xEC) c.Cmp(c.x, ReadMemory(c.Abs())); NEXT(0xEC)
+    OP(0xED) c.Sbc(c.a, ReadMemory(c.Abs())); NEXT(0xED)
+    OP(0xEE) RMW_MEM(Abs, Inc) NEXT(0xEE)
+    OP(0xEF) BRANCH_ZP(6, 1) NEXT(0xEF)
+
+    OP(0xF0) c.Branch(c.p & FlagZ); NEXT(0xF0)
+    OP(0xF1) c.Sbc(c.a, ReadMemory(c.IndY())); NEXT(0xF1)
+    OP(0xF2) c.Sbc(c.a, ReadMemory(c.Ind())); NEXT(0xF2)
+    OP(0xF3) c.Store(); BlockMove<Step::Alternate, Step::Up>(); c.Load(); NEXT(0xF3)
+    OP(0xF4) c.Store(); SetPrefix(); c.Load(); NEXT(0xF4)
+    OP(0xF5) c.Sbc(c.a, ramBlock[c.ZpX()]); NEXT(0xF5)
+    OP(0xF6) RMW_ZP(ZpX, Inc) NEXT(0xF6)
+    OP(0xF7) BIT_ZP(7, true) NEXT(0xF7)
+    OP(0xF8) c.p |= FlagD; NEXT(0xF8)
+    OP(0xF9) c.Sbc(c.a, ReadMemory(c.AbsY())); NEXT(0xF9)
+    OP(0xFA) c.Nz(c.x = c.Pull()); NEXT(0xFA)
+    OP(0xFB) Stop(c, RunFlagIllegal); NEXT(0xFB)
+    OP(0xFC) Stop(c, RunFlagIllegal); NEXT(0xFC)
+    OP(0xFD) c.Sbc(c.a, ReadMemory(c.AbsX())); NEXT(0xFD)
+    OP(0xFE) RMW_MEM(AbsX, Inc) NEXT(0xFE)
+    OP(0xFF) BRANCH_ZP(7, 1) NEXT(0xFF)
+    // clang-format on
+
+resync:
+    if (machine.RunFlags != 0) [[unlikely]]
+        goto leave;
+    c.Sync(c.Pc());
+    goto* handlers[c.Inline()];
+
+lineDone:
+    // The overshoot is carried into the next line.
+    c.budget += LineCycles;
+    machine.RunFlags |= RunFlagLineDone;
+leave:
+    c.Store();
+}

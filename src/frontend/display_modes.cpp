@@ -1,0 +1,125 @@
+#include "frontend/display_modes.h"
+
+#include <cstdio>
+
+#include "frontend/debug_log.h"
+#include "frontend/present.h"
+
+namespace {
+
+bool Larger(const platform::DisplayMode& existing, const platform::DisplayMode& mode) {
+    return existing.width > mode.width || existing.height > mode.height || existing.bitsPerPixel > mode.bitsPerPixel;
+}
+
+}  // namespace
+
+bool AddDisplayMode(const platform::DisplayMode& mode, void* context) {
+    auto* submenu = static_cast<platform::Menu*>(context);
+    if (mode.bitsPerPixel != 8 || displayModes.count >= DisplayModeCapacity)
+        return true;
+
+    char text[64];
+    std::snprintf(text, sizeof text, "%ix%i (%i bit color)%s", mode.width, mode.height, mode.bitsPerPixel,
+                  (mode.caps & platform::DDSCAPS_MODEX) ? " (ModeX)" : "");
+
+    if (displayModes.count == 0 && platform::MenuItemCount(submenu) > 0)
+        platform::InsertMenuSeparator(submenu, platform::MenuItemCount(submenu));
+
+    const uint32_t command = DisplayModeFirstCommand + static_cast<uint32_t>(displayModes.count);
+    displayModes.entries[displayModes.count] = {command, mode};
+
+    int position;
+    if (displayModes.count == 0) {
+        position = platform::MenuItemCount(submenu);
+        displayModes.first_position = position;
+    } else {
+        position = platform::MenuItemCount(submenu);  // at the end unless a larger mode is found
+        for (int p = displayModes.first_position; p < displayModes.first_position + displayModes.count; ++p) {
+            const DisplayModeEntry* existing = FindDisplayMode(platform::MenuItemCommand(submenu, p));
+            if (existing && Larger(existing->mode, mode)) {
+                position = p;
+                break;
+            }
+        }
+    }
+    platform::InsertMenuItem(submenu, position, command, text);
+    ++displayModes.count;
+    return true;
+}
+
+const DisplayModeEntry* FindDisplayMode(uint32_t command) {
+    for (int i = 0; i < displayModes.count; ++i)
+        if (displayModes.entries[i].command == command)
+            return &displayModes.entries[i];
+    return nullptr;
+}
+
+bool DisplayModeFits(const platform::DisplayMode& mode) {
+    return mode.width >= BitmapWidth && mode.height >= BitmapHeight;
+}
+
+void EnterFullScreen(platform::Window* window, const DisplayModeEntry& entry) {
+    if (!presentState.display || !DisplayModeFits(entry.mode))
+        return;
+    const platform::DisplayMode& mode = entry.mode;
+    platform::Display* display = presentState.display;
+
+    const platform::HResult level =
+        platform::SetCooperativeLevel(display, window, platform::DDSCL_FULLSCREEN_EXCLUSIVE);
+    presentState.full_screen = 1;
+    if (level < 0)
+        DebugLog("SetCooperativeLevel FAILED (%08X)\n", static_cast<uint32_t>(level));
+    else
+        DebugLog("SetCooperativeLevel SUCCEEDED (%08X)\n", static_cast<uint32_t>(level));
+
+    DebugLog("Setting display mode (%i,%i,%i)...", mode.width, mode.height, mode.bitsPerPixel);
+    DebugLogResult(platform::SetDisplayMode(display, mode.width, mode.height, mode.bitsPerPixel));
+
+    ComputeLayout(mode.width, mode.height);
+    ReleaseFullScreenObjects();
+
+    if (platform::ScreenIsPalettised()) {
+        platform::PaletteEntry entries[256];
+        BuildPalette332(entries);
+        for (platform::PaletteEntry& e : entries)
+            e.flags = 0;
+        if (platform::CreateDisplayPalette(display, entries, &presentState.full_screen_palette) < 0)
+            presentState.full_screen_palette = nullptr;
+    }
+
+    if (platform::CreatePrimarySurface(display, &presentState.primary_surface) < 0) {
+        presentState.primary_surface = nullptr;  // full screen without a surface: the window path
+        return;
+    }
+    platform::SurfaceDescription description{};
+    if (platform::DescribeSurface(presentState.primary_surface, description) >= 0)
+        platform::FillSurface(presentState.primary_surface, {0, 0, description.width, description.height}, 255);
+    if (presentState.full_screen_palette)
+        platform::AttachPalette(presentState.primary_surface, presentState.full_screen_palette);
+}
+
+void LeaveFullScreen(platform::Window* window) {
+    if (!presentState.display)
+        return;
+    platform::SetCooperativeLevel(presentState.display, window, platform::DDSCL_NORMAL);
+    platform::RestoreDisplayMode(presentState.display);
+    ReleaseFullScreenObjects();
+    presentState.full_screen = 0;
+    // The window gets back the layout of its own client area.
+    if (window) {
+        int32_t width = 0, height = 0;
+        platform::GetClientSize(window, width, height);
+        ComputeLayout(width, height);
+    }
+}
+
+void ReleaseFullScreenObjects() {
+    if (presentState.full_screen_palette) {
+        platform::ReleaseDisplayPalette(presentState.full_screen_palette);
+        presentState.full_screen_palette = nullptr;
+    }
+    if (presentState.primary_surface) {
+        platform::ReleaseSurface(presentState.primary_surface);
+        presentState.primary_surface = nullptr;
+    }
+}

@@ -1,0 +1,38 @@
+// Full-screen display modes: the 8-bit modes of the display service as items
+// of the "Display &Mode" submenu, and entering and leaving full screen.
+//
+//   DisplayModeEntry, DisplayModeTable, displayModes   the modes offered
+//   AddDisplayMode            the enumeration callback, one mode per call
+//   FindDisplayMode           the entry of a command number, or null
+//   DisplayModeFits           whether the 320x240 picture fits the mode
+//   EnterFullScreen, LeaveFullScreen, ReleaseFullScreenObjects
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+inline constexpr uint32_t DisplayModeFirstCommand = 32700;
+inline constexpr int DisplayModeCapacity = 100;
+
+struct DisplayModeEntry {
+    uint32_t command;          // DisplayModeFirstCommand + index
+    platform::DisplayMode mode;  // the description the service gave, whole
+};
+
+struct DisplayModeTable {
+    DisplayModeEntry entries[DisplayModeCapacity];
+    int count;
+    int first_position;  // position of the first mode item in the submenu
+};
+inline DisplayModeTable displayModes;
+
+// ---- display_modes.cpp ----
+// Always asks for the next mode; modes past the table's capacity are ignored.
+bool AddDisplayMode(const platform::DisplayMode& mode, void* submenu);
+const DisplayModeEntry* FindDisplayMode(uint32_t command);
+bool DisplayModeFits(const platform::DisplayMode& mode);
+// A mode the picture does not fit is never entered.
+void EnterFullScreen(platform::Window* window, const DisplayModeEntry& entry);
+void LeaveFullScreen(platform::Window* window);
+void ReleaseFullScreenObjects();

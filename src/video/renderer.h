@@ -1,0 +1,27 @@
+// The per-line entry of the video subsystem, called by the scheduler after
+// every CPU line: draws one line of the background and the sprites into the
+// frame buffer, advances the VDC's line and row counters, copies the sprite
+// table at line 240 and hands the finished frame to the front end after it.
+//
+// A frame is 241 calls: line counter 0-239 draw lines 0-239 (only while the
+// front end wants the frame drawn), 240 draws nothing and ends the frame.
+//
+// The background: a virtual screen of 32, 64 or 128 x 32 or 64 tiles whose
+// attribute table (BAT) starts at VRAM word 0, one word per tile: palette in
+// bits 12-15, tile number in bits 0-11 (modulo 2048). Register 7 scrolls it
+// horizontally, the row counter (register 8 at frame start) vertically; the
+// low byte of register 11 + 2 tiles are drawn from byte 32 - (scroll X AND 7),
+// clipped at the end of the line.
+//
+// renderer.cpp:
+//   render_line   one line, the counters, and the frame end
+//   draw_line     the pixels of one line from the registers as they are
+#pragma once
+
+#include <cstdint>
+
+void render_line();
+
+// Background (black while it is off), then sprites, of line 0-239; render_line
+// calls it for the lines of the frames the front end wants drawn.
+void draw_line(uint32_t line);

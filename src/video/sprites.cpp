@@ -1,0 +1,233 @@
+#include "video/sprites.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "video/frame_buffer.h"
+#include "video/vce.h"
+#include "video/vdc.h"
+
+// x86 compilers build SSSE3 code per function on request; it runs only when
+// the CPU reports the extension.
+#if defined(__x86_64__) || defined(__i386__)
+#define ORBEK_SPRITE_SHUFFLES 1
+#include <tmmintrin.h>
+#define ORBEK_SSSE3 __attribute__((target("ssse3")))
+#else
+#define ORBEK_SPRITE_SHUFFLES 0
+#endif
+
+namespace {
+
+uint32_t HeightMask(uint16_t attr) {
+    static constexpr uint32_t Mask[4] = {15, 31, 63, 63};
+    return Mask[(attr & SpriteAttrHeight) >> 12];
+}
+
+// The four plane words of a 16-pixel row, plane k in bits 16k to 16k + 15;
+// 0 when the row is transparent throughout.
+inline uint64_t RowPlanes(const uint16_t* vram, uint16_t a) {
+    return vram[a] | static_cast<uint64_t>(vram[a | 0x10]) << 16 | static_cast<uint64_t>(vram[a | 0x20]) << 32 |
+           static_cast<uint64_t>(vram[a | 0x30]) << 48;
+}
+
+// What drawing takes from each copied entry, worked out once per copy: a
+// line shows 0 to 64 sprites and each of them needs only this.
+struct SpriteDraw {
+    int32_t top;         // line of row 0
+    uint32_t rowFlip;    // XORed into the row: the height mask when vertically mirrored
+    uint16_t address;    // pattern address, with the right cell first when mirrored
+    uint16_t x;
+    uint16_t colours;    // first colour of the palette
+    bool wide, flipX;
+};
+struct SpriteLines {
+    SpriteDraw draw[SpriteCount];
+    uint64_t onLine[FrameLines];  // bit i: array index i has a row on the line and is drawn
+};
+SpriteLines spriteLines;
+
+void DeriveSpriteLines() {
+    std::memset(spriteLines.onLine, 0, sizeof spriteLines.onLine);
+    for (int i = 0; i < SpriteCount; ++i) {
+        const uint16_t attr = spriteTable.sprite_attr[i];
+        const uint32_t height = HeightMask(attr);
+        SpriteDraw& d = spriteLines.draw[i];
+        d.top = (spriteTable.sprite_y[i] & 0x3FF) - 65;
+        // height - row, for the rows 0 to height a sprite has.
+        d.rowFlip = (attr & SpriteAttrFlipY) ? height : 0;
+        d.wide = attr & SpriteAttrWide;
+        d.flipX = attr & SpriteAttrFlipX;
+        d.address = static_cast<uint16_t>((static_cast<uint32_t>(spriteTable.sprite_pattern[i]) << 5 |
+                                           (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
+        d.x = spriteTable.sprite_x[i];
+        d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
+        if (d.x >= SpriteXLimit)
+            continue;
+        const int last = d.top + static_cast<int>(height);
+        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < FrameLines; ++l)
+            spriteLines.onLine[l] |= uint64_t{1} << i;
+    }
+}
+
+// Everything of drawing one line's sprites but the pixels of a half row,
+// which drawHalf (destination, plane words, mirrored, 16 pixel bytes) puts down.
+template <typename DrawHalf>
+[[gnu::always_inline]] inline void DrawSprites(uint32_t line, DrawHalf drawHalf) {
+    uint8_t* const out = frameBuffer.lines[line];
+    const uint16_t* const vram = vdc.vram;
+    // Lowest index first: table entry 63 is drawn first, entry 0 ends on top.
+    for (uint64_t pending = spriteLines.onLine[line]; pending != 0; pending &= pending - 1) {
+        const SpriteDraw& d = spriteLines.draw[std::countr_zero(pending)];
+        const uint32_t row = (line - d.top) ^ d.rowFlip;
+        // ORed, not added: pattern bits that overlap the band bits win.
+        const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+        const uint8_t* colours = &vce.colour_index[d.colours];
+        if (const uint64_t planes = RowPlanes(vram, a))
+            drawHalf(out + d.x, planes, d.flipX, colours);
+        if (d.wide) {
+            if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
+                drawHalf(out + d.x + 16, planes, d.flipX, colours);
+        }
+    }
+}
+
+// Portable drawing, eight pixels per 64-bit word.
+
+// A plane byte spread into eight bytes of 0 or 1, byte j for pixel j:
+// [0] takes pixel j from bit 7 - j (leftmost bit first), [1] from bit j.
+constexpr std::array<std::array<uint64_t, 256>, 2> MakeSpread() {
+    std::array<std::array<uint64_t, 256>, 2> spread{};
+    for (uint64_t b = 0; b < 256; ++b)
+        for (uint64_t j = 0; j < 8; ++j) {
+            spread[0][b] |= (b >> (7 - j) & 1) << (8 * j);
+            spread[1][b] |= (b >> j & 1) << (8 * j);
+        }
+    return spread;
+}
+constexpr auto Spread = MakeSpread();
+
+constexpr uint64_t Bytes(uint8_t b) { return 0x0101010101010101ull * b; }
+
+// Eight colour numbers (one per byte, pixel k in byte k) over eight bytes of
+// the line: opaque pixels take their colour, colour number 0 leaves the byte.
+inline void Blend8(uint8_t* dst, uint64_t numbers, const uint8_t* colours) {
+    const auto colour = [&](int k) { return static_cast<uint64_t>(colours[numbers >> (8 * k) & 0xFF]) << (8 * k); };
+    const uint64_t pixels =
+        colour(0) | colour(1) | colour(2) | colour(3) | colour(4) | colour(5) | colour(6) | colour(7);
+    // Numbers are below 16: adding 0x7F sets bit 7 exactly for the non-zero ones.
+    const uint64_t opaque = (((numbers + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    uint64_t bytes;
+    std::memcpy(&bytes, dst, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    bytes = (bytes & ~opaque) | (pixels & opaque);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    std::memcpy(dst, &bytes, sizeof bytes);
+}
+
+inline void DrawHalfWords(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours) {
+    const uint64_t* spread = Spread[flipX].data();
+    // The colour numbers of the pixels in one byte of every plane word.
+    const auto numbers = [&](int shift) {
+        return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
+               spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
+    };
+    // Unmirrored, pixels 0-7 are the high byte of each plane word.
+    Blend8(dst, numbers(flipX ? 0 : 8), colours);
+    Blend8(dst + 8, numbers(flipX ? 8 : 0), colours);
+}
+
+void DrawSpritesWords(uint32_t line) { DrawSprites(line, DrawHalfWords); }
+
+#if ORBEK_SPRITE_SHUFFLES
+// SSSE3 drawing, 16 pixels at once: the colour lookup is one shuffle of the
+// palette's 16 pixel bytes.
+
+// Per plane k: which byte of the plane words (p0 p1 p2 p3, 16 bits each) each
+// pixel lane takes, and which bit of that byte is the pixel's.
+struct alignas(16) Lanes {
+    uint8_t b[16];
+};
+struct ShuffleOrder {
+    Lanes select[4];
+    Lanes bits;
+};
+constexpr ShuffleOrder MakeShuffleOrder(bool flipX) {
+    ShuffleOrder order{};
+    for (int j = 0; j < 16; ++j) {
+        const int highByte = flipX ? j >= 8 : j < 8;
+        for (int k = 0; k < 4; ++k)
+            order.select[k].b[j] = static_cast<uint8_t>(2 * k + highByte);
+        order.bits.b[j] = static_cast<uint8_t>(flipX ? 1 << (j & 7) : 0x80 >> (j & 7));
+    }
+    return order;
+}
+constexpr ShuffleOrder ShuffleOrders[2] = {MakeShuffleOrder(false), MakeShuffleOrder(true)};
+
+ORBEK_SSSE3 inline __m128i LoadLanes(const Lanes& lanes) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes.b));
+}
+
+// 1 << k in every pixel lane that has plane k set, 0 elsewhere.
+ORBEK_SSSE3 inline __m128i PlaneLanes(__m128i words, const ShuffleOrder& order, int k) {
+    const __m128i bits = LoadLanes(order.bits);
+    const __m128i spread = _mm_and_si128(_mm_shuffle_epi8(words, LoadLanes(order.select[k])), bits);
+    return _mm_and_si128(_mm_cmpeq_epi8(spread, bits), _mm_set1_epi8(static_cast<char>(1 << k)));
+}
+
+struct DrawHalfShuffles {
+    ORBEK_SSSE3 void operator()(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours) const {
+        const ShuffleOrder& order = ShuffleOrders[flipX];
+        const __m128i words = _mm_set_epi64x(0, static_cast<int64_t>(planes));
+        const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
+                                             _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
+        const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
+        const __m128i transparent = _mm_cmpeq_epi8(numbers, _mm_setzero_si128());
+        __m128i* const to = reinterpret_cast<__m128i*>(dst);
+        const __m128i below = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(transparent, below), _mm_andnot_si128(transparent, pixels)));
+    }
+};
+
+ORBEK_SSSE3 void DrawSpritesShuffles(uint32_t line) { DrawSprites(line, DrawHalfShuffles{}); }
+#endif
+
+}  // namespace
+
+void sprite_table_copy() {
+    const uint16_t table = vdc.registers[VdcRegSpriteTable];
+    for (int k = 0; k < SpriteCount; ++k) {
+        const uint16_t base = static_cast<uint16_t>(table + 4 * k);
+        const int i = SpriteCount - 1 - k;
+        spriteTable.sprite_y[i] = vdc.vram[base & VramAddressMask];
+        spriteTable.sprite_x[i] = vdc.vram[(base | 1) & VramAddressMask];
+        spriteTable.sprite_pattern[i] = vdc.vram[(base | 2) & VramAddressMask];
+        spriteTable.sprite_attr[i] = vdc.vram[(base | 3) & VramAddressMask];
+    }
+
+    DeriveSpriteLines();
+}
+
+void render_sprites(uint32_t line) {
+    if (line >= FrameLines)
+        return;
+#if ORBEK_SPRITE_SHUFFLES
+    if (spriteShuffles) {
+        DrawSpritesShuffles(line);
+        return;
+    }
+#endif
+    DrawSpritesWords(line);
+}
+
+bool SpriteShufflesAvailable() {
+#if ORBEK_SPRITE_SHUFFLES
+    __builtin_cpu_init();  // this runs among the static initialisers
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
+}

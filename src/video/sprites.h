@@ -1,0 +1,58 @@
+// Sprites: a private copy of the 64-entry sprite attribute table, taken from
+// VRAM once per frame, and the per-line drawing of every sprite over the
+// background. Patterns are read straight from VRAM (they are not cached).
+//
+// A table entry in VRAM is four words: Y (bits 0-9; top row on line Y - 65),
+// X (the byte offset in the frame-buffer line; 32 is picture column 0),
+// pattern (VRAM word address / 32) and attributes: bits 0-3 palette (colours
+// 256 + 16 x palette on), bit 8 32 pixels wide, bit 11 horizontal flip, bits
+// 12-13 height (16, 32, 64, 64 rows), bit 15 vertical flip. A 16x16 cell is
+// 64 words, planes 0-3 of rows 0-15 at +0, +16, +32, +48, bit 15 leftmost; the
+// right half of a wide sprite is the next cell, each further 16-row band two
+// cells on. Colour number 0 is transparent; sprites are always in front.
+//
+//   SpriteTable, spriteTable   the copy; index i holds entry 63 - i
+//   SpriteAttr*                attribute bits
+//   spriteShuffles             the drawing method in use
+//
+// sprites.cpp:
+//   sprite_table_copy          takes the copy from VRAM at register 19
+//   render_sprites             draws every sprite's row of one line
+//   SpriteShufflesAvailable    whether the SSSE3 drawing can run here
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int SpriteCount = 64;
+
+// X from here on would overhang the 576-byte line: such sprites are not drawn.
+inline constexpr uint16_t SpriteXLimit = 544;
+
+enum : uint16_t {
+    SpriteAttrPalette = 0x000F,
+    SpriteAttrWide = 0x0100,
+    SpriteAttrFlipX = 0x0800,
+    SpriteAttrHeight = 0x3000,  // 0: 16 rows, 1: 32, 2 and 3: 64
+    SpriteAttrFlipY = 0x8000,
+};
+
+// The arrays run from the last table entry to the first, so that drawing them
+// in order leaves entry 0 on top.
+struct SpriteTable {
+    uint16_t sprite_y[SpriteCount];
+    uint16_t sprite_x[SpriteCount];
+    uint16_t sprite_pattern[SpriteCount];
+    uint16_t sprite_attr[SpriteCount];
+};
+inline SpriteTable spriteTable;
+
+// The copy also works out which sprites each line shows and where their rows
+// are, so a line never looks at the sprites it does not show; render_sprites
+// draws from that, so the arrays change only through the copy.
+void sprite_table_copy();
+void render_sprites(uint32_t line);  // line 0-239
+
+// Where the CPU has SSSE3, render_sprites blends 16 pixels at a time with byte
+// shuffles; elsewhere, or with this cleared, in 64-bit words, to the same bytes.
+bool SpriteShufflesAvailable();
+inline bool spriteShuffles = SpriteShufflesAvailable();

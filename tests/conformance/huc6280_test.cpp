@@ -1,0 +1,376 @@
+// Single-step cases recorded from another HuC6280 implementation, run through
+// ExecuteLine one instruction at a time. Where that chip model and this
+// machine differ by design, a named rule below excludes the case or narrows
+// what is compared; every other case must match in registers, MPRs and
+// memory. A table per opcode is printed: cases run, passed, and each rule's count.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conformance/single_step_data.h"
+#include "core/cpu.h"
+#include "core/machine_state.h"
+#include "core/memory_map.h"
+#include "support/test_support.h"
+
+namespace {
+
+using orbek_test::SingleStepCase;
+using orbek_test::SingleStepState;
+
+constexpr uint32_t BankBytes = 0x2000;
+
+// The data's flat 2 MB: every bank is its own page here too.
+alignas(64) uint8_t flatMemory[256 * BankBytes];
+alignas(64) const uint8_t zeroPage[BankBytes] = {};
+
+// ---- What the case looks like ------------------------------------------------
+
+// A byte of the initial state by logical address, through the case's MPRs.
+bool InitialByte(const SingleStepState& st, uint16_t logical, uint8_t& value) {
+    const uint32_t physical = uint32_t{st.mpr[logical >> 13]} * BankBytes + (logical & 0x1FFF);
+    for (const orbek_test::RamPair& pair : st.ram) {
+        if (pair.address == physical) {
+            value = pair.value;
+            return true;
+        }
+    }
+    return false;
+}
+uint8_t InitialByteOr0(const SingleStepState& st, uint16_t logical) {
+    uint8_t v = 0;
+    InitialByte(st, logical, v);
+    return v;
+}
+// Zero page as the recorded chip sees it: offsets wrap within the page.
+uint8_t ChipZeroPage(const SingleStepState& st, uint32_t offset) {
+    return InitialByteOr0(st, static_cast<uint16_t>(0x2000 + (offset & 0xFF)));
+}
+uint16_t ChipPointer(const SingleStepState& st, uint32_t offset) {
+    return static_cast<uint16_t>(ChipZeroPage(st, offset) | ChipZeroPage(st, offset + 1) << 8);
+}
+
+bool IsAdc(uint32_t op) { return (op & 0xE0) == 0x60 && ((op & 0x0F) == 0x01 || (op & 0x0F) == 0x05 || (op & 0x0F) == 0x09 || (op & 0x0F) == 0x0D || op == 0x72); }
+bool IsSbc(uint32_t op) { return (op & 0xE0) == 0xE0 && ((op & 0x0F) == 0x01 || (op & 0x0F) == 0x05 || (op & 0x0F) == 0x09 || (op & 0x0F) == 0x0D || op == 0xF2); }
+
+// The operand of ADC or SBC as the recorded chip reads it.
+uint8_t AluOperand(const SingleStepState& st, uint32_t op) {
+    const uint8_t b1 = InitialByteOr0(st, static_cast<uint16_t>(st.pc + 1));
+    const uint16_t abs = static_cast<uint16_t>(b1 | InitialByteOr0(st, static_cast<uint16_t>(st.pc + 2)) << 8);
+    switch (op & 0x1F) {
+    case 0x01: return InitialByteOr0(st, ChipPointer(st, b1 + st.x));
+    case 0x11: return InitialByteOr0(st, static_cast<uint16_t>(ChipPointer(st, b1) + st.y));
+    case 0x12: return InitialByteOr0(st, ChipPointer(st, b1));
+    case 0x05: return ChipZeroPage(st, b1);
+    case 0x15: return ChipZeroPage(st, b1 + st.x);
+    case 0x09: return b1;
+    case 0x19: return InitialByteOr0(st, static_cast<uint16_t>(abs + st.y));
+    case 0x0D: return InitialByteOr0(st, abs);
+    default: return InitialByteOr0(st, static_cast<uint16_t>(abs + st.x));  // 0x1D
+    }
+}
+
+// ORA, AND, EOR and ADC in every addressing mode.
+bool IsTModeAlu(uint32_t op) {
+    if (op >= 0x80)
+        return false;
+    const uint32_t low = op & 0x1F;
+    return low == 0x01 || low == 0x05 || low == 0x09 || low == 0x0D || low == 0x11 || low == 0x12 ||
+           low == 0x15 || low == 0x19 || low == 0x1D;
+}
+
+bool IsBcd(uint8_t v) { return (v & 0x0F) <= 9 && (v >> 4) <= 9; }
+
+// The highest RAM offset this machine touches for a zero-page form: the
+// index sum, or the pointer's high byte. Negative for other opcodes.
+int ZeroPageReach(const SingleStepState& st, uint32_t op) {
+    const uint8_t zp = InitialByteOr0(st, static_cast<uint16_t>(st.pc + (op == 0xA3 ? 2 : 1)));
+    switch (op) {
+    case 0x15: case 0x35: case 0x55: case 0x75: case 0x95: case 0xB5: case 0xD5: case 0xF5:
+    case 0x16: case 0x36: case 0x56: case 0x76: case 0xD6: case 0xF6:
+    case 0x34: case 0x74: case 0x94: case 0xB4: case 0xA3:
+        return zp + st.x;
+    case 0x96: case 0xB6:
+        return zp + st.y;
+    default:
+        break;
+    }
+    if ((op & 0x1F) == 0x01)
+        return zp + st.x + 1;
+    if ((op & 0x1F) == 0x11 || (op & 0x1F) == 0x12)
+        return zp + 1;
+    return -1;
+}
+
+bool TouchesBank(const SingleStepCase& c, uint8_t bank) {
+    for (const auto* st : {&c.initial, &c.final})
+        for (const orbek_test::RamPair& pair : st->ram)
+            if (pair.address >> 13 == bank)
+                return true;
+    for (const orbek_test::BusCycle& cycle : c.cycles)
+        if ((cycle.read || cycle.write) && !cycle.dummy && cycle.address >> 13 == bank)
+            return true;
+    return false;
+}
+
+// ---- The rules -----------------------------------------------------------------
+// Each is a difference between the recorded chip and this machine's CPU rules.
+
+enum Rule {
+    // P bit 5 is a plain storage bit here and T mode is the SET prefix; with
+    // bit 5 set the recorded chip runs ORA, AND, EOR and ADC on the zero-page
+    // byte at X instead of A.
+    TModeAlu,
+    // SET (0xF4) prefixes the next opcode here instead of setting bit 5.
+    SetPrefixOpcode,
+    // The 21 illegal opcodes and the trap opcode 0x0B stop the run with PC on
+    // the opcode; the chip treats them as no-operations.
+    StopOpcode,
+    // ST0/ST1/ST2 go straight to the video controller, not to memory.
+    VideoStore,
+    // BRK stacks the address after its opcode, RTI adds 1 to the address it
+    // pulls, and vectors come from the cartridge's first page.
+    BrkRti,
+    // Bank 0xFF is the I/O page; the data treats it as memory.
+    IoBank,
+    // Zero-page index sums and pointer high bytes are not wrapped to 8 bits
+    // here: past 0xFF they reach the stack area.
+    ZeroPageUnwrapped,
+    // TMA loads the highest selected MPR here, and 0 when no bit is set (the
+    // chip ORs several MPRs, and leaves something else for none).
+    TmaNotOneBit,
+    // Decimal ADC/SBC follow digit rules here that are defined for BCD digits only.
+    DecimalNotBcd,
+    // ---- Narrowed comparisons: the case runs, part of the result is not compared.
+    // Bit 5 stays as it was here; the recorded chip clears it after every
+    // other instruction: with bit 5 set at the start, P is compared without it.
+    TBitKept,
+    // Decimal ADC/SBC keep N, V and Z here: A and C are compared.
+    DecimalFlags,
+    // PHP pushes P unchanged here (the chip sets B in the pushed byte).
+    PhpPushedByte,
+    // PLP loads all 8 bits here (the chip drops bit 4): P without bit 4 is compared.
+    PlpBit4,
+    // TSB/TRB take N and V from the written byte here (the chip from the byte read).
+    TsbTrbNv,
+    RuleCount,
+    FirstNarrowing = TBitKept,
+};
+
+constexpr const char* RuleNames[RuleCount] = {
+    "TModeAlu", "SetPrefixOpcode", "StopOpcode", "VideoStore", "BrkRti", "IoBank",
+    "ZeroPageUnwrapped", "TmaNotOneBit", "DecimalNotBcd", "TBitKept", "DecimalFlags", "PhpPushedByte",
+    "PlpBit4", "TsbTrbNv",
+};
+
+// The first exclusion that applies, or RuleCount.
+Rule Exclusion(const SingleStepCase& c) {
+    const uint32_t op = c.opcode;
+    const SingleStepState& st = c.initial;
+    if ((st.p & FlagT) && IsTModeAlu(op))
+        return TModeAlu;
+    if (op == 0xF4)
+        return SetPrefixOpcode;
+    if (op == TrapOpcode || IsIllegalOpcode(static_cast<uint8_t>(op)))
+        return StopOpcode;
+    if (op == 0x03 || op == 0x13 || op == 0x23)
+        return VideoStore;
+    if (op == 0x00 || op == 0x40)
+        return BrkRti;
+    if (TouchesBank(c, BankIo))
+        return IoBank;
+    if (ZeroPageReach(st, op) > 0xFF)
+        return ZeroPageUnwrapped;
+    if (op == 0x43 && std::popcount(InitialByteOr0(st, static_cast<uint16_t>(st.pc + 1))) != 1)
+        return TmaNotOneBit;
+    if ((st.p & FlagD) && (IsAdc(op) || IsSbc(op)) && !(IsBcd(st.a) && IsBcd(AluOperand(st, op))))
+        return DecimalNotBcd;
+    return RuleCount;
+}
+
+// ---- Running a case ------------------------------------------------------------
+
+struct Outcome {
+    bool passed;
+    std::string mismatch;
+    std::array<int, RuleCount> narrowed{};
+};
+
+// Zero page and stack are always RAM page 0 here; the data puts them in the
+// bank MPR1 selects, so that bank is RAM page 0 for the case.
+uint8_t* HostByte(uint8_t zeroPageBank, uint32_t physical) {
+    return physical >> 13 == zeroPageBank ? ramBlock + (physical & 0x1FFF) : flatMemory + physical;
+}
+
+void MapCase(uint8_t zeroPageBank) {
+    for (int bank = 0; bank < 256; ++bank) {
+        uint8_t* page = bank == zeroPageBank ? ramBlock : flatMemory + bank * BankBytes;
+        bankTables.readBank[bank] = page;
+        bankTables.writeBank[bank] = page;
+    }
+}
+
+std::string Hex(uint32_t v, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, v);
+    return text;
+}
+
+Outcome RunCase(const SingleStepCase& c) {
+    Outcome out{true, {}, {}};
+    const SingleStepState& in = c.initial;
+    const SingleStepState& want = c.final;
+    const uint8_t zpBank = in.mpr[1];
+    MapCase(zpBank);
+    for (const orbek_test::RamPair& pair : in.ram)
+        *HostByte(zpBank, pair.address) = pair.value;
+
+    machine.A = in.a;
+    machine.X = in.x;
+    machine.Y = in.y;
+    machine.S = in.s;
+    machine.P = in.p;
+    machine.PC = in.pc;
+    std::memcpy(machine.mpr, in.mpr, 8);
+    machine.RunFlags = 0;
+    machine.cycleBudget = 1;  // every opcode costs at least 2: one instruction ends the line
+    ExecuteLine();
+
+    auto fail = [&](const std::string& what) {
+        if (out.passed)
+            out.mismatch = what;
+        out.passed = false;
+    };
+
+    const uint32_t op = c.opcode;
+    uint8_t pMask = 0xFF;
+    if (in.p & FlagT) {
+        pMask = static_cast<uint8_t>(~FlagT);
+        ++out.narrowed[TBitKept];
+    }
+    if ((in.p & FlagD) && (IsAdc(op) || IsSbc(op))) {
+        pMask &= static_cast<uint8_t>(~(FlagN | FlagV | FlagZ));
+        ++out.narrowed[DecimalFlags];
+    }
+    if (op == 0x28) {
+        pMask &= static_cast<uint8_t>(~FlagB);
+        ++out.narrowed[PlpBit4];
+    }
+    if (op == 0x04 || op == 0x0C || op == 0x14 || op == 0x1C) {
+        pMask &= static_cast<uint8_t>(~(FlagN | FlagV));
+        ++out.narrowed[TsbTrbNv];
+    }
+    uint32_t skipAddress = UINT32_MAX;
+    if (op == 0x08) {
+        skipAddress = uint32_t{zpBank} * BankBytes + 0x100 + in.s;
+        ++out.narrowed[PhpPushedByte];
+    }
+
+    auto reg = [&](const char* name, uint32_t got, uint32_t expected, int digits) {
+        if (got != expected)
+            fail(std::string(name) + " " + Hex(got, digits) + " expected " + Hex(expected, digits));
+    };
+    reg("A", machine.A, want.a, 2);
+    reg("X", machine.X, want.x, 2);
+    reg("Y", machine.Y, want.y, 2);
+    reg("S", machine.S, want.s, 2);
+    reg("P", machine.P & pMask, want.p & pMask, 2);
+    reg("PC", machine.PC, want.pc, 4);
+    for (int k = 0; k < 8; ++k)
+        reg(("MPR" + std::to_string(k)).c_str(), machine.mpr[k], want.mpr[k], 2);
+    if (machine.RunFlags != RunFlagLineDone)
+        fail("RunFlags " + Hex(machine.RunFlags, 4));
+    for (const orbek_test::RamPair& pair : want.ram) {
+        if (pair.address == skipAddress)
+            continue;
+        const uint8_t got = *HostByte(zpBank, pair.address);
+        if (got != pair.value)
+            fail("byte " + Hex(pair.address, 6) + " = " + Hex(got, 2) + " expected " + Hex(pair.value, 2));
+    }
+
+    // Back to zeros for the next case; a byte left non-zero was written where
+    // the recorded chip wrote nothing.
+    for (const auto* st : {&in, &want})
+        for (const orbek_test::RamPair& pair : st->ram)
+            *HostByte(zpBank, pair.address) = 0;
+    std::vector<uint8_t*> pages{ramBlock};
+    for (const auto* st : {&in, &want})
+        for (uint8_t bank : st->mpr)
+            if (bank != zpBank)
+                pages.push_back(flatMemory + bank * BankBytes);
+    for (uint8_t* page : pages) {
+        if (std::memcmp(page, zeroPage, BankBytes) != 0) {
+            for (uint32_t i = 0; i < BankBytes; ++i)
+                if (page[i] != 0)
+                    fail("stray write at host page offset " + Hex(i, 4));
+            std::memset(page, 0, BankBytes);
+        }
+    }
+    return out;
+}
+
+TEST(Huc6280Conformance, EveryCaseMatchesOrIsExcludedByARule) {
+    const std::filesystem::path dir = orbek_test::SharedDir() / "conformance" / "huc6280" / "v1";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no single-step data at " << dir << ": conformance not run";
+
+    InitMemoryMap();
+    std::array<long, RuleCount> totals{};
+    long totalRun = 0, totalPassed = 0;
+    int files = 0;
+    std::printf("%-6s %6s %6s  %s\n", "opcode", "run", "passed", "excluded or narrowed by rule");
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%02x.json.bin", opcode);
+        const std::filesystem::path file = dir / name;
+        if (!std::filesystem::exists(file))
+            continue;  // the block moves have no data
+        ++files;
+        std::vector<SingleStepCase> cases;
+        ASSERT_TRUE(orbek_test::ReadSingleStepFile(file, cases)) << "malformed file " << file;
+        ASSERT_FALSE(cases.empty()) << file;
+
+        std::array<long, RuleCount> counts{};
+        long run = 0, passed = 0;
+        int reported = 0;
+        for (const SingleStepCase& c : cases) {
+            ASSERT_EQ(c.opcode, static_cast<uint32_t>(opcode)) << c.name;
+            const Rule rule = Exclusion(c);
+            if (rule != RuleCount) {
+                ++counts[rule];
+                continue;
+            }
+            ++run;
+            const Outcome out = RunCase(c);
+            for (int r = FirstNarrowing; r < RuleCount; ++r)
+                counts[r] += out.narrowed[r];
+            if (out.passed) {
+                ++passed;
+            } else if (reported++ < 5) {
+                ADD_FAILURE() << "opcode " << Hex(opcode, 2) << " case \"" << c.name << "\": " << out.mismatch;
+            }
+        }
+        std::string rules;
+        for (int r = 0; r < RuleCount; ++r) {
+            totals[r] += counts[r];
+            if (counts[r])
+                rules += std::string(" ") + RuleNames[r] + "=" + std::to_string(counts[r]);
+        }
+        std::printf("%-6s %6ld %6ld %s\n", Hex(opcode, 2).c_str(), run, passed, rules.c_str());
+        totalRun += run;
+        totalPassed += passed;
+    }
+    std::printf("all    %6ld %6ld  (%d files)\n", totalRun, totalPassed, files);
+    for (int r = 0; r < RuleCount; ++r)
+        std::printf("  %-18s %ld\n", RuleNames[r], totals[r]);
+    EXPECT_GT(files, 0);
+    EXPECT_EQ(totalPassed, totalRun);
+}
+
+}  // namespace

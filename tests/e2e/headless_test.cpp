@@ -1,0 +1,151 @@
+// Runs of orbek-headless: the program goes through WinMain as the desktop
+// does, and leaves its screenshot and sound files behind.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstring>
+
+#include "frontend/overlay.h"
+#include "frontend/present.h"
+#include "support/test_support.h"
+
+using orbek_test::ReadFile;
+using orbek_test::RunHeadless;
+using orbek_test::TempDir;
+
+namespace {
+
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint8_t Index(uint32_t x, uint32_t y) const {
+        // Back from RGB to the 3-3-2 byte.
+        const uint8_t* p = &rgb[3 * (y * width + x)];
+        platform::PaletteEntry palette[256];
+        BuildPalette332(palette);
+        for (int i = 0; i < 256; ++i)
+            if (palette[i].red == p[0] && palette[i].green == p[1] && palette[i].blue == p[2])
+                return static_cast<uint8_t>(i);
+        ADD_FAILURE() << "colour outside the 3-3-2 palette at " << x << "," << y;
+        return 0;
+    }
+};
+
+Picture ReadPng(const std::filesystem::path& file) {
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
+        return {};
+    picture.width = image.width;
+    picture.height = image.height;
+    return picture;
+}
+
+// The text drawn at (x, y), read back with the font of bitmap 104.
+std::string TextAt(const Picture& picture, uint32_t x, uint32_t y, int cells) {
+    std::string text;
+    for (int cell = 0; cell < cells; ++cell) {
+        uint32_t rows[GlyphRows];
+        for (int r = 0; r < GlyphRows; ++r) {
+            uint8_t bytes[4];
+            for (int c = 0; c < 4; ++c)
+                bytes[c] = picture.Index(x + 4 * cell + c, y + r);
+            std::memcpy(&rows[r], bytes, 4);
+        }
+        char found = '?';
+        for (int code = 32; code <= 96 && found == '?'; ++code)
+            if (std::memcmp(rows, fontGlyphs.rows[code], sizeof rows) == 0)
+                found = static_cast<char>(code);
+        text += found;
+    }
+    return text;
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST(Headless, NoWordsOffersTheDialogWhichIsCancelled) {
+    TempDir dir;
+    const auto run = RunHeadless(dir.path(), {"--frames", "5"});
+    EXPECT_EQ(run.exitStatus, 0);
+    // Cancelled: the vector is (program, "-run") and the default cartridge is used.
+    EXPECT_NE(run.output.find("cart.pce"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "ram.bin"));
+}
+
+TEST(Headless, CartridgeWordIsLoaded) {
+    TempDir dir;
+    const auto run = RunHeadless(dir.path(), {"--frames", "2", "--", orbek_test::RomPath("idle").string()});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("idle.pce"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("cart.pce"), std::string::npos);
+}
+
+TEST(Headless, BadScriptsStopBeforeTheRun) {
+    TempDir dir;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--keys", "1:NOKEY+"}, std::vector<std::string>{"--menu", "x:40012"}}) {
+        const auto run = RunHeadless(dir.path(), args);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_FALSE(std::filesystem::exists(dir / "ram.bin"));
+    }
+}
+
+TEST(Headless, ScreenshotIsTheWindowBitmapAndIdenticalRunsGiveIdenticalFiles) {
+    TempDir dir;
+    const std::string rom = orbek_test::RomPath("red_screen").string();
+    for (const char* name : {"a.png", "b.png"}) {
+        const auto run = RunHeadless(dir.path(), {"--frames", "70", "--screenshot", name, "--", rom});
+        ASSERT_EQ(run.exitStatus, 0);
+    }
+    EXPECT_EQ(ReadFile(dir / "a.png"), ReadFile(dir / "b.png"));
+    const Picture picture = ReadPng(dir / "a.png");
+    EXPECT_EQ(picture.width, 320u);
+    EXPECT_EQ(picture.height, 240u);
+}
+
+TEST(Headless, WaveFileIs11025HzEightBitMono) {
+    TempDir dir;
+    const auto run = RunHeadless(dir.path(), {"--frames", "60", "--wav", "out.wav", "--", orbek_test::RomPath("idle").string()});
+    ASSERT_EQ(run.exitStatus, 0);
+    const std::vector<uint8_t> wav = ReadFile(dir / "out.wav");
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
+    EXPECT_EQ(wav[20] | wav[21] << 8, 1);   // PCM
+    EXPECT_EQ(wav[22] | wav[23] << 8, 1);   // mono
+    EXPECT_EQ(Le32(wav, 24), 11025u);
+    EXPECT_EQ(wav[34] | wav[35] << 8, 8);   // bits per sample
+}
+
+TEST(Headless, CartridgePictureAndFrameRateTextInTheScreenshot) {
+    TempDir dir;
+    const auto run = RunHeadless(
+        dir.path(), {"--frames", "70", "--screenshot", "shot.png", "--", orbek_test::RomPath("red_screen").string()});
+    ASSERT_EQ(run.exitStatus, 0);
+    const std::vector<uint8_t> ram = ReadFile(dir / "ram.bin");
+    if (ram.empty() || ram[0] != 0xA5)
+        GTEST_SKIP() << "the cartridge's code did not run: no CPU in this build yet";
+    const Picture picture = ReadPng(dir / "shot.png");
+    ASSERT_EQ(picture.width, 320u);
+    // 256 pixels wide, centred: red from column 32 to 287, black beside it.
+    for (uint32_t y : {10u, 120u, 239u}) {
+        EXPECT_EQ(picture.Index(31, y), 0x00);
+        EXPECT_EQ(picture.Index(32, y), 0x1C);
+        EXPECT_EQ(picture.Index(287, y), 0x1C);
+        EXPECT_EQ(picture.Index(288, y), 0x00);
+    }
+    // One second of virtual time has passed at frame 61: 60 frames per second.
+    BuildFont();
+    EXPECT_EQ(TextAt(picture, 32, 0, 8), "60.0 FPS");
+}

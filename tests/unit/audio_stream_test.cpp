@@ -1,0 +1,280 @@
+// The sound stream on the headless wave device: the ring of six buffers, the
+// worker's life, and what the user sees when the device fails.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "frontend/audio_stream.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/wave_control.h"
+#include "sound/psg.h"
+#include "support/scoped_cwd.h"
+#include "support/test_support.h"
+
+namespace {
+
+namespace headless = platform::headless;
+using namespace std::chrono_literals;
+
+constexpr size_t Buffer = AudioBufferBytes;
+
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A joined thread can linger in /proc for a moment after it has ended.
+size_t SettledThreadCount(size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    size_t n = ThreadCount();
+    while (n != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+        n = ThreadCount();
+    }
+    return n;
+}
+
+// The worker refills asynchronously: wait (bounded) for the whole ring to be queued again.
+bool RingRefilled() {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (headless::QueuedWaveBuffers() != AudioBufferCount) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(200us);
+    }
+    return true;
+}
+
+void WritePsg(uint8_t reg, uint8_t value) { psg_write(static_cast<uint16_t>(0x0800 | reg), value); }
+
+// Channel 1: a falling sawtooth from 31 to 10 at volume 31, period 254.
+constexpr uint16_t TonePeriod = 254;
+uint8_t ToneSample(int i) { return static_cast<uint8_t>(31 - i * 21 / 31); }
+
+void ProgramTone() {
+    WritePsg(0, 1);
+    WritePsg(4, 0x00);
+    for (int i = 0; i < PsgWaveSamples; ++i)
+        WritePsg(6, ToneSample(i));
+    WritePsg(2, TonePeriod & 0xFF);
+    WritePsg(3, TonePeriod >> 8);
+    WritePsg(4, 0x9F);
+}
+
+std::vector<uint8_t> ExpectedTone(size_t count) {
+    std::vector<uint8_t> out;
+    const uint32_t step = 0x80000 / TonePeriod;
+    uint32_t phase = 0;
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(static_cast<uint8_t>(128 + ToneSample(static_cast<int>(phase >> 12)) * 31 / 96));
+        phase = (phase + step) % 0x20000;
+    }
+    return out;
+}
+
+class AudioStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        psg_reset();
+        headless::ClearMessageBoxes();
+        // Some runtimes (ThreadSanitizer's) start a thread of their own with
+        // the first thread: let that happen before counting.
+        std::thread([] {}).join();
+        std::this_thread::sleep_for(10ms);
+        baseline_ = ThreadCount();
+        playedBefore_ = headless::PlayedWave().size();
+        refusedBefore_ = headless::RefusedWaveCalls();
+    }
+    void TearDown() override { sound_switch(nullptr, false); }
+
+    // Closed and nothing left behind: no worker, no open device, no queued buffer.
+    void ExpectNothingLeft() {
+        EXPECT_EQ(SettledThreadCount(baseline_), baseline_);
+        EXPECT_FALSE(audioStream.worker.joinable());
+        EXPECT_FALSE(audioStream.running);
+        EXPECT_EQ(audioStream.device, nullptr);
+        EXPECT_FALSE(headless::WaveDeviceOpen());
+        EXPECT_EQ(headless::QueuedWaveBuffers(), 0u);
+    }
+
+    // What this test played; call from the consuming thread.
+    std::vector<uint8_t> Played() const {
+        const std::vector<uint8_t>& all = headless::PlayedWave();
+        return {all.begin() + static_cast<std::ptrdiff_t>(playedBefore_), all.end()};
+    }
+    size_t Refused() const { return headless::RefusedWaveCalls() - refusedBefore_; }
+
+    orbek_test::TempDir dir_;
+    orbek_test::ScopedCwd cwd_{dir_.path()};  // debug.txt lands here
+    size_t baseline_ = 0;
+    size_t playedBefore_ = 0;
+    size_t refusedBefore_ = 0;
+};
+
+TEST_F(AudioStreamTest, RingOfSixKeepsCirculatingForManyBuffers) {
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    EXPECT_EQ(audioStream.buffer_count, AudioBufferCount);
+    EXPECT_EQ(headless::QueuedWaveBuffers(), AudioBufferCount);
+    EXPECT_EQ(SettledThreadCount(baseline_ + 1), baseline_ + 1);
+
+    constexpr int Rounds = 300;
+    for (int i = 0; i < Rounds; ++i) {
+        headless::ConsumeWaveSamples(Buffer);
+        ASSERT_TRUE(RingRefilled()) << "after buffer " << i;
+    }
+    // A silent PSG plays silence from the first byte on.
+    EXPECT_EQ(Played(), std::vector<uint8_t>(Rounds * Buffer, 128));
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+
+    EXPECT_EQ(sound_switch(nullptr, false), platform::S_OK);
+    ExpectNothingLeft();
+    EXPECT_EQ(Refused(), 0u);
+}
+
+TEST_F(AudioStreamTest, BuffersReturnedTogetherAreAllRefilled) {
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    for (size_t together : {2, 6, 3, 2, 6}) {
+        for (int round = 0; round < 20; ++round) {
+            headless::ConsumeWaveSamples(together * Buffer);
+            ASSERT_TRUE(RingRefilled()) << together << " buffers at once, round " << round;
+        }
+    }
+}
+
+TEST_F(AudioStreamTest, ToneIsMixedInOrderAcrossBuffers) {
+    ProgramTone();
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    for (int i = 0; i < 10; ++i) {
+        headless::ConsumeWaveSamples(Buffer);
+        ASSERT_TRUE(RingRefilled());
+    }
+    headless::ConsumeWaveSamples(500);  // part of a buffer
+    EXPECT_EQ(Played(), ExpectedTone(10 * Buffer + 500));
+}
+
+TEST_F(AudioStreamTest, CloseWhileTheWorkerWaitsEndsItPromptlyAndReopenWorks) {
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    std::this_thread::sleep_for(20ms);  // the worker is blocked waiting for a buffer
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(sound_switch(nullptr, false), platform::S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    ExpectNothingLeft();
+
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    EXPECT_EQ(SettledThreadCount(baseline_ + 1), baseline_ + 1);
+    headless::ConsumeWaveSamples(3 * Buffer);
+    EXPECT_TRUE(RingRefilled());
+    EXPECT_EQ(Played().size(), 3 * Buffer);
+}
+
+TEST_F(AudioStreamTest, CloseWhileTheWorkerRefillsNeverWritesToAClosedDevice) {
+    ProgramTone();
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+        headless::ConsumeWaveSamples(3 * Buffer + 17);  // wakes the worker to refill three
+        // Close at different moments of the worker's refill.
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(cycle % 25 * 4)) {
+        }
+        ASSERT_EQ(sound_switch(nullptr, false), platform::S_OK);
+        ASSERT_EQ(SettledThreadCount(baseline_), baseline_) << "cycle " << cycle;
+    }
+    ExpectNothingLeft();
+    EXPECT_EQ(Refused(), 0u);
+}
+
+TEST_F(AudioStreamTest, ProgramExitWithTheStreamOpenEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sound_switch(nullptr, true);
+            headless::ConsumeWaveSamples(2 * Buffer);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+TEST_F(AudioStreamTest, NoDeviceFailsWithALogLineAndLeavesNothing) {
+    headless::SetWaveDeviceCount(0);
+    EXPECT_EQ(sound_switch(nullptr, true), platform::E_FAIL);
+    ExpectNothingLeft();
+    EXPECT_TRUE(headless::MessageBoxes().empty());
+    const std::vector<uint8_t> log = orbek_test::ReadFile(dir_ / "debug.txt");
+    EXPECT_EQ(std::string(log.begin(), log.end()), "no wave output devices are available\n");
+
+    headless::SetWaveDeviceCount(1);
+    EXPECT_EQ(sound_switch(nullptr, true), platform::S_OK);
+}
+
+struct FailureCase {
+    const char* name;
+    int openError;
+    int writeError;
+    uint32_t writesBefore;
+};
+
+class AudioStreamFailure : public AudioStreamTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AudioStreamFailure, ShowsTheErrorBoxAndFailsWithNothingLeft) {
+    const FailureCase& c = GetParam();
+    headless::FailWaveOpen(c.openError);
+    headless::FailWaveWrite(c.writeError, c.writesBefore);
+    EXPECT_EQ(sound_switch(nullptr, true), platform::E_FAIL);
+    ExpectNothingLeft();
+    EXPECT_EQ(Refused(), 0u);
+
+    char text[256];
+    platform::WaveErrorText(c.openError ? c.openError : c.writeError, text, sizeof text);
+    ASSERT_EQ(headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(headless::MessageBoxes()[0].text, text);
+    EXPECT_EQ(headless::MessageBoxes()[0].caption, "Kestwyn - waveOutErrorText");
+    EXPECT_EQ(headless::MessageBoxes()[0].flags, platform::MB_ICONINFORMATION);
+
+    // The failed attempt leaves nothing in the way of the next one.
+    headless::FailWaveWrite(0);
+    EXPECT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    headless::ConsumeWaveSamples(Buffer);
+    EXPECT_TRUE(RingRefilled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AudioStreamFailure,
+                         ::testing::Values(FailureCase{"Open", platform::WaveErrorAllocated, 0, 0},
+                                           FailureCase{"FirstWrite", 0, platform::WaveErrorNoMemory, 0},
+                                           FailureCase{"FourthWrite", 0, platform::WaveErrorGeneric, 3},
+                                           FailureCase{"SixthWrite", 0, platform::WaveErrorGeneric, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The emulation thread writes the channel records while the worker mixes
+// them, without a lock: every byte stays a valid mix and nothing races.
+TEST_F(AudioStreamTest, RegisterWritesWhilePlayingKeepTheOutputInRange) {
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    std::atomic<bool> stop{false};
+    std::thread device([&stop] {
+        while (!stop)
+            headless::ConsumeWaveSamples(AudioSampleRate / 60);
+    });
+    std::mt19937 random(5);
+    for (int i = 0; i < 200000; ++i) {
+        const uint8_t reg = static_cast<uint8_t>(random() % 10);
+        WritePsg(reg, static_cast<uint8_t>(reg == 0 ? random() % 8 : random()));
+    }
+    stop = true;
+    device.join();
+    EXPECT_EQ(sound_switch(nullptr, false), platform::S_OK);
+    const std::vector<uint8_t> played = Played();
+    ASSERT_GT(played.size(), 0u);
+    for (size_t i = 0; i < played.size(); ++i) {
+        ASSERT_GE(played[i], 128) << i;
+        ASSERT_LE(played[i], 188) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "renderer_fixture.h"
+#include "video/pattern_cache.h"
+#include "video/vdc.h"
+
+namespace {
+
+using video_test::WriteVram;
+
+struct RowCase {
+    uint16_t planes01, planes23;  // the words at 16t + r and 16t + 8 + r
+    uint32_t cached;
+};
+
+class PatternCacheRow : public testing::TestWithParam<RowCase> {};
+
+TEST_P(PatternCacheRow, PacksTheFourPlanesAsNibbles) {
+    video_reset();
+    const RowCase& c = GetParam();
+    const uint16_t tile = 0x123, row = 5;
+    WriteVram(tile * 16 + row, {c.planes01});
+    WriteVram(tile * 16 + 8 + row, {c.planes23});
+    EXPECT_EQ(patternCache.rows[tile * 8 + row], c.cached);
+    EXPECT_EQ(patternCache.rows[tile * 8 + row - 1], 0u);
+    EXPECT_EQ(patternCache.rows[tile * 8 + row + 1], 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PatternCacheRow,
+    testing::Values(RowCase{0x8001, 0x0000, 0x00012000},  // pixel 0 colour 2, pixel 7 colour 1
+                    RowCase{0x00F0, 0x0000, 0x00001111}, RowCase{0xFFFF, 0xFFFF, 0xFFFFFFFF},
+                    RowCase{0x0000, 0x0080, 0x00004000},  // plane 2, pixel 0
+                    RowCase{0x0000, 0x0100, 0x00080000},  // plane 3, pixel 7
+                    RowCase{0xCCAA, 0x00F0, 0x32107654}));  // pixel i has colour 7 - i
+
+TEST(PatternCache, EitherWordOfARowRefreshesIt) {
+    video_reset();
+    const uint16_t t = 40, r = 3;
+    WriteVram(t * 16 + r, {0x00F0});  // planes 0/1 first
+    EXPECT_EQ(patternCache.rows[t * 8 + r], 0x00001111u);
+    WriteVram(t * 16 + 8 + r, {0x0F00});  // plane 3 of pixels 4-7, with plane 0 as VRAM holds it
+    EXPECT_EQ(patternCache.rows[t * 8 + r], 0x88881111u);
+    WriteVram(t * 16 + r, {0x0000});
+    EXPECT_EQ(patternCache.rows[t * 8 + r], 0x88880000u);
+}
+
+TEST(PatternCache, LastWordOfVramIsTile2047Row7) {
+    video_reset();
+    WriteVram(0x7FF7, {0x0080});
+    WriteVram(0x7FFF, {0x8000});
+    EXPECT_EQ(patternCache.rows[2047 * 8 + 7], 0x00009000u);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/machine_state.h"
+#include "renderer_fixture.h"
+#include "video/vdc.h"
+
+namespace {
+
+using video_test::SetRegister;
+
+struct LineEvent {
+    uint32_t line;  // line counter after the render call
+    uint16_t status;
+    bool irq;
+};
+
+// One frame from line counter 0 as the scheduler runs it: render, then the
+// events; every line whose status or request is not the quiet default is kept.
+std::vector<LineEvent> RunFrame() {
+    std::vector<LineEvent> events;
+    for (int i = 0; i < 241; ++i) {
+        render_line();
+        machine.irqPending = 0;
+        vdc_line_events();
+        const bool irq = machine.irqPending & 0x02;
+        if (vdc.status != 0 || irq)
+            events.push_back({vdc.line_counter, vdc.status, irq});
+    }
+    return events;
+}
+
+bool operator==(const LineEvent& a, const LineEvent& b) {
+    return a.line == b.line && a.status == b.status && a.irq == b.irq;
+}
+
+void PrintTo(const LineEvent& e, std::ostream* os) {
+    *os << "{line " << e.line << ", status " << e.status << ", irq " << e.irq << "}";
+}
+
+struct EventCase {
+    uint16_t control;
+    uint16_t rasterCompare;
+    uint8_t irqDisable;
+    std::vector<LineEvent> events;
+};
+
+class VdcLineEvents : public testing::TestWithParam<EventCase> {};
+
+TEST_P(VdcLineEvents, StatusAndIrq1FollowTheLineCounter) {
+    const EventCase& c = GetParam();
+    video_reset();
+    SetRegister(VdcRegControl, c.control);
+    SetRegister(VdcRegRasterCompare, c.rasterCompare);
+    machine.irqDisable = c.irqDisable;
+    EXPECT_EQ(RunFrame(), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VdcLineEvents,
+    testing::Values(
+        // Vertical blank shows for one line per frame, with or without its interrupt.
+        EventCase{0x0000, 0, 0x00, {{240, 0x20, false}}},
+        EventCase{0x0008, 0, 0x00, {{240, 0x20, true}}},
+        EventCase{0x0008, 0, 0x02, {{240, 0x20, false}}},  // masked: the request is lost
+        EventCase{0x0008, 0, 0x05, {{240, 0x20, true}}},   // other mask bits do not matter
+        // Raster compare counts from 64: RCR - 64 is the line counter that matches.
+        EventCase{0x0004, 64 + 100, 0x00, {{100, 0x04, true}, {240, 0x20, false}}},
+        EventCase{0x0000, 64 + 100, 0x00, {{240, 0x20, false}}},
+        EventCase{0x0004, 65, 0x00, {{1, 0x04, true}, {240, 0x20, false}}},
+        EventCase{0x0004, 64, 0x00, {{240, 0x20, false}, {0, 0x04, true}}},  // just after the frame end
+        EventCase{0x0004, 304, 0x00, {{240, 0x24, true}}},
+        EventCase{0x000C, 304, 0x00, {{240, 0x24, true}}},
+        EventCase{0x0004, 63, 0x00, {{240, 0x20, false}}},
+        EventCase{0x0004, 305, 0x00, {{240, 0x20, false}}},
+        EventCase{0x0004, 0xFFC0, 0x00, {{240, 0x20, false}}},  // no 16-bit wrap to a match
+        EventCase{0x000C, 64 + 10, 0x02, {{10, 0x04, false}, {240, 0x20, false}}}));
+
+TEST(VdcLineEventsOnce, Irq1IsRaisedOncePer241LinesAndStaysPendingUntilTaken) {
+    video_reset();
+    SetRegister(VdcRegControl, 0x0008);
+    machine.irqDisable = 0;
+    machine.irqPending = 0x80;
+    int raised = 0;
+    for (int i = 0; i < 3 * 241; ++i) {
+        render_line();
+        vdc_line_events();
+        if (machine.irqPending & 0x02) {
+            ++raised;
+            EXPECT_EQ(vdc.line_counter, 240u);
+            machine.irqPending &= ~0x02;  // as taking it does
+        }
+    }
+    EXPECT_EQ(raised, 3);
+    EXPECT_EQ(machine.irqPending, 0x80);  // other requests untouched
+}
+
+TEST(VdcLineEventsOnce, AMaskedEventDoesNotComeBackWhenTheMaskClears) {
+    video_reset();
+    SetRegister(VdcRegControl, 0x0008);
+    machine.irqDisable = 0x02;
+    machine.irqPending = 0;
+    vdc.line_counter = 240;
+    vdc_line_events();
+    machine.irqDisable = 0;
+    vdc.line_counter = 0;
+    vdc_line_events();
+    EXPECT_EQ(machine.irqPending, 0);
+    EXPECT_EQ(vdc.status, 0);
+}
+
+}  // namespace
