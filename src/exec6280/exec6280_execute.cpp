@@ -171,7 +171,7 @@ int32_t Exec6280::Execute(int32_t budget) {
 INLINE int32_t Allowance(uint32_t address) { return static_cast<int32_t>((0x10000 - address) / 3 * 2); }
 
 template <bool kStep>
-int32_t Exec6280::Run(int32_t remaining) {
+int32_t Exec6280::Run(int32_t budgetLeft) {
     uint8_t* const mem = memory;
     // PC moves past an instruction only once the instruction is done, so a
     // stop leaves it on the opcode. The stepping form reduces it modulo 64 KB
@@ -184,6 +184,9 @@ int32_t Exec6280::Run(int32_t remaining) {
     Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
     Reg nz = UnpackNZ(p);
     int32_t charge = 0;  // the current instruction's, deducted when it is done
+    // The budget left less one: the loop goes on while it is not negative,
+    // which the host tests with the sign left by the subtraction.
+    int32_t slack = budgetLeft - 1;
 
 // Instruction bytes.
 #define OPERAND(k) (kStep ? mem[(pc + (k)) & 0xFFFF] : mem[pc + (k)])
@@ -193,9 +196,9 @@ int32_t Exec6280::Run(int32_t remaining) {
 #define SHARE_BUDGET()                                   \
     do {                                                 \
         if constexpr (!kStep) {                          \
-            const int32_t total_ = remaining + reserve;  \
-            remaining = std::min(total_, Allowance(pc)); \
-            reserve = total_ - remaining;                \
+            const int32_t total_ = slack + reserve;      \
+            slack = std::min(total_, Allowance(pc) - 1); \
+            reserve = total_ - slack;                    \
         }                                                \
     } while (0)
 
@@ -277,7 +280,7 @@ int32_t Exec6280::Run(int32_t remaining) {
         if (taken) {                                        \
             const uintptr_t from_ = pc;                     \
             JUMP(pc + 2 + static_cast<int8_t>(OPERAND(1))); \
-            remaining -= charge + 1;                        \
+            slack -= charge + 1;                            \
             if (pc > from_)                                 \
                 SHARE_BUDGET();                             \
             GO_ON();                                        \
@@ -291,23 +294,23 @@ int32_t Exec6280::Run(int32_t remaining) {
 // `length` bytes; after a jump, JUMPED shares the budget out again.
 #define OPCODE(code) op_##code: charge = kCharge[0x##code];
 #define UNDOCUMENTED(code) op_##code:
-#define NEXT(length)         \
-    do {                     \
-        pc += (length);      \
-        remaining -= charge; \
-        GO_ON();             \
+#define NEXT(length)     \
+    do {                 \
+        pc += (length);  \
+        slack -= charge; \
+        GO_ON();         \
     } while (0)
-#define JUMPED()             \
-    do {                     \
-        remaining -= charge; \
-        SHARE_BUDGET();      \
-        GO_ON();             \
+#define JUMPED()         \
+    do {                 \
+        slack -= charge; \
+        SHARE_BUDGET();  \
+        GO_ON();         \
     } while (0)
-#define GO_ON()                                   \
-    do {                                          \
-        if (kStep || remaining <= 0) [[unlikely]] \
-            goto leave;                           \
-        goto next;                                \
+#define GO_ON()                              \
+    do {                                     \
+        if (kStep || slack < 0) [[unlikely]] \
+            goto leave;                      \
+        goto next;                           \
     } while (0)
 
     // Handler addresses in opcode order, row by row as in the opcode map.
@@ -319,7 +322,7 @@ int32_t Exec6280::Run(int32_t remaining) {
 #undef ROW
 
     SHARE_BUDGET();
-    if (!kStep && remaining <= 0)
+    if (!kStep && slack < 0)
         goto leave;
 next:
     goto* kHandlers[mem[pc]];
@@ -568,7 +571,7 @@ leave:
     // With budget left, the fast form leaves the instruction at PC, not
     // begun, to the stepping form.
     regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(PackP(p, nz)), uint8_t(a), uint8_t(x), uint8_t(y)};
-    return remaining + reserve;
+    return slack + 1 + reserve;
 
 #undef OPERAND
 #undef OPERAND16

@@ -82,5 +82,5 @@ private:
     // in front of an instruction that needs a handler or the log, or whose
     // bytes could run past $FFFF; the stepping form runs one instruction.
     template <bool kStep>
-    int32_t Run(int32_t remaining);
+    int32_t Run(int32_t budgetLeft);
 };
