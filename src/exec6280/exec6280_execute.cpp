@@ -8,11 +8,11 @@
 // out, so nothing forces its registers out of host registers: it runs on
 // direct memory and stops in front of any instruction that needs a handler
 // or the log, with that instruction not begun, and wherever its instruction
-// bytes could run past $FFFF. The stepping form runs exactly one
-// instruction, calling what it needs. Execute alternates the two. An
-// instruction stopped in the fast form has changed nothing but host
-// registers: every handler makes its checks before its first store (BRK and
-// read-modify-write check up front).
+// bytes could run past $FFFF. The stepping form runs one instruction, calling
+// what it needs, and goes on while instructions call out. Execute alternates
+// the two. An instruction stopped in the fast form has changed nothing but
+// host registers: every handler makes its checks before its first store (BRK
+// and read-modify-write check up front).
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -184,6 +184,9 @@ int32_t Exec6280::Run(int32_t budgetLeft) {
     Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
     Reg nz = UnpackNZ(p);
     int32_t charge = 0;  // the current instruction's, deducted when it is done
+    // The stepping form goes on to the next instruction while the last one
+    // called out: accesses to a device tend to come in runs.
+    bool calledOut = false;
     // The budget left less one: the loop goes on while it is not negative,
     // which the host tests with the sign left by the subtraction.
     int32_t slack = budgetLeft - 1;
@@ -207,24 +210,28 @@ int32_t Exec6280::Run(int32_t budgetLeft) {
     ({                                       \
         const uint16_t ea_ = (address);      \
         uint8_t value_;                      \
-        if (accessFlags[ea_] & DirectRead)   \
+        if (accessFlags[ea_] & DirectRead) { \
             value_ = mem[ea_];               \
-        else if constexpr (kStep)            \
+        } else if constexpr (kStep) {        \
             value_ = readHandlers[ea_](ea_); \
-        else                                 \
+            calledOut = true;                \
+        } else {                             \
             goto leave;                      \
+        }                                    \
         value_;                              \
     })
-#define WRITE(address, value)               \
-    do {                                    \
-        const uint16_t wa_ = (address);     \
-        const uint8_t wv_ = (value);        \
-        if (accessFlags[wa_] & DirectWrite) \
-            mem[wa_] = wv_;                 \
-        else if constexpr (kStep)           \
-            writeHandlers[wa_](wa_, wv_);   \
-        else                                \
-            goto leave;                     \
+#define WRITE(address, value)                 \
+    do {                                      \
+        const uint16_t wa_ = (address);       \
+        const uint8_t wv_ = (value);          \
+        if (accessFlags[wa_] & DirectWrite) { \
+            mem[wa_] = wv_;                   \
+        } else if constexpr (kStep) {         \
+            writeHandlers[wa_](wa_, wv_);     \
+            calledOut = true;                 \
+        } else {                              \
+            goto leave;                       \
+        }                                     \
     } while (0)
 // Through the handlers the high byte is read first.
 #define READ16(address) READ16_AT(address, true)
@@ -241,6 +248,7 @@ int32_t Exec6280::Run(int32_t budgetLeft) {
         } else if constexpr (kStep) {                                             \
             const uint8_t high_ = READ(pn_);                                      \
             word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8);   \
+            calledOut = true;                                                     \
         } else {                                                                  \
             goto leave;                                                           \
         }                                                                         \
@@ -308,8 +316,14 @@ int32_t Exec6280::Run(int32_t budgetLeft) {
     } while (0)
 #define GO_ON()                              \
     do {                                     \
-        if (kStep || slack < 0) [[unlikely]] \
+        if constexpr (kStep) {               \
+            if (!calledOut || slack < 0)     \
+                goto leave;                  \
+            calledOut = false;               \
+            pc &= 0xFFFF;                    \
+        } else if (slack < 0) [[unlikely]] { \
             goto leave;                      \
+        }                                    \
         goto next;                           \
     } while (0)
 
@@ -561,10 +575,12 @@ next:
         charge = 8;
         goto undocumented;
     undocumented:
-        if constexpr (kStep)
+        if constexpr (kStep) {
             DebugLog("illegal instruction\n");
-        else
+            calledOut = true;
+        } else {
             goto leave;
+        }
         NEXT(1);
 
 leave:

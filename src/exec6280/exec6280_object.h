@@ -80,7 +80,8 @@ private:
     // exec6280_execute.cpp: both forms return the budget left. The fast form
     // (kStep false) runs until the budget is spent, or stops with budget left
     // in front of an instruction that needs a handler or the log, or whose
-    // bytes could run past $FFFF; the stepping form runs one instruction.
+    // bytes could run past $FFFF; the stepping form runs one instruction, and
+    // the next ones while they call a handler or the log.
     template <bool kStep>
     int32_t Run(int32_t budgetLeft);
 };
