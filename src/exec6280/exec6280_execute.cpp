@@ -1,17 +1,23 @@
 // Execute: the instruction loop.
 //
-// Threaded code: every opcode has a labelled handler that charges its cycles,
-// does its work and jumps to the handler of the next opcode (GCC and Clang:
-// labels as values, statement expressions).
+// Threaded code: every opcode has a labelled handler that does its work,
+// charges its cycles and jumps to the handler of the next opcode (GCC and
+// Clang: labels as values, statement expressions).
 //
 // The loop is built twice from the same handlers. The fast form never calls
 // out, so nothing forces its registers out of host registers: it runs on
 // direct memory and stops in front of any instruction that needs a handler
-// or the log, with that instruction not begun. The stepping form runs exactly
-// one instruction, calling what it needs. Execute alternates the two. An
-// instruction stopped in the fast form has changed nothing but host
-// registers: every handler makes its checks before its first store (BRK and
-// read-modify-write check up front).
+// or the log, with that instruction not begun, and wherever its instruction
+// bytes could run past $FFFF. The stepping form runs one instruction, calling
+// what it needs, and goes on while instructions call out. Execute alternates
+// the two. An instruction stopped in the fast form has changed nothing but
+// host registers: every handler makes its checks before its first store (BRK
+// and read-modify-write check up front).
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "exec6280/exec6280_object.h"
 #include "frontend/debug_log.h"
 
@@ -42,28 +48,53 @@ constexpr uint8_t kCharge[256] = {
 
 #define INLINE [[gnu::always_inline]] inline
 
-// Flag updates; the masks keep bit 5 and B.
+// Two bytes of the block, little-endian, in one load where the host allows.
+INLINE uint16_t Load16(const uint8_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t word;
+        std::memcpy(&word, at, sizeof word);
+        return word;
+    }
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+
 // A register's value, 0-255, kept in a full host register so that it can
 // index memory and tables without widening.
 using Reg = unsigned;
 
-// Flag updates; the masks keep bit 5 and B.
-INLINE void SetNZ(Reg& p, Reg v) { p = (p & 0x7D) | nzTable[v]; }
-INLINE void SetNZC(Reg& p, Reg v, Reg carry) { p = (p & 0x7C) | nzTable[v] | carry; }
+// N and Z are kept apart from P while the loop runs, as the value they come
+// from: Z is set when its low byte is 0, N when bit 7 or bit 8 is set. Most
+// results just become that value; BIT, PLP and RTI, which can set both, use
+// bit 8 for N. P is put together, through nzTable, only where it is seen.
+INLINE Reg UnpackNZ(Reg p) { return (p & Exec6280::FlagN) << 1 | ((p & Exec6280::FlagZ) ? 0 : 1); }
+INLINE Reg PackP(Reg p, Reg nz) {
+    return (p & ~(Exec6280::FlagN | Exec6280::FlagZ)) | nzTable[nz & 0xFF] | ((nz >> 1) & Exec6280::FlagN);
+}
+INLINE bool Negative(Reg nz) { return nz & 0x180; }
+INLINE bool Zero(Reg nz) { return !(nz & 0xFF); }
 
-INLINE void Ora(Reg& a, Reg& p, Reg m) { SetNZ(p, a |= m); }
-INLINE void And(Reg& a, Reg& p, Reg m) { SetNZ(p, a &= m); }
-INLINE void Eor(Reg& a, Reg& p, Reg m) { SetNZ(p, a ^= m); }
-INLINE void Compare(Reg& p, Reg reg, Reg m) { SetNZC(p, (reg - m) & 0xFF, reg >= m ? Exec6280::FlagC : 0); }
-INLINE void Bit(Reg a, Reg& p, Reg m) { p = (p & 0x3D) | ((a & m) ? 0 : Exec6280::FlagZ) | (m & 0xC0); }
+// Flag updates on P itself keep bit 5 and B.
+INLINE void SetC(Reg& p, Reg carry) { p = (p & ~Exec6280::FlagC) | carry; }
 
-INLINE void Adc(Reg& a, Reg& p, Reg m) {
+INLINE void Ora(Reg& a, Reg& nz, Reg m) { nz = a |= m; }
+INLINE void And(Reg& a, Reg& nz, Reg m) { nz = a &= m; }
+INLINE void Eor(Reg& a, Reg& nz, Reg m) { nz = a ^= m; }
+INLINE void Compare(Reg& p, Reg& nz, Reg reg, Reg m) {
+    nz = (reg - m) & 0xFF;
+    SetC(p, reg >= m ? Exec6280::FlagC : 0);
+}
+INLINE void Bit(Reg a, Reg& p, Reg& nz, Reg m) {
+    nz = (a & m) | (m & Exec6280::FlagN) << 1;
+    p = (p & ~Exec6280::FlagV) | (m & Exec6280::FlagV);
+}
+
+INLINE void Adc(Reg& a, Reg& p, Reg& nz, Reg m) {
     const Reg carry = p & Exec6280::FlagC;
-    if (!(p & Exec6280::FlagD)) {
+    if (!(p & Exec6280::FlagD)) [[likely]] {
         const Reg sum = a + m + carry;
         const Reg overflow = ~(a ^ m) & (a ^ sum) & 0x80;
-        a = sum & 0xFF;
-        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | (sum >> 8);
+        nz = a = sum & 0xFF;
+        p = (p & ~(Exec6280::FlagV | Exec6280::FlagC)) | (overflow >> 1) | (sum >> 8);
         return;
     }
     // Digit by digit; only C changes.
@@ -76,17 +107,17 @@ INLINE void Adc(Reg& a, Reg& p, Reg m) {
     if (hi > 9)
         hi += 6;
     a = (hi << 4 | (lo & 0x0F)) & 0xFF;
-    p = (p & ~Exec6280::FlagC) | (hi > 15 ? Exec6280::FlagC : 0);
+    SetC(p, hi > 15 ? Exec6280::FlagC : 0);
 }
 
-INLINE void Sbc(Reg& a, Reg& p, Reg m) {
+INLINE void Sbc(Reg& a, Reg& p, Reg& nz, Reg m) {
     const Reg borrow = (p & Exec6280::FlagC) ^ 1;
-    if (!(p & Exec6280::FlagD)) {
+    if (!(p & Exec6280::FlagD)) [[likely]] {
         const Reg difference = a - m - borrow;
         const Reg overflow = (a ^ m) & (a ^ difference) & 0x80;
         const Reg carry = difference < 0x100 ? Exec6280::FlagC : 0;
-        a = difference & 0xFF;
-        p = (p & 0x3C) | nzTable[a] | (overflow >> 1) | carry;
+        nz = a = difference & 0xFF;
+        p = (p & ~(Exec6280::FlagV | Exec6280::FlagC)) | (overflow >> 1) | carry;
         return;
     }
     // Digit by digit in 8-bit arithmetic; only C changes.
@@ -97,40 +128,31 @@ INLINE void Sbc(Reg& a, Reg& p, Reg m) {
     if (hi & 0x10)
         hi = static_cast<uint8_t>(hi - 6);
     a = (hi << 4 | (lo & 0x0F)) & 0xFF;
-    p = (p & ~Exec6280::FlagC) | (hi <= 15 ? Exec6280::FlagC : 0);
+    SetC(p, hi <= 15 ? Exec6280::FlagC : 0);
 }
 
 // Shifts, rotates, increments and decrements return the result.
-INLINE Reg Asl(Reg& p, Reg m) {
-    const Reg v = (m << 1) & 0xFF;
-    SetNZC(p, v, m >> 7);
-    return v;
+INLINE Reg Asl(Reg& p, Reg& nz, Reg m) {
+    SetC(p, m >> 7);
+    return nz = (m << 1) & 0xFF;
 }
-INLINE Reg Lsr(Reg& p, Reg m) {
+INLINE Reg Lsr(Reg& p, Reg& nz, Reg m) {
     const Reg v = m >> 1;
-    SetNZC(p, v, m & 1);
-    return v;
+    SetC(p, m & 1);
+    return nz = v;
 }
-INLINE Reg Rol(Reg& p, Reg m) {
+INLINE Reg Rol(Reg& p, Reg& nz, Reg m) {
     const Reg v = ((m << 1) | (p & Exec6280::FlagC)) & 0xFF;
-    SetNZC(p, v, m >> 7);
-    return v;
+    SetC(p, m >> 7);
+    return nz = v;
 }
-INLINE Reg Ror(Reg& p, Reg m) {
+INLINE Reg Ror(Reg& p, Reg& nz, Reg m) {
     const Reg v = (m >> 1) | (p & Exec6280::FlagC) << 7;
-    SetNZC(p, v, m & 1);
-    return v;
+    SetC(p, m & 1);
+    return nz = v;
 }
-INLINE Reg Inc(Reg& p, Reg m) {
-    const Reg v = (m + 1) & 0xFF;
-    SetNZ(p, v);
-    return v;
-}
-INLINE Reg Dec(Reg& p, Reg m) {
-    const Reg v = (m - 1) & 0xFF;
-    SetNZ(p, v);
-    return v;
-}
+INLINE Reg Inc(Reg&, Reg& nz, Reg m) { return nz = (m + 1) & 0xFF; }
+INLINE Reg Dec(Reg&, Reg& nz, Reg m) { return nz = (m - 1) & 0xFF; }
 
 }  // namespace
 
@@ -138,52 +160,78 @@ int32_t Exec6280::Execute(int32_t budget) {
     if (budget <= 0)
         return 0;
     int32_t remaining = budget;
-    while (Run<false>(remaining))
-        Run<true>(remaining);
+    while ((remaining = Run<false>(remaining)) > 0)
+        remaining = Run<true>(remaining);
     return static_cast<int32_t>(static_cast<uint32_t>(budget) - static_cast<uint32_t>(remaining));
 }
 
-template <bool kStep>
-bool Exec6280::Run(int32_t& budgetLeft) {
-    uint8_t* const mem = memory;
-    // PC counts on past $FFFF and is reduced where it is used: one addition
-    // per byte fetched, and 2^32 is a multiple of the 64 KB it wraps in.
-    uint32_t pc = regs.pc;
-    Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
-    int32_t remaining = budgetLeft;
-    uint32_t opcodeAt = pc;
+// Cycles the fast form may run from `address` on before its instruction
+// bytes could reach past $FFFF: every instruction costs at least 2 cycles and
+// takes at most 3 bytes.
+INLINE int32_t Allowance(uint32_t address) { return static_cast<int32_t>((0x10000 - address) / 3 * 2); }
 
-// Operand fetch.
-#define FETCH() mem[pc++ & 0xFFFF]
-#define FETCH16()                                   \
-    ({                                              \
-        const uint8_t low_ = FETCH();               \
-        static_cast<uint16_t>(low_ | FETCH() << 8); \
-    })
+template <bool kStep>
+int32_t Exec6280::Run(int32_t budgetLeft) {
+    uint8_t* const mem = memory;
+    // PC moves past an instruction only once the instruction is done, so a
+    // stop leaves it on the opcode. The stepping form reduces it modulo 64 KB
+    // where it uses it. The fast form never needs to: it runs on at most its
+    // Allowance, holding the rest of the budget in `reserve`, so PC and its
+    // operand bytes stay below $10000 without a test per instruction. Jumps,
+    // and branches that do not go back, share the budget out again.
+    uintptr_t pc = regs.pc;
+    int32_t reserve = 0;
+    Reg s = regs.s, p = regs.p, a = regs.a, x = regs.x, y = regs.y;
+    Reg nz = UnpackNZ(p);
+    int32_t charge = 0;  // the current instruction's, deducted when it is done
+    // The stepping form goes on to the next instruction while the last one
+    // called out: accesses to a device tend to come in runs.
+    bool calledOut = false;
+    // The budget left less one: the loop goes on while it is not negative,
+    // which the host tests with the sign left by the subtraction.
+    int32_t slack = budgetLeft - 1;
+
+// Instruction bytes.
+#define OPERAND(k) (kStep ? mem[(pc + (k)) & 0xFFFF] : mem[pc + (k)])
+#define OPERAND16() (kStep ? static_cast<uint16_t>(OPERAND(1) | OPERAND(2) << 8) : Load16(mem + pc + 1))
+#define JUMP(target) (pc = static_cast<uint16_t>(target))
+// After a jump: the fast form's allowance from the new PC on.
+#define SHARE_BUDGET()                                   \
+    do {                                                 \
+        if constexpr (!kStep) {                          \
+            const int32_t total_ = slack + reserve;      \
+            slack = std::min(total_, Allowance(pc) - 1); \
+            reserve = total_ - slack;                    \
+        }                                                \
+    } while (0)
 
 // Data paths of the map; the fast form stops where a handler is needed.
 #define READ(address)                        \
     ({                                       \
         const uint16_t ea_ = (address);      \
         uint8_t value_;                      \
-        if (accessFlags[ea_] & DirectRead)   \
+        if (accessFlags[ea_] & DirectRead) { \
             value_ = mem[ea_];               \
-        else if constexpr (kStep)            \
+        } else if constexpr (kStep) {        \
             value_ = readHandlers[ea_](ea_); \
-        else                                 \
-            goto stop;                       \
+            calledOut = true;                \
+        } else {                             \
+            goto leave;                      \
+        }                                    \
         value_;                              \
     })
-#define WRITE(address, value)               \
-    do {                                    \
-        const uint16_t wa_ = (address);     \
-        const uint8_t wv_ = (value);        \
-        if (accessFlags[wa_] & DirectWrite) \
-            mem[wa_] = wv_;                 \
-        else if constexpr (kStep)           \
-            writeHandlers[wa_](wa_, wv_);   \
-        else                                \
-            goto stop;                      \
+#define WRITE(address, value)                 \
+    do {                                      \
+        const uint16_t wa_ = (address);       \
+        const uint8_t wv_ = (value);          \
+        if (accessFlags[wa_] & DirectWrite) { \
+            mem[wa_] = wv_;                   \
+        } else if constexpr (kStep) {         \
+            writeHandlers[wa_](wa_, wv_);     \
+            calledOut = true;                 \
+        } else {                              \
+            goto leave;                       \
+        }                                     \
     } while (0)
 // Through the handlers the high byte is read first.
 #define READ16(address) READ16_AT(address, true)
@@ -195,12 +243,14 @@ bool Exec6280::Run(int32_t& budgetLeft) {
         const unsigned pn_ = (wraps) ? static_cast<uint16_t>(pa_ + 1) : pa_ + 1u; \
         uint16_t word_;                                                           \
         if (accessFlags[pa_] & DirectRead) {                                      \
-            word_ = static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8);              \
+            word_ = (wraps) ? static_cast<uint16_t>(mem[pa_] | mem[pn_] << 8)     \
+                            : Load16(mem + pa_);                                  \
         } else if constexpr (kStep) {                                             \
             const uint8_t high_ = READ(pn_);                                      \
             word_ = static_cast<uint16_t>(readHandlers[pa_](pa_) | high_ << 8);   \
+            calledOut = true;                                                     \
         } else {                                                                  \
-            goto stop;                                                            \
+            goto leave;                                                           \
         }                                                                         \
         word_;                                                                    \
     })
@@ -210,12 +260,12 @@ bool Exec6280::Run(int32_t& budgetLeft) {
     do {                                                                                       \
         const uint16_t ma_ = (address);                                                        \
         if constexpr (kStep) {                                                                 \
-            const uint8_t mv_ = static_cast<uint8_t>(operation(p, READ(ma_)));                 \
+            const uint8_t mv_ = static_cast<uint8_t>(operation(p, nz, READ(ma_)));             \
             WRITE(ma_, mv_);                                                                   \
         } else {                                                                               \
             if ((accessFlags[ma_] & (DirectRead | DirectWrite)) != (DirectRead | DirectWrite)) \
-                goto stop;                                                                     \
-            mem[ma_] = static_cast<uint8_t>(operation(p, mem[ma_]));                           \
+                goto leave;                                                                    \
+            mem[ma_] = static_cast<uint8_t>(operation(p, nz, mem[ma_]));                       \
         }                                                                                      \
     } while (0)
 // The stack, page one of the block.
@@ -223,30 +273,59 @@ bool Exec6280::Run(int32_t& budgetLeft) {
 #define PULL() (s = (s + 1) & 0xFF, mem[0x100 + s])
 
 // Effective addresses. Zero-page sums are not reduced to 8 bits.
-#define ZP() static_cast<uint16_t>(FETCH())
-#define ZPX() static_cast<uint16_t>(FETCH() + x)
-#define ZPY() static_cast<uint16_t>(FETCH() + y)
-#define ABS() FETCH16()
-#define ABSX() static_cast<uint16_t>(FETCH16() + x)
-#define ABSY() static_cast<uint16_t>(FETCH16() + y)
-#define INDX() READ16_ZP(static_cast<uint16_t>(FETCH() + x))
-#define INDY() static_cast<uint16_t>(READ16_ZP(FETCH()) + y)
+#define ZP() static_cast<uint16_t>(OPERAND(1))
+#define ZPX() static_cast<uint16_t>(OPERAND(1) + x)
+#define ZPY() static_cast<uint16_t>(OPERAND(1) + y)
+#define ABS() OPERAND16()
+#define ABSX() static_cast<uint16_t>(OPERAND16() + x)
+#define ABSY() static_cast<uint16_t>(OPERAND16() + y)
+#define INDX() READ16_ZP(static_cast<uint16_t>(OPERAND(1) + x))
+#define INDY() static_cast<uint16_t>(READ16_ZP(OPERAND(1)) + y)
 
-#define SET_NZ(value) SetNZ(p, value)
-#define BRANCH(taken)                                        \
-    do {                                                     \
-        const int8_t offset_ = static_cast<int8_t>(FETCH()); \
-        if (taken) {                                         \
-            pc += offset_;                                   \
-            --remaining;                                     \
-        }                                                    \
+#define SET_NZ(value) (nz = (value))
+#define BRANCH(taken)                                       \
+    do {                                                    \
+        if (taken) {                                        \
+            const uintptr_t from_ = pc;                     \
+            JUMP(pc + 2 + static_cast<int8_t>(OPERAND(1))); \
+            slack -= charge + 1;                            \
+            if (pc > from_)                                 \
+                SHARE_BUDGET();                             \
+            GO_ON();                                        \
+        }                                                   \
+        NEXT(2);                                            \
     } while (0)
 
-// A documented opcode's handler starts by charging its cycles; every handler
-// ends by going on to the next instruction (the stepping form: by ending).
-#define OPCODE(code) op_##code: remaining -= kCharge[0x##code];
+// A handler starts by noting its charge, and ends by deducting it and going
+// on: the fast form to the next opcode's handler unless its allowance is
+// spent, the stepping form to the end. NEXT moves PC past the instruction's
+// `length` bytes; after a jump, JUMPED shares the budget out again.
+#define OPCODE(code) op_##code: charge = kCharge[0x##code];
 #define UNDOCUMENTED(code) op_##code:
-#define NEXT goto next
+#define NEXT(length)     \
+    do {                 \
+        pc += (length);  \
+        slack -= charge; \
+        GO_ON();         \
+    } while (0)
+#define JUMPED()         \
+    do {                 \
+        slack -= charge; \
+        SHARE_BUDGET();  \
+        GO_ON();         \
+    } while (0)
+#define GO_ON()                              \
+    do {                                     \
+        if constexpr (kStep) {               \
+            if (!calledOut || slack < 0)     \
+                goto leave;                  \
+            calledOut = false;               \
+            pc &= 0xFFFF;                    \
+        } else if (slack < 0) [[unlikely]] { \
+            goto leave;                      \
+        }                                    \
+        goto next;                           \
+    } while (0)
 
     // Handler addresses in opcode order, row by row as in the opcode map.
 #define ROW(h) \
@@ -256,213 +335,210 @@ bool Exec6280::Run(int32_t& budgetLeft) {
                                                ROW(8), ROW(9), ROW(A), ROW(B), ROW(C), ROW(D), ROW(E), ROW(F)};
 #undef ROW
 
-    if (!kStep && remaining <= 0)
-        goto done;
-    goto* kHandlers[FETCH()];
-
+    SHARE_BUDGET();
+    if (!kStep && slack < 0)
+        goto leave;
 next:
-    if (kStep || remaining <= 0)
-        goto done;
-    opcodeAt = pc;
-    goto* kHandlers[FETCH()];
+    goto* kHandlers[mem[pc]];
 
     // Loads and stores.
-    OPCODE(A9) SET_NZ(a = FETCH()); NEXT;
-    OPCODE(A5) SET_NZ(a = READ(ZP())); NEXT;
-    OPCODE(B5) SET_NZ(a = READ(ZPX())); NEXT;
-    OPCODE(AD) SET_NZ(a = READ(ABS())); NEXT;
-    OPCODE(BD) SET_NZ(a = READ(ABSX())); NEXT;
-    OPCODE(B9) SET_NZ(a = READ(ABSY())); NEXT;
-    OPCODE(A1) SET_NZ(a = READ(INDX())); NEXT;
-    OPCODE(B1) SET_NZ(a = READ(INDY())); NEXT;
-    OPCODE(A2) SET_NZ(x = FETCH()); NEXT;
-    OPCODE(A6) SET_NZ(x = READ(ZP())); NEXT;
-    OPCODE(B6) SET_NZ(x = READ(ZPY())); NEXT;
-    OPCODE(AE) SET_NZ(x = READ(ABS())); NEXT;
-    OPCODE(BE) SET_NZ(x = READ(ABSY())); NEXT;
-    OPCODE(A0) SET_NZ(y = FETCH()); NEXT;
-    OPCODE(A4) SET_NZ(y = READ(ZP())); NEXT;
-    OPCODE(B4) SET_NZ(y = READ(ZPX())); NEXT;
-    OPCODE(AC) SET_NZ(y = READ(ABS())); NEXT;
-    OPCODE(BC) SET_NZ(y = READ(ABSX())); NEXT;
-    OPCODE(85) WRITE(ZP(), a); NEXT;
-    OPCODE(95) WRITE(ZPX(), a); NEXT;
-    OPCODE(8D) WRITE(ABS(), a); NEXT;
-    OPCODE(9D) WRITE(ABSX(), a); NEXT;
-    OPCODE(99) WRITE(ABSY(), a); NEXT;
-    OPCODE(81) WRITE(INDX(), a); NEXT;
-    OPCODE(91) WRITE(INDY(), a); NEXT;
-    OPCODE(86) WRITE(ZP(), x); NEXT;
-    OPCODE(96) WRITE(ZPY(), x); NEXT;
-    OPCODE(8E) WRITE(ABS(), x); NEXT;
-    OPCODE(84) WRITE(ZP(), y); NEXT;
-    OPCODE(94) WRITE(ZPX(), y); NEXT;
-    OPCODE(8C) WRITE(ABS(), y); NEXT;
+    OPCODE(A9) SET_NZ(a = OPERAND(1)); NEXT(2);
+    OPCODE(A5) SET_NZ(a = READ(ZP())); NEXT(2);
+    OPCODE(B5) SET_NZ(a = READ(ZPX())); NEXT(2);
+    OPCODE(AD) SET_NZ(a = READ(ABS())); NEXT(3);
+    OPCODE(BD) SET_NZ(a = READ(ABSX())); NEXT(3);
+    OPCODE(B9) SET_NZ(a = READ(ABSY())); NEXT(3);
+    OPCODE(A1) SET_NZ(a = READ(INDX())); NEXT(2);
+    OPCODE(B1) SET_NZ(a = READ(INDY())); NEXT(2);
+    OPCODE(A2) SET_NZ(x = OPERAND(1)); NEXT(2);
+    OPCODE(A6) SET_NZ(x = READ(ZP())); NEXT(2);
+    OPCODE(B6) SET_NZ(x = READ(ZPY())); NEXT(2);
+    OPCODE(AE) SET_NZ(x = READ(ABS())); NEXT(3);
+    OPCODE(BE) SET_NZ(x = READ(ABSY())); NEXT(3);
+    OPCODE(A0) SET_NZ(y = OPERAND(1)); NEXT(2);
+    OPCODE(A4) SET_NZ(y = READ(ZP())); NEXT(2);
+    OPCODE(B4) SET_NZ(y = READ(ZPX())); NEXT(2);
+    OPCODE(AC) SET_NZ(y = READ(ABS())); NEXT(3);
+    OPCODE(BC) SET_NZ(y = READ(ABSX())); NEXT(3);
+    OPCODE(85) WRITE(ZP(), a); NEXT(2);
+    OPCODE(95) WRITE(ZPX(), a); NEXT(2);
+    OPCODE(8D) WRITE(ABS(), a); NEXT(3);
+    OPCODE(9D) WRITE(ABSX(), a); NEXT(3);
+    OPCODE(99) WRITE(ABSY(), a); NEXT(3);
+    OPCODE(81) WRITE(INDX(), a); NEXT(2);
+    OPCODE(91) WRITE(INDY(), a); NEXT(2);
+    OPCODE(86) WRITE(ZP(), x); NEXT(2);
+    OPCODE(96) WRITE(ZPY(), x); NEXT(2);
+    OPCODE(8E) WRITE(ABS(), x); NEXT(3);
+    OPCODE(84) WRITE(ZP(), y); NEXT(2);
+    OPCODE(94) WRITE(ZPX(), y); NEXT(2);
+    OPCODE(8C) WRITE(ABS(), y); NEXT(3);
 
     // Transfers; TXS and TSX leave the flags alone.
-    OPCODE(AA) SET_NZ(x = a); NEXT;
-    OPCODE(A8) SET_NZ(y = a); NEXT;
-    OPCODE(8A) SET_NZ(a = x); NEXT;
-    OPCODE(98) SET_NZ(a = y); NEXT;
-    OPCODE(9A) s = x; NEXT;
-    OPCODE(BA) x = s; NEXT;
+    OPCODE(AA) SET_NZ(x = a); NEXT(1);
+    OPCODE(A8) SET_NZ(y = a); NEXT(1);
+    OPCODE(8A) SET_NZ(a = x); NEXT(1);
+    OPCODE(98) SET_NZ(a = y); NEXT(1);
+    OPCODE(9A) s = x; NEXT(1);
+    OPCODE(BA) x = s; NEXT(1);
 
     // Increments and decrements.
-    OPCODE(E8) SET_NZ(x = (x + 1) & 0xFF); NEXT;
-    OPCODE(C8) SET_NZ(y = (y + 1) & 0xFF); NEXT;
-    OPCODE(CA) SET_NZ(x = (x - 1) & 0xFF); NEXT;
-    OPCODE(88) SET_NZ(y = (y - 1) & 0xFF); NEXT;
-    OPCODE(E6) MODIFY(ZP(), Inc); NEXT;
-    OPCODE(F6) MODIFY(ZPX(), Inc); NEXT;
-    OPCODE(EE) MODIFY(ABS(), Inc); NEXT;
-    OPCODE(FE) MODIFY(ABSX(), Inc); NEXT;
-    OPCODE(C6) MODIFY(ZP(), Dec); NEXT;
-    OPCODE(D6) MODIFY(ZPX(), Dec); NEXT;
-    OPCODE(CE) MODIFY(ABS(), Dec); NEXT;
-    OPCODE(DE) MODIFY(ABSX(), Dec); NEXT;
+    OPCODE(E8) SET_NZ(x = (x + 1) & 0xFF); NEXT(1);
+    OPCODE(C8) SET_NZ(y = (y + 1) & 0xFF); NEXT(1);
+    OPCODE(CA) SET_NZ(x = (x - 1) & 0xFF); NEXT(1);
+    OPCODE(88) SET_NZ(y = (y - 1) & 0xFF); NEXT(1);
+    OPCODE(E6) MODIFY(ZP(), Inc); NEXT(2);
+    OPCODE(F6) MODIFY(ZPX(), Inc); NEXT(2);
+    OPCODE(EE) MODIFY(ABS(), Inc); NEXT(3);
+    OPCODE(FE) MODIFY(ABSX(), Inc); NEXT(3);
+    OPCODE(C6) MODIFY(ZP(), Dec); NEXT(2);
+    OPCODE(D6) MODIFY(ZPX(), Dec); NEXT(2);
+    OPCODE(CE) MODIFY(ABS(), Dec); NEXT(3);
+    OPCODE(DE) MODIFY(ABSX(), Dec); NEXT(3);
 
     // Logic.
-    OPCODE(09) Ora(a, p, FETCH()); NEXT;
-    OPCODE(05) Ora(a, p, READ(ZP())); NEXT;
-    OPCODE(15) Ora(a, p, READ(ZPX())); NEXT;
-    OPCODE(0D) Ora(a, p, READ(ABS())); NEXT;
-    OPCODE(1D) Ora(a, p, READ(ABSX())); NEXT;
-    OPCODE(19) Ora(a, p, READ(ABSY())); NEXT;
-    OPCODE(01) Ora(a, p, READ(INDX())); NEXT;
-    OPCODE(11) Ora(a, p, READ(INDY())); NEXT;
-    OPCODE(29) And(a, p, FETCH()); NEXT;
-    OPCODE(25) And(a, p, READ(ZP())); NEXT;
-    OPCODE(35) And(a, p, READ(ZPX())); NEXT;
-    OPCODE(2D) And(a, p, READ(ABS())); NEXT;
-    OPCODE(3D) And(a, p, READ(ABSX())); NEXT;
-    OPCODE(39) And(a, p, READ(ABSY())); NEXT;
-    OPCODE(21) And(a, p, READ(INDX())); NEXT;
-    OPCODE(31) And(a, p, READ(INDY())); NEXT;
-    OPCODE(49) Eor(a, p, FETCH()); NEXT;
-    OPCODE(45) Eor(a, p, READ(ZP())); NEXT;
-    OPCODE(55) Eor(a, p, READ(ZPX())); NEXT;
-    OPCODE(4D) Eor(a, p, READ(ABS())); NEXT;
-    OPCODE(5D) Eor(a, p, READ(ABSX())); NEXT;
-    OPCODE(59) Eor(a, p, READ(ABSY())); NEXT;
-    OPCODE(41) Eor(a, p, READ(INDX())); NEXT;
-    OPCODE(51) Eor(a, p, READ(INDY())); NEXT;
-    OPCODE(24) Bit(a, p, READ(ZP())); NEXT;
-    OPCODE(2C) Bit(a, p, READ(ABS())); NEXT;
+    OPCODE(09) Ora(a, nz, OPERAND(1)); NEXT(2);
+    OPCODE(05) Ora(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(15) Ora(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(0D) Ora(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(1D) Ora(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(19) Ora(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(01) Ora(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(11) Ora(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(29) And(a, nz, OPERAND(1)); NEXT(2);
+    OPCODE(25) And(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(35) And(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(2D) And(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(3D) And(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(39) And(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(21) And(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(31) And(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(49) Eor(a, nz, OPERAND(1)); NEXT(2);
+    OPCODE(45) Eor(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(55) Eor(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(4D) Eor(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(5D) Eor(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(59) Eor(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(41) Eor(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(51) Eor(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(24) Bit(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(2C) Bit(a, p, nz, READ(ABS())); NEXT(3);
 
     // Arithmetic.
-    OPCODE(69) Adc(a, p, FETCH()); NEXT;
-    OPCODE(65) Adc(a, p, READ(ZP())); NEXT;
-    OPCODE(75) Adc(a, p, READ(ZPX())); NEXT;
-    OPCODE(6D) Adc(a, p, READ(ABS())); NEXT;
-    OPCODE(7D) Adc(a, p, READ(ABSX())); NEXT;
-    OPCODE(79) Adc(a, p, READ(ABSY())); NEXT;
-    OPCODE(61) Adc(a, p, READ(INDX())); NEXT;
-    OPCODE(71) Adc(a, p, READ(INDY())); NEXT;
-    OPCODE(E9) Sbc(a, p, FETCH()); NEXT;
-    OPCODE(E5) Sbc(a, p, READ(ZP())); NEXT;
-    OPCODE(F5) Sbc(a, p, READ(ZPX())); NEXT;
-    OPCODE(ED) Sbc(a, p, READ(ABS())); NEXT;
-    OPCODE(FD) Sbc(a, p, READ(ABSX())); NEXT;
-    OPCODE(F9) Sbc(a, p, READ(ABSY())); NEXT;
-    OPCODE(E1) Sbc(a, p, READ(INDX())); NEXT;
-    OPCODE(F1) Sbc(a, p, READ(INDY())); NEXT;
+    OPCODE(69) Adc(a, p, nz, OPERAND(1)); NEXT(2);
+    OPCODE(65) Adc(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(75) Adc(a, p, nz, READ(ZPX())); NEXT(2);
+    OPCODE(6D) Adc(a, p, nz, READ(ABS())); NEXT(3);
+    OPCODE(7D) Adc(a, p, nz, READ(ABSX())); NEXT(3);
+    OPCODE(79) Adc(a, p, nz, READ(ABSY())); NEXT(3);
+    OPCODE(61) Adc(a, p, nz, READ(INDX())); NEXT(2);
+    OPCODE(71) Adc(a, p, nz, READ(INDY())); NEXT(2);
+    OPCODE(E9) Sbc(a, p, nz, OPERAND(1)); NEXT(2);
+    OPCODE(E5) Sbc(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(F5) Sbc(a, p, nz, READ(ZPX())); NEXT(2);
+    OPCODE(ED) Sbc(a, p, nz, READ(ABS())); NEXT(3);
+    OPCODE(FD) Sbc(a, p, nz, READ(ABSX())); NEXT(3);
+    OPCODE(F9) Sbc(a, p, nz, READ(ABSY())); NEXT(3);
+    OPCODE(E1) Sbc(a, p, nz, READ(INDX())); NEXT(2);
+    OPCODE(F1) Sbc(a, p, nz, READ(INDY())); NEXT(2);
 
     // Compares.
-    OPCODE(C9) Compare(p, a, FETCH()); NEXT;
-    OPCODE(C5) Compare(p, a, READ(ZP())); NEXT;
-    OPCODE(D5) Compare(p, a, READ(ZPX())); NEXT;
-    OPCODE(CD) Compare(p, a, READ(ABS())); NEXT;
-    OPCODE(DD) Compare(p, a, READ(ABSX())); NEXT;
-    OPCODE(D9) Compare(p, a, READ(ABSY())); NEXT;
-    OPCODE(C1) Compare(p, a, READ(INDX())); NEXT;
-    OPCODE(D1) Compare(p, a, READ(INDY())); NEXT;
-    OPCODE(E0) Compare(p, x, FETCH()); NEXT;
-    OPCODE(E4) Compare(p, x, READ(ZP())); NEXT;
-    OPCODE(EC) Compare(p, x, READ(ABS())); NEXT;
-    OPCODE(C0) Compare(p, y, FETCH()); NEXT;
-    OPCODE(C4) Compare(p, y, READ(ZP())); NEXT;
-    OPCODE(CC) Compare(p, y, READ(ABS())); NEXT;
+    OPCODE(C9) Compare(p, nz, a, OPERAND(1)); NEXT(2);
+    OPCODE(C5) Compare(p, nz, a, READ(ZP())); NEXT(2);
+    OPCODE(D5) Compare(p, nz, a, READ(ZPX())); NEXT(2);
+    OPCODE(CD) Compare(p, nz, a, READ(ABS())); NEXT(3);
+    OPCODE(DD) Compare(p, nz, a, READ(ABSX())); NEXT(3);
+    OPCODE(D9) Compare(p, nz, a, READ(ABSY())); NEXT(3);
+    OPCODE(C1) Compare(p, nz, a, READ(INDX())); NEXT(2);
+    OPCODE(D1) Compare(p, nz, a, READ(INDY())); NEXT(2);
+    OPCODE(E0) Compare(p, nz, x, OPERAND(1)); NEXT(2);
+    OPCODE(E4) Compare(p, nz, x, READ(ZP())); NEXT(2);
+    OPCODE(EC) Compare(p, nz, x, READ(ABS())); NEXT(3);
+    OPCODE(C0) Compare(p, nz, y, OPERAND(1)); NEXT(2);
+    OPCODE(C4) Compare(p, nz, y, READ(ZP())); NEXT(2);
+    OPCODE(CC) Compare(p, nz, y, READ(ABS())); NEXT(3);
 
     // Shifts and rotates.
-    OPCODE(0A) a = Asl(p, a); NEXT;
-    OPCODE(06) MODIFY(ZP(), Asl); NEXT;
-    OPCODE(16) MODIFY(ZPX(), Asl); NEXT;
-    OPCODE(0E) MODIFY(ABS(), Asl); NEXT;
-    OPCODE(1E) MODIFY(ABSX(), Asl); NEXT;
-    OPCODE(4A) a = Lsr(p, a); NEXT;
-    OPCODE(46) MODIFY(ZP(), Lsr); NEXT;
-    OPCODE(56) MODIFY(ZPX(), Lsr); NEXT;
-    OPCODE(4E) MODIFY(ABS(), Lsr); NEXT;
-    OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT;
-    OPCODE(2A) a = Rol(p, a); NEXT;
-    OPCODE(26) MODIFY(ZP(), Rol); NEXT;
-    OPCODE(36) MODIFY(ZPX(), Rol); NEXT;
-    OPCODE(2E) MODIFY(ABS(), Rol); NEXT;
-    OPCODE(3E) MODIFY(ABSX(), Rol); NEXT;
-    OPCODE(6A) a = Ror(p, a); NEXT;
-    OPCODE(66) MODIFY(ZP(), Ror); NEXT;
-    OPCODE(76) MODIFY(ZPX(), Ror); NEXT;
-    OPCODE(6E) MODIFY(ABS(), Ror); NEXT;
-    OPCODE(7E) MODIFY(ABSX(), Ror); NEXT;
+    OPCODE(0A) a = Asl(p, nz, a); NEXT(1);
+    OPCODE(06) MODIFY(ZP(), Asl); NEXT(2);
+    OPCODE(16) MODIFY(ZPX(), Asl); NEXT(2);
+    OPCODE(0E) MODIFY(ABS(), Asl); NEXT(3);
+    OPCODE(1E) MODIFY(ABSX(), Asl); NEXT(3);
+    OPCODE(4A) a = Lsr(p, nz, a); NEXT(1);
+    OPCODE(46) MODIFY(ZP(), Lsr); NEXT(2);
+    OPCODE(56) MODIFY(ZPX(), Lsr); NEXT(2);
+    OPCODE(4E) MODIFY(ABS(), Lsr); NEXT(3);
+    OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT(3);
+    OPCODE(2A) a = Rol(p, nz, a); NEXT(1);
+    OPCODE(26) MODIFY(ZP(), Rol); NEXT(2);
+    OPCODE(36) MODIFY(ZPX(), Rol); NEXT(2);
+    OPCODE(2E) MODIFY(ABS(), Rol); NEXT(3);
+    OPCODE(3E) MODIFY(ABSX(), Rol); NEXT(3);
+    OPCODE(6A) a = Ror(p, nz, a); NEXT(1);
+    OPCODE(66) MODIFY(ZP(), Ror); NEXT(2);
+    OPCODE(76) MODIFY(ZPX(), Ror); NEXT(2);
+    OPCODE(6E) MODIFY(ABS(), Ror); NEXT(3);
+    OPCODE(7E) MODIFY(ABSX(), Ror); NEXT(3);
 
     // Branches.
-    OPCODE(10) BRANCH(!(p & FlagN)); NEXT;
-    OPCODE(30) BRANCH(p & FlagN); NEXT;
-    OPCODE(50) BRANCH(!(p & FlagV)); NEXT;
-    OPCODE(70) BRANCH(p & FlagV); NEXT;
-    OPCODE(90) BRANCH(!(p & FlagC)); NEXT;
-    OPCODE(B0) BRANCH(p & FlagC); NEXT;
-    OPCODE(D0) BRANCH(!(p & FlagZ)); NEXT;
-    OPCODE(F0) BRANCH(p & FlagZ); NEXT;
+    OPCODE(10) BRANCH(!Negative(nz));
+    OPCODE(30) BRANCH(Negative(nz));
+    OPCODE(50) BRANCH(!(p & FlagV));
+    OPCODE(70) BRANCH(p & FlagV);
+    OPCODE(90) BRANCH(!(p & FlagC));
+    OPCODE(B0) BRANCH(p & FlagC);
+    OPCODE(D0) BRANCH(!Zero(nz));
+    OPCODE(F0) BRANCH(Zero(nz));
 
     // Jumps, subroutines, interrupts.
-    OPCODE(4C) pc = ABS(); NEXT;
-    OPCODE(6C) pc = READ16(ABS()); NEXT;
+    OPCODE(4C) JUMP(ABS()); JUMPED();
+    OPCODE(6C) JUMP(READ16(ABS())); JUMPED();
     OPCODE(20) {
-        const uint16_t target = ABS();
-        const uint32_t last = pc - 1;  // the JSR's last operand byte
+        const uint16_t target = ABS();  // before the pushes, which may land on it
+        const uint32_t last = pc + 2;  // the JSR's last operand byte
         PUSH((last >> 8) & 0xFF);
         PUSH(last & 0xFF);
-        pc = target;
-        NEXT;
+        JUMP(target);
+        JUMPED();
     }
     OPCODE(60) {
         const uint8_t low = PULL();
-        pc = static_cast<uint16_t>((low | PULL() << 8) + 1);
-        NEXT;
+        JUMP((low | PULL() << 8) + 1);
+        JUMPED();
     }
     OPCODE(40) {
-        p = PULL() | FlagBit5;
+        nz = UnpackNZ(p = PULL() | FlagBit5);
         const uint8_t low = PULL();
-        pc = static_cast<uint16_t>(low | PULL() << 8);
-        NEXT;
+        JUMP(low | PULL() << 8);
+        JUMPED();
     }
     OPCODE(00) {
         if (!kStep && !(accessFlags[0xFFFE] & DirectRead))
-            goto stop;
-        PUSH((pc >> 8) & 0xFF);
-        PUSH(pc & 0xFF);
-        PUSH(p | FlagB);
+            goto leave;
+        const uint32_t next = pc + 1;
+        PUSH((next >> 8) & 0xFF);
+        PUSH(next & 0xFF);
+        PUSH(PackP(p, nz) | FlagB);
         p = (p & ~FlagD) | FlagI;
-        pc = READ16(0xFFFE);
-        NEXT;
+        JUMP(READ16(0xFFFE));
+        JUMPED();
     }
 
     // Stack.
-    OPCODE(48) PUSH(a); NEXT;
-    OPCODE(68) SET_NZ(a = PULL()); NEXT;
-    OPCODE(08) PUSH(p); NEXT;
-    OPCODE(28) p = PULL() | FlagBit5; NEXT;
+    OPCODE(48) PUSH(a); NEXT(1);
+    OPCODE(68) SET_NZ(a = PULL()); NEXT(1);
+    OPCODE(08) PUSH(PackP(p, nz)); NEXT(1);
+    OPCODE(28) nz = UnpackNZ(p = PULL() | FlagBit5); NEXT(1);
 
     // Flags.
-    OPCODE(18) p &= ~FlagC; NEXT;
-    OPCODE(38) p |= FlagC; NEXT;
-    OPCODE(58) p &= ~FlagI; NEXT;
-    OPCODE(78) p |= FlagI; NEXT;
-    OPCODE(B8) p &= ~FlagV; NEXT;
-    OPCODE(D8) p &= ~FlagD; NEXT;
-    OPCODE(F8) p |= FlagD; NEXT;
-    OPCODE(EA) NEXT;
+    OPCODE(18) p &= ~FlagC; NEXT(1);
+    OPCODE(38) p |= FlagC; NEXT(1);
+    OPCODE(58) p &= ~FlagI; NEXT(1);
+    OPCODE(78) p |= FlagI; NEXT(1);
+    OPCODE(B8) p &= ~FlagV; NEXT(1);
+    OPCODE(D8) p &= ~FlagD; NEXT(1);
+    OPCODE(F8) p |= FlagD; NEXT(1);
+    OPCODE(EA) NEXT(1);
 
     // The 105 undocumented opcodes, by charge: the opcode byte alone, logged.
     UNDOCUMENTED(02) UNDOCUMENTED(0B) UNDOCUMENTED(12) UNDOCUMENTED(1A) UNDOCUMENTED(22) UNDOCUMENTED(2B)
@@ -471,53 +547,52 @@ next:
     UNDOCUMENTED(89) UNDOCUMENTED(8B) UNDOCUMENTED(92) UNDOCUMENTED(AB) UNDOCUMENTED(B2) UNDOCUMENTED(C2)
     UNDOCUMENTED(CB) UNDOCUMENTED(D2) UNDOCUMENTED(DA) UNDOCUMENTED(E2) UNDOCUMENTED(EB) UNDOCUMENTED(F2)
     UNDOCUMENTED(FA)
-        remaining -= 2;
+        charge = 2;
         goto undocumented;
     UNDOCUMENTED(04) UNDOCUMENTED(44) UNDOCUMENTED(64) UNDOCUMENTED(87) UNDOCUMENTED(A7)
-        remaining -= 3;
+        charge = 3;
         goto undocumented;
     UNDOCUMENTED(0C) UNDOCUMENTED(14) UNDOCUMENTED(34) UNDOCUMENTED(54) UNDOCUMENTED(74) UNDOCUMENTED(8F)
     UNDOCUMENTED(97) UNDOCUMENTED(AF) UNDOCUMENTED(B7) UNDOCUMENTED(BF) UNDOCUMENTED(D4) UNDOCUMENTED(F4)
-        remaining -= 4;
+        charge = 4;
         goto undocumented;
     UNDOCUMENTED(07) UNDOCUMENTED(1C) UNDOCUMENTED(27) UNDOCUMENTED(3C) UNDOCUMENTED(47) UNDOCUMENTED(5C)
     UNDOCUMENTED(67) UNDOCUMENTED(7C) UNDOCUMENTED(9B) UNDOCUMENTED(9C) UNDOCUMENTED(9E) UNDOCUMENTED(9F)
     UNDOCUMENTED(B3) UNDOCUMENTED(BB) UNDOCUMENTED(C7) UNDOCUMENTED(DC) UNDOCUMENTED(E7) UNDOCUMENTED(FC)
-        remaining -= 5;
+        charge = 5;
         goto undocumented;
     UNDOCUMENTED(0F) UNDOCUMENTED(17) UNDOCUMENTED(2F) UNDOCUMENTED(37) UNDOCUMENTED(4F) UNDOCUMENTED(57)
     UNDOCUMENTED(6F) UNDOCUMENTED(77) UNDOCUMENTED(83) UNDOCUMENTED(93) UNDOCUMENTED(A3) UNDOCUMENTED(CF)
     UNDOCUMENTED(D7) UNDOCUMENTED(EF) UNDOCUMENTED(F7)
-        remaining -= 6;
+        charge = 6;
         goto undocumented;
     UNDOCUMENTED(1B) UNDOCUMENTED(1F) UNDOCUMENTED(3B) UNDOCUMENTED(3F) UNDOCUMENTED(5B) UNDOCUMENTED(5F)
     UNDOCUMENTED(7B) UNDOCUMENTED(7F) UNDOCUMENTED(DB) UNDOCUMENTED(DF) UNDOCUMENTED(FB) UNDOCUMENTED(FF)
-        remaining -= 7;
+        charge = 7;
         goto undocumented;
     UNDOCUMENTED(03) UNDOCUMENTED(13) UNDOCUMENTED(23) UNDOCUMENTED(33) UNDOCUMENTED(43) UNDOCUMENTED(53)
     UNDOCUMENTED(63) UNDOCUMENTED(73) UNDOCUMENTED(C3) UNDOCUMENTED(D3) UNDOCUMENTED(E3) UNDOCUMENTED(F3)
-        remaining -= 8;
+        charge = 8;
         goto undocumented;
     undocumented:
-        if constexpr (kStep)
+        if constexpr (kStep) {
             DebugLog("illegal instruction\n");
-        else
-            goto stop;
-        NEXT;
+            calledOut = true;
+        } else {
+            goto leave;
+        }
+        NEXT(1);
 
-done:
-    regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
-    budgetLeft = remaining;
-    return false;
+leave:
+    // With budget left, the fast form leaves the instruction at PC, not
+    // begun, to the stepping form.
+    regs = Registers{uint16_t(pc), uint8_t(s), uint8_t(PackP(p, nz)), uint8_t(a), uint8_t(x), uint8_t(y)};
+    return slack + 1 + reserve;
 
-stop:
-    // The instruction at opcodeAt is left for the stepping form, uncharged.
-    regs = Registers{uint16_t(opcodeAt), uint8_t(s), uint8_t(p), uint8_t(a), uint8_t(x), uint8_t(y)};
-    budgetLeft = remaining + kCharge[mem[opcodeAt & 0xFFFF]];
-    return true;
-
-#undef FETCH
-#undef FETCH16
+#undef OPERAND
+#undef OPERAND16
+#undef SHARE_BUDGET
+#undef JUMP
 #undef READ
 #undef WRITE
 #undef READ16
@@ -539,4 +614,6 @@ stop:
 #undef OPCODE
 #undef UNDOCUMENTED
 #undef NEXT
+#undef JUMPED
+#undef GO_ON
 }

@@ -77,9 +77,11 @@ private:
     // `pushedP`, clear D, set the bits of `setP`, load PC from `vector`.
     void EnterInterrupt(uint8_t pushedP, uint8_t setP, uint16_t vector);
 
-    // exec6280_execute.cpp: the fast form (kStep false) runs until the budget
-    // is spent and returns false, or returns true in front of an instruction
-    // that needs a handler or the log; the stepping form runs one instruction.
+    // exec6280_execute.cpp: both forms return the budget left. The fast form
+    // (kStep false) runs until the budget is spent, or stops with budget left
+    // in front of an instruction that needs a handler or the log, or whose
+    // bytes could run past $FFFF; the stepping form runs one instruction, and
+    // the next ones while they call a handler or the log.
     template <bool kStep>
-    bool Run(int32_t& remaining);
+    int32_t Run(int32_t budgetLeft);
 };

@@ -2,6 +2,7 @@
 // addressing, the data paths they take, and the undocumented opcodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -304,6 +305,68 @@ TEST_P(Exec6280Step, GivesTheExpectedState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Exec6280Step, testing::ValuesIn(kStepCases), CaseName());
+
+// Several instructions in one Execute call, so that flags and PC pass from
+// one instruction to the next inside the loop rather than through the
+// registers between calls. `steps` is unused; the budget is `cycles`.
+const StepCase kRunCases[] = {
+    {"PLP with N and Z both set drives BMI, BEQ and PHP",
+     {0x28, 0x30, 0x02, 0xA9, 0x11, 0xF0, 0x02, 0xA2, 0x22, 0x08}, {0x0200, 0, 0, 0, 0xFE, 0x20}, {{0x01FF, 0x82}}, 0,
+     {0x020A, 0, 0, 0, 0xFE, 0xA2}, {{0x01FF, 0xA2}}, 13},
+    {"BIT with N and Z both set drives BMI, BEQ and PHP",
+     {0x24, 0x10, 0x30, 0x02, 0xA9, 0x11, 0xF0, 0x02, 0xA2, 0x22, 0x08}, {0x0200, 0x01, 0, 0, 0xFF, 0x61},
+     {{0x0010, 0x80}}, 0, {0x020B, 0x01, 0, 0, 0xFE, 0xA3}, {{0x01FF, 0xA3}}, 12},
+    {"a load's N and Z drive BPL and BNE", {0xA9, 0x01, 0x10, 0x02, 0xA2, 0x22, 0xD0, 0x02, 0xA0, 0x33, 0x08},
+     {0x0200, 0, 0, 0, 0xFF, 0xA2}, {}, 0, {0x020B, 0x01, 0, 0, 0xFE, 0x20}, {{0x01FF, 0x20}}, 11},
+    {"straight on across $FFFF", {0xA9, 0x01, 0xEA, 0xAD, 0x00, 0x30, 0xA2, 0x05}, {0xFFFA, 0, 0, 0, 0xFF, 0x20},
+     {{0x3000, 0x77}}, 0, {0x0002, 0x77, 0x05, 0, 0xFF, 0x20}, {}, 10},
+    {"branch forwards past $FFFF", {0xD0, 0x7F}, {0xFFF0, 0, 0, 0, 0xFF, 0x20}, {{0x0071, 0xA9}, {0x0072, 0x42}}, 0,
+     {0x0073, 0x42, 0, 0, 0xFF, 0x20}, {}, 5},
+    {"branch backwards below $0000", {0xD0, 0xDE}, {0x0010, 0, 0, 0, 0xFF, 0x20}, {{0xFFF0, 0xA9}, {0xFFF1, 0x42}}, 0,
+     {0xFFF2, 0x42, 0, 0, 0xFF, 0x20}, {}, 5},
+};
+
+class Exec6280Run : public testing::TestWithParam<StepCase> {};
+
+TEST_P(Exec6280Run, GivesTheExpectedState) {
+    const StepCase& c = GetParam();
+    Machine m;
+    for (const auto& [address, value] : c.memory)
+        m.memory[address] = value;
+    uint16_t at = c.before.pc;
+    for (uint8_t b : c.code)
+        m.memory[at++] = b;
+    ASSERT_EQ(m.Create(), S_OK);
+    m.cpu->SetRegisters(&c.before);
+
+    EXPECT_EQ(m.cpu->Execute(c.cycles), c.cycles);
+    const EclRegs6280 r = m.Regs();
+    EXPECT_EQ(r.pc, c.after.pc);
+    EXPECT_EQ(r.a, c.after.a);
+    EXPECT_EQ(r.x, c.after.x);
+    EXPECT_EQ(r.y, c.after.y);
+    EXPECT_EQ(r.s, c.after.s);
+    EXPECT_EQ(r.p, c.after.p);
+    for (const auto& [address, value] : c.expected)
+        EXPECT_EQ(m.memory[address], value) << "at $" << std::hex << address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Exec6280Run, testing::ValuesIn(kRunCases), CaseName());
+
+// A block full of $A9: LDA #$A9 after LDA #$A9, two bytes in two cycles, in
+// one long straight run round the whole space and on.
+TEST(Exec6280Run, LoadsRoundTheWholeSpaceInOneCall) {
+    Machine m;
+    std::fill(m.memory.get(), m.memory.get() + 0x10000, uint8_t{0xA9});
+    ASSERT_EQ(m.Create(), S_OK);
+    m.SetRegs(0x0101, 0, 0, 0, 0xFF, 0x22);
+    const int32_t instructions = 0x8000 + 0x80;
+    EXPECT_EQ(m.cpu->Execute(2 * instructions), 2 * instructions);
+    const EclRegs6280 r = m.Regs();
+    EXPECT_EQ(r.pc, 0x0201);
+    EXPECT_EQ(r.a, 0xA9);
+    EXPECT_EQ(r.p, 0xA0);
+}
 
 // The handler calls an instruction makes: instruction and stack bytes never
 // go through the map, read-modify-write is one read and one write.
