@@ -108,6 +108,7 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
     machine.RunFlags |= flag;
     --c.ip;
     c.windowEnd = 0;
+    c.Clamp();
 }
 
 }  // namespace
@@ -147,15 +148,14 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
 // A handler: its label and the charge of its table cost.
 #define OP(n) op_##n : c.budget -= cycleTable[n];
 
-// End of every handler: the line test, the window test, the next dispatch.
-// A handler that raises RunFlags leaves the window closed behind it (a stop,
-// or a Load after a call, opens none while RunFlags is set), so the stop
-// test waits in the resync.
+// End of every handler: the budget test, which stands for the line and the
+// window tests (see CpuCore::budget), and the next dispatch. A handler that
+// raises RunFlags leaves the window closed behind it (a stop, or a Load after
+// a call, opens none while RunFlags is set), so the stop test waits in the
+// resync.
 #define NEXT                                   \
-    if (c.budget <= 0) [[unlikely]]            \
-        goto lineDone;                         \
-    if (c.ip >= c.windowEnd) [[unlikely]]      \
-        goto resync;                           \
+    if (c.budget < 0) [[unlikely]]             \
+        goto spent;                            \
     goto* handlers[c.Inline()];
 
 #define ROW(h)                                                                              \
@@ -472,6 +472,16 @@ void ExecuteLine() {
     OP(0xFE) RMW_MEM(AbsX, Inc) NEXT
     OP(0xFF) BRANCH_ZP(7, 1) NEXT
     // clang-format on
+
+spent:
+    c.budget += c.held;
+    c.held = 0;
+    if (c.budget < 0)
+        goto lineDone;
+    if (c.ip >= c.windowEnd)
+        goto resync;
+    c.Clamp();
+    goto* handlers[c.Inline()];
 
 resync:
     if (machine.RunFlags != 0) [[unlikely]]

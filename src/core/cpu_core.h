@@ -5,6 +5,7 @@
 //
 //   CodeWindow, TailWindow   where opcodes are fetched from
 //   CpuCore          working copies of A, X, Y, S, P, PC and the line budget
+//   Clamp            the budget held down to the bytes left in the window
 //   Load, Store      from and back into `machine`; Reload: both, around a call
 //   Pc, Sync, Jump   the program counter as a position in the code window
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
@@ -75,7 +76,14 @@ struct CpuCore {
     uintptr_t ip, windowEnd, origin;
     bool ioCode;
     uint8_t a, x, y, s, p;
-    int32_t budget;
+    // The cycles left in the line are budget + held + 1. Every instruction
+    // costs at least as many cycles as it has bytes, so while budget stays
+    // below the bytes left in the window, a budget still not negative after
+    // an instruction also means its successor starts inside the window: one
+    // test, on the sign the subtraction leaves, covers both. When it fails,
+    // the handlers' tail adds held back and tells a spent line from a spent
+    // window.
+    int32_t budget, held;
 
     // The window first: the tail window's call then comes before the
     // registers are live.
@@ -86,20 +94,22 @@ struct CpuCore {
         y = machine.Y;
         s = machine.S;
         p = machine.P;
-        budget = machine.cycleBudget;
+        budget = machine.cycleBudget - 1;
+        held = 0;
+        Clamp();
     }
     // Out of line on purpose, and by value so the working copies never need
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, p, budget); }
+    CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, p, budget + held + 1); }
     // Every call the handlers make (I/O, the video controller, a tail window,
     // the rare instructions) sits between a Store and a Load, so no working
     // register lives across a call and all of them can stay in host
     // registers that calls clobber. The devices read none of the CPU
     // registers, so storing them early changes nothing.
     [[gnu::cold]] CPU_INLINE void Reload(uint16_t pc) {
-        StoreRegisters(pc, a, x, y, s, p, budget);
+        StoreRegisters(pc, a, x, y, s, p, budget + held + 1);
         Load();
     }
     [[gnu::noinline]] static void StoreRegisters(uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
@@ -117,6 +127,16 @@ struct CpuCore {
 
     CPU_INLINE uint16_t Pc() const { return static_cast<uint16_t>(ip - origin); }
 
+    // After any move of ip or windowEnd other than fetching: a closed window,
+    // or ip at or past its end, leaves nothing.
+    CPU_INLINE void Clamp() { ClampTo(windowEnd > ip ? static_cast<int32_t>(windowEnd - ip) : 0); }
+    CPU_INLINE void ClampTo(int32_t left) {
+        if (left <= budget) [[unlikely]] {
+            held += budget - (left - 1);
+            budget = left - 1;
+        }
+    }
+
     // Opens the window at pc. Reading the page directly is what the MPR and
     // readBank give for every byte of the window, as long as the MPRs stay
     // as they are (TAM syncs again). Code in the I/O segment gets a window of
@@ -125,9 +145,10 @@ struct CpuCore {
     // RunFlags is already set.
     CPU_INLINE void Sync(uint16_t pc) {
         const uint8_t bank = machine.mpr[pc >> 13];
-        if ((pc & 0x1FFF) < WindowSpan && bank != BankIo) [[likely]]
+        if ((pc & 0x1FFF) < WindowSpan && bank != BankIo) [[likely]] {
             Open(pc);
-        else
+            Clamp();
+        } else
             Reload(pc);
     }
     CPU_INLINE void Open(uint16_t pc) {
@@ -152,9 +173,10 @@ struct CpuCore {
     // A target inside the current window needs no new one.
     CPU_INLINE void Jump(uint16_t target) {
         const uintptr_t at = origin + target;
-        if (windowEnd - 1 - at < WindowSpan) [[likely]]
+        if (windowEnd - 1 - at < WindowSpan) [[likely]] {
             ip = at;
-        else
+            ClampTo(static_cast<int32_t>(windowEnd - at));
+        } else
             Sync(target);
     }
 
@@ -384,13 +406,15 @@ struct CpuCore {
     // ---- Control flow ------------------------------------------------------
 
     // The offset byte is read only when the branch is taken, which costs one
-    // cycle more. Forward out of the window is caught by the next fetch.
+    // cycle more.
     CPU_INLINE void Branch(bool taken) {
         if (taken) {
             const int8_t offset = static_cast<int8_t>(Operand());
             ip += static_cast<uintptr_t>(static_cast<intptr_t>(offset));
             --budget;
-            if (ip < windowEnd - WindowSpan) [[unlikely]]
+            if (windowEnd - 1 - ip < WindowSpan) [[likely]]
+                ClampTo(static_cast<int32_t>(windowEnd - ip));
+            else
                 Sync(Pc());
         } else {
             ++ip;
