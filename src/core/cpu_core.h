@@ -52,29 +52,24 @@ struct CodeWindow {
     uintptr_t ip;      // host address of the byte at PC
     uintptr_t end;     // an opcode at or above this needs a new window
     uintptr_t origin;  // ip - origin = PC (modulo 0x10000)
-    bool io;           // some byte of the window lies in a segment mapped to the I/O page
 };
 
 // An instruction at page offset 0x1FFA or later may run into the next
 // segment: its seven possible bytes are copied, each through its own MPR,
 // into codeTail, which becomes a window of one instruction (end 0).
 [[gnu::noinline]] inline CodeWindow TailWindow(uint16_t pc) {
-    bool io = false;
     for (int i = 0; i < 7; ++i) {
         const uint16_t at = static_cast<uint16_t>(pc + i);
-        const uint8_t bank = machine.mpr[at >> 13];
-        io |= bank == BankIo;
-        codeTail[i] = bankTables.readBank[bank][at & 0x1FFF];
+        codeTail[i] = bankTables.readBank[machine.mpr[at >> 13]][at & 0x1FFF];
     }
     const auto tail = reinterpret_cast<uintptr_t>(codeTail);
-    return {tail, 0, tail - pc, io};
+    return {tail, 0, tail - pc};
 }
 
 struct CpuCore {
     // PC lives as a pointer into the code page (see CodeWindow); Pc() gives
     // the 16-bit value.
     uintptr_t ip, windowEnd, origin;
-    bool ioCode;
     uint8_t a, x, y, s, p;
     // The cycles left in the line are budget + held + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
@@ -159,7 +154,6 @@ struct CpuCore {
             ip = page + offset;
             windowEnd = page + WindowSpan;
             origin = page - (pc & 0xE000);
-            ioCode = false;
             if (machine.RunFlags != 0) [[unlikely]]
                 windowEnd = 0;
         } else {
@@ -167,7 +161,6 @@ struct CpuCore {
             ip = w.ip;
             windowEnd = w.end;
             origin = w.origin;
-            ioCode = w.io;
         }
     }
     // A target inside the current window needs no new one.
@@ -190,14 +183,15 @@ struct CpuCore {
 
     // Address operands, branch offsets and block-move operands go through
     // the memory map like data; outside the I/O page that is the same byte
-    // as the window's.
+    // as the window's. Only a window of one instruction (end 0) can hold I/O
+    // code, so only there do they take the long way.
     CPU_INLINE uint8_t Operand() {
-        if (ioCode) [[unlikely]]
+        if (windowEnd == 0) [[unlikely]]
             return IoOperand();
         return Code(ip++);
     }
     CPU_INLINE uint16_t Operand16() {
-        if (ioCode) [[unlikely]] {
+        if (windowEnd == 0) [[unlikely]] {
             const uint8_t lo = IoOperand();
             return static_cast<uint16_t>(lo | IoOperand() << 8);
         }
