@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -382,6 +383,58 @@ TEST(InstructionFetch, BackwardBranchOutOfTheSegment) {
     m.RunLine(0x4000);
     EXPECT_EQ(machine.RunFlags, RunFlagTrap);
     EXPECT_EQ(machine.PC, 0x3FF2);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole line against single steps over the same code, for every budget up
+// to well past the segment end: the line must stop after the same
+// instruction, with the same overshoot, wherever it ends relative to the
+// segment's last bytes and to the jumps towards them.
+TEST(InstructionFetch, ALineNearTheSegmentEndStopsWhereSingleStepsDo) {
+    struct Row {
+        const char* name;
+        uint16_t start;
+        std::vector<uint8_t> code;  // at start, then NOPs
+    };
+    const Row rows[] = {
+        {"NOPs", 0x3FC0, {}},
+        {"JMP up to the end", 0x3F00, {0x4C, 0xF0, 0x3F}},
+        {"BRA up to the end", 0x3F80, {0x80, 0x70}},
+        {"BRA past the end", 0x3FE0, {0x80, 0x30}},
+        {"JSR up to the end", 0x3F00, {0x20, 0xF8, 0x3F}},
+    };
+    for (const Row& r : rows) {
+        for (int32_t budget = 1; budget <= 200; ++budget) {
+            RamCode m;
+            // NOPs from 0x3E00 to 0x41FF, with RAM page 2 at 0x4000; page 1,
+            // which follows page 0 in host memory, holds traps.
+            machine.mpr[2] = 0xFA;
+            std::memset(ramBlock + 0x1E00, 0xEA, 0x200);
+            std::memset(ramBlock + 2 * PageSize, 0xEA, 0x200);
+            std::memset(ramBlock + PageSize, 0x0B, 0x200);
+            for (size_t i = 0; i < r.code.size(); ++i)
+                ramBlock[r.start - 0x2000 + i] = r.code[i];
+            machine.PC = r.start;
+            const uint8_t s = machine.S;
+            int32_t spent = 0;
+            while (spent < budget)
+                spent += m.Step();
+            const uint16_t steppedPc = machine.PC;
+
+            machine.PC = r.start;
+            machine.S = s;
+            machine.RunFlags = 0;
+            machine.cycleBudget = budget;
+            ExecuteLine();
+            EXPECT_EQ(machine.RunFlags, RunFlagLineDone) << r.name << ", budget " << budget;
+            EXPECT_EQ(machine.PC, steppedPc) << r.name << ", budget " << budget;
+            EXPECT_EQ(machine.cycleBudget, budget - spent + LineCycles)
+                << r.name << ", budget " << budget;
+        }
+    }
 }
 
 }  // namespace
