@@ -406,9 +406,10 @@ struct CpuCore {
             const int8_t offset = static_cast<int8_t>(Operand());
             ip += static_cast<uintptr_t>(static_cast<intptr_t>(offset));
             --budget;
-            if (windowEnd - 1 - ip < WindowSpan) [[likely]]
-                ClampTo(static_cast<int32_t>(windowEnd - ip));
-            else
+            if (windowEnd - 1 - ip < WindowSpan) [[likely]] {
+                if (offset > 0)  // backwards leaves more room, never less
+                    ClampTo(static_cast<int32_t>(windowEnd - ip));
+            } else
                 Sync(Pc());
         } else {
             ++ip;
