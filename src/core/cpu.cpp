@@ -145,9 +145,8 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
         c.Load();                          \
     }
 
-// A handler: its label and its table cost, charged by NEXT right before the
-// test so the test can use the flags the subtraction leaves.
-#define OP(n) op_##n : { constexpr int32_t charge = cycleTable[n];
+// A handler: its label and the charge of its table cost.
+#define OP(n) op_##n : c.budget -= cycleTable[n];
 
 // End of every handler: the budget test, which stands for the line and the
 // window tests (see CpuCore::budget), and the next dispatch. A handler that
@@ -155,10 +154,9 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
 // a call, opens none while RunFlags is set), so the stop test waits in the
 // resync.
 #define NEXT                                   \
-    if ((c.budget -= charge) < 0) [[unlikely]] \
+    if (c.budget < 0) [[unlikely]]             \
         goto spent;                            \
-    goto* handlers[c.Inline()];                \
-    }
+    goto* handlers[c.Inline()];
 
 #define ROW(h)                                                                              \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5,           \
