@@ -276,11 +276,8 @@ const StepCase kStepCases[] = {
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class Exec6280Step : public testing::TestWithParam<StepCase> {};
-
-TEST_P(Exec6280Step, GivesTheExpectedState) {
-    const StepCase& c = GetParam();
-    Machine m;
+// The case's memory, code and registers in a new component.
+void Load(Machine& m, const StepCase& c) {
     for (const auto& [address, value] : c.memory)
         m.memory[address] = value;
     uint16_t at = c.before.pc;
@@ -288,10 +285,9 @@ TEST_P(Exec6280Step, GivesTheExpectedState) {
         m.memory[at++] = b;
     ASSERT_EQ(m.Create(), S_OK);
     m.cpu->SetRegisters(&c.before);
+}
 
-    int32_t cycles = 0;
-    for (int i = 0; i < c.steps; ++i)
-        cycles += m.cpu->Execute(1);
+void ExpectState(Machine& m, const StepCase& c) {
     const EclRegs6280 r = m.Regs();
     EXPECT_EQ(r.pc, c.after.pc);
     EXPECT_EQ(r.a, c.after.a);
@@ -301,6 +297,19 @@ TEST_P(Exec6280Step, GivesTheExpectedState) {
     EXPECT_EQ(r.p, c.after.p);
     for (const auto& [address, value] : c.expected)
         EXPECT_EQ(m.memory[address], value) << "at $" << std::hex << address;
+}
+
+class Exec6280Step : public testing::TestWithParam<StepCase> {};
+
+TEST_P(Exec6280Step, GivesTheExpectedState) {
+    const StepCase& c = GetParam();
+    Machine m;
+    ASSERT_NO_FATAL_FAILURE(Load(m, c));
+
+    int32_t cycles = 0;
+    for (int i = 0; i < c.steps; ++i)
+        cycles += m.cpu->Execute(1);
+    ExpectState(m, c);
     EXPECT_EQ(cycles, c.cycles);
 }
 
@@ -331,24 +340,10 @@ class Exec6280Run : public testing::TestWithParam<StepCase> {};
 TEST_P(Exec6280Run, GivesTheExpectedState) {
     const StepCase& c = GetParam();
     Machine m;
-    for (const auto& [address, value] : c.memory)
-        m.memory[address] = value;
-    uint16_t at = c.before.pc;
-    for (uint8_t b : c.code)
-        m.memory[at++] = b;
-    ASSERT_EQ(m.Create(), S_OK);
-    m.cpu->SetRegisters(&c.before);
+    ASSERT_NO_FATAL_FAILURE(Load(m, c));
 
     EXPECT_EQ(m.cpu->Execute(c.cycles), c.cycles);
-    const EclRegs6280 r = m.Regs();
-    EXPECT_EQ(r.pc, c.after.pc);
-    EXPECT_EQ(r.a, c.after.a);
-    EXPECT_EQ(r.x, c.after.x);
-    EXPECT_EQ(r.y, c.after.y);
-    EXPECT_EQ(r.s, c.after.s);
-    EXPECT_EQ(r.p, c.after.p);
-    for (const auto& [address, value] : c.expected)
-        EXPECT_EQ(m.memory[address], value) << "at $" << std::hex << address;
+    ExpectState(m, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Exec6280Run, testing::ValuesIn(kRunCases), CaseName());
