@@ -97,7 +97,7 @@ CPU_INLINE void Tma(CpuCore& c) {
 
 CPU_INLINE void Brk(CpuCore& c) {
     c.PushPc();
-    c.Push(c.p | FlagB);
+    c.PushP(FlagB);
     c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
     c.Jump(VectorWord(VectorIrq2));
 }
@@ -182,7 +182,7 @@ void ExecuteLine() {
     OP(0x05) c.Ora(c.a, ramBlock[c.Zp()]); NEXT
     OP(0x06) RMW_ZP(Zp, Asl) NEXT
     OP(0x07) BIT_ZP(0, false) NEXT
-    OP(0x08) c.Push(c.p); NEXT
+    OP(0x08) c.PushP(0); NEXT
     OP(0x09) c.Ora(c.a, c.Inline()); NEXT
     OP(0x0A) c.a = c.Asl(c.a); NEXT
     OP(0x0B) Stop(c, RunFlagTrap); NEXT
@@ -191,7 +191,7 @@ void ExecuteLine() {
     OP(0x0E) RMW_MEM(Abs, Asl) NEXT
     OP(0x0F) BRANCH_ZP(0, 0) NEXT
 
-    OP(0x10) c.Branch(!(c.p & FlagN)); NEXT
+    OP(0x10) c.Branch(!c.Negative()); NEXT
     OP(0x11) c.Ora(c.a, c.Read(c.IndY())); NEXT
     OP(0x12) c.Ora(c.a, c.Read(c.Ind())); NEXT
     OP(0x13) VIDEO_STORE(vdc_write_low); NEXT
@@ -222,7 +222,7 @@ void ExecuteLine() {
     OP(0x25) c.And(c.a, ramBlock[c.Zp()]); NEXT
     OP(0x26) RMW_ZP(Zp, Rol) NEXT
     OP(0x27) BIT_ZP(2, false) NEXT
-    OP(0x28) c.p = c.Pull(); NEXT
+    OP(0x28) c.SetP(c.Pull()); NEXT
     OP(0x29) c.And(c.a, c.Inline()); NEXT
     OP(0x2A) c.a = c.Rol(c.a); NEXT
     OP(0x2B) Stop(c, RunFlagIllegal); NEXT
@@ -231,7 +231,7 @@ void ExecuteLine() {
     OP(0x2E) RMW_MEM(Abs, Rol) NEXT
     OP(0x2F) BRANCH_ZP(2, 0) NEXT
 
-    OP(0x30) c.Branch(c.p & FlagN); NEXT
+    OP(0x30) c.Branch(c.Negative()); NEXT
     OP(0x31) c.And(c.a, c.Read(c.IndY())); NEXT
     OP(0x32) c.And(c.a, c.Read(c.Ind())); NEXT
     OP(0x33) Stop(c, RunFlagIllegal); NEXT
@@ -248,7 +248,7 @@ void ExecuteLine() {
     OP(0x3E) RMW_MEM(AbsX, Rol) NEXT
     OP(0x3F) BRANCH_ZP(3, 0) NEXT
 
-    OP(0x40) c.p = c.Pull() & ~FlagT; c.Jump(static_cast<uint16_t>(c.PullWord() + 1)); NEXT
+    OP(0x40) c.SetP(c.Pull() & ~FlagT); c.Jump(static_cast<uint16_t>(c.PullWord() + 1)); NEXT
     OP(0x41) c.Eor(c.a, c.Read(c.IndX())); NEXT
     OP(0x42) { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
     OP(0x43) Tma(c); NEXT
@@ -421,7 +421,7 @@ void ExecuteLine() {
     OP(0xCE) RMW_MEM(Abs, Dec) NEXT
     OP(0xCF) BRANCH_ZP(4, 1) NEXT
 
-    OP(0xD0) c.Branch(!(c.p & FlagZ)); NEXT
+    OP(0xD0) c.Branch(!c.Zero()); NEXT
     OP(0xD1) c.Cmp(c.a, c.Read(c.IndY())); NEXT
     OP(0xD2) c.Cmp(c.a, c.Read(c.Ind())); NEXT
     OP(0xD3) c.Store(); BlockMove<Step::Up, Step::Stay>(); c.Load(); NEXT
@@ -455,7 +455,7 @@ void ExecuteLine() {
     OP(0xEE) RMW_MEM(Abs, Inc) NEXT
     OP(0xEF) BRANCH_ZP(6, 1) NEXT
 
-    OP(0xF0) c.Branch(c.p & FlagZ); NEXT
+    OP(0xF0) c.Branch(c.Zero()); NEXT
     OP(0xF1) c.Sbc(c.a, c.Read(c.IndY())); NEXT
     OP(0xF2) c.Sbc(c.a, c.Read(c.Ind())); NEXT
     OP(0xF3) c.Store(); BlockMove<Step::Alternate, Step::Up>(); c.Load(); NEXT

@@ -70,7 +70,11 @@ struct CpuCore {
     // PC lives as a pointer into the code page (see CodeWindow); Pc() gives
     // the 16-bit value.
     uintptr_t ip, windowEnd, origin;
-    uint8_t a, x, y, s, p;
+    uint8_t a, x, y, s;
+    // P's N and Z live apart, as the last result they came from (see Nz):
+    // p holds the other six bits, and its N and Z bits are stale.
+    uint8_t p;
+    uint32_t nz;
     // The cycles left in the line are budget + held + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
     // below the bytes left in the window, a budget still not negative after
@@ -89,6 +93,7 @@ struct CpuCore {
         y = machine.Y;
         s = machine.S;
         p = machine.P;
+        nz = UnpackNz(p);
         budget = machine.cycleBudget - 1;
         held = 0;
         Clamp();
@@ -97,14 +102,14 @@ struct CpuCore {
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, p, budget + held + 1); }
+    CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, P(), budget + held + 1); }
     // Every call the handlers make (I/O, the video controller, a tail window,
     // the rare instructions) sits between a Store and a Load, so no working
     // register lives across a call and all of them can stay in host
     // registers that calls clobber. The devices read none of the CPU
     // registers, so storing them early changes nothing.
     [[gnu::cold]] CPU_INLINE void Reload(uint16_t pc) {
-        StoreRegisters(pc, a, x, y, s, p, budget + held + 1);
+        StoreRegisters(pc, a, x, y, s, P(), budget + held + 1);
         Load();
     }
     [[gnu::noinline]] static void StoreRegisters(uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
@@ -280,8 +285,28 @@ struct CpuCore {
     }
 
     // ---- Flags -----------------------------------------------------------
+    // Setting N and Z from a result is the hottest flag work, so it only
+    // keeps the result: nz's low byte is zero exactly when Z is set, and N
+    // is bit 7 or bit 8 (bit 8 serves the instructions whose N and Z come
+    // from different bytes). P() builds the flag byte through nzFlagTable
+    // where it is seen: pushes and the stores back into `machine`.
 
-    CPU_INLINE void Nz(uint8_t v) { p = (p & 0x7D) | nzFlagTable[v]; }
+    CPU_INLINE void Nz(uint8_t v) { nz = v; }
+    CPU_INLINE void NzFrom(uint8_t forZ, uint8_t forN) {
+        nz = uint32_t{forZ != 0} | uint32_t{forN & 0x80u} << 1;
+    }
+    CPU_INLINE bool Negative() const { return nz & 0x180; }
+    CPU_INLINE bool Zero() const { return (nz & 0xFF) == 0; }
+    CPU_INLINE uint8_t P() const {
+        return static_cast<uint8_t>((p & 0x7D) | nzFlagTable[nz & 0xFF] | ((nz >> 1) & FlagN));
+    }
+    CPU_INLINE static uint32_t UnpackNz(uint8_t flags) {
+        return ((~flags >> 1) & 1u) | uint32_t{flags & FlagN} << 1;
+    }
+    CPU_INLINE void SetP(uint8_t flags) {
+        p = flags;
+        nz = UnpackNz(flags);
+    }
     CPU_INLINE void Carry(bool c) { p = (p & 0xFE) | uint8_t{c}; }
 
     // ---- ALU: t is A, or the zero-page byte at X under SET ---------------
@@ -297,9 +322,9 @@ struct CpuCore {
         }
         const uint32_t sum = t + v + (p & FlagC);
         const uint8_t r = static_cast<uint8_t>(sum);
-        p = (p & 0x3C) | nzFlagTable[r] | static_cast<uint8_t>(sum >> 8) |
+        p = (p & 0xBC) | static_cast<uint8_t>(sum >> 8) |
             static_cast<uint8_t>(((t ^ r) & (v ^ r) & 0x80) >> 1);
-        t = r;
+        nz = t = r;
     }
     CPU_INLINE void Sbc(uint8_t& t, uint8_t v) {
         if (p & FlagD) [[unlikely]] {
@@ -308,9 +333,9 @@ struct CpuCore {
         }
         const int32_t diff = int32_t{t} - v - (1 - (p & FlagC));
         const uint8_t r = static_cast<uint8_t>(diff);
-        p = (p & 0x3C) | nzFlagTable[r] | uint8_t{diff >= 0} |
+        p = (p & 0xBC) | uint8_t{diff >= 0} |
             static_cast<uint8_t>(((t ^ r) & (t ^ v) & 0x80) >> 1);
-        t = r;
+        nz = t = r;
     }
     // Decimal mode works digit by digit and keeps N, V and Z.
     void AdcDecimal(uint8_t& t, uint8_t v) {
@@ -342,10 +367,12 @@ struct CpuCore {
     }
 
     CPU_INLINE void Cmp(uint8_t r, uint8_t v) {
-        p = (p & 0x7C) | nzFlagTable[static_cast<uint8_t>(r - v)] | uint8_t{r >= v};
+        Carry(r >= v);
+        nz = static_cast<uint8_t>(r - v);
     }
     CPU_INLINE void Bit(uint8_t v) {
-        p = (p & 0x3D) | (v & 0xC0) | ((a & v) ? 0 : FlagZ);
+        p = (p & 0xBF) | (v & FlagV);
+        NzFrom(a & v, v);
     }
 
     // ---- Read-modify-write operations: return the value to write back ------
@@ -385,16 +412,17 @@ struct CpuCore {
     // N and V come from the written byte, Z from A AND the byte as read.
     CPU_INLINE uint8_t Tsb(uint8_t v) {
         const uint8_t r = v | a;
-        p = (p & 0x3D) | (r & 0xC0) | ((a & v) ? 0 : FlagZ);
+        Tst(a, v, r);
         return r;
     }
     CPU_INLINE uint8_t Trb(uint8_t v) {
         const uint8_t r = v & static_cast<uint8_t>(~a);
-        p = (p & 0x3D) | (r & 0xC0) | ((a & v) ? 0 : FlagZ);
+        Tst(a, v, r);
         return r;
     }
     CPU_INLINE void Tst(uint8_t mask, uint8_t forZ, uint8_t forNv) {
-        p = (p & 0x3D) | (forNv & 0xC0) | ((mask & forZ) ? 0 : FlagZ);
+        p = (p & 0xBF) | (forNv & FlagV);
+        NzFrom(mask & forZ, forNv);
     }
 
     // ---- Control flow ------------------------------------------------------
@@ -416,4 +444,5 @@ struct CpuCore {
         }
     }
     CPU_INLINE void PushPc() { PushWord(Pc()); }
+    CPU_INLINE void PushP(uint8_t extra) { Push(P() | extra); }
 };
