@@ -164,11 +164,15 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
         &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
 
 void ExecuteLine() {
-    static void* const handlers[256] = {
+    static void* const handlerTable[256] = {
         ROW(0x0), ROW(0x1), ROW(0x2), ROW(0x3), ROW(0x4), ROW(0x5), ROW(0x6), ROW(0x7),
         ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
     };
 
+    // Hidden from the optimiser, the table's address is computed once per
+    // line instead of once per dispatch.
+    void* const* handlers = handlerTable;
+    asm("" : "+r"(handlers));
     CpuCore c;
     c.Load();
     goto* handlers[c.Inline()];
@@ -494,5 +498,5 @@ lineDone:
     c.budget += LineCycles;
     machine.RunFlags |= RunFlagLineDone;
 leave:
-    c.Store();
+    c.StoreInline();
 }

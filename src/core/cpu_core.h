@@ -112,6 +112,17 @@ struct CpuCore {
         StoreRegisters(pc, a, x, y, s, P(), budget + held + 1);
         Load();
     }
+    // The end of a line stores in place: no call is left for anything to
+    // be carried across.
+    CPU_INLINE void StoreInline() const {
+        machine.A = a;
+        machine.X = x;
+        machine.Y = y;
+        machine.S = s;
+        machine.P = P();
+        machine.PC = Pc();
+        machine.cycleBudget = budget + held + 1;
+    }
     [[gnu::noinline]] static void StoreRegisters(uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
         machine.A = a;
@@ -301,7 +312,7 @@ struct CpuCore {
         return static_cast<uint8_t>((p & 0x7D) | nzFlagTable[nz & 0xFF] | ((nz >> 1) & FlagN));
     }
     CPU_INLINE static uint32_t UnpackNz(uint8_t flags) {
-        return ((~flags >> 1) & 1u) | uint32_t{flags & FlagN} << 1;
+        return (~flags & FlagZ) | static_cast<uint32_t>(flags & FlagN) << 1;
     }
     CPU_INLINE void SetP(uint8_t flags) {
         p = flags;
