@@ -3,7 +3,9 @@
 // own copy of the line and stop tests and the next dispatch, so the host's
 // branch predictor sees one indirect jump per handler rather than one shared
 // jump for all of them. Opcodes come from the code window of cpu_core.h; a
-// fetch past its end goes through `resync`, which opens the next one.
+// fetch past its end goes through `resync`, which opens the next one or, where
+// none opens, runs the instruction as a step: the same handlers instantiated
+// with every byte fetched through the memory map, ending after one instruction.
 #include "core/cpu.h"
 
 #include "core/cpu_core.h"
@@ -32,7 +34,7 @@ CPU_INLINE uint16_t Advance(uint16_t address) {
 // length of 0 moves nothing.
 template <Step sourceStep, Step destinationStep>
 [[gnu::noinline]] void BlockMove() {
-    CpuCore c;
+    CpuCore<Fetch::Step> c;
     c.Load();
     uint16_t source = c.Operand16();
     uint16_t destination = c.Operand16();
@@ -48,7 +50,7 @@ template <Step sourceStep, Step destinationStep>
 // SET: the next opcode, if it is ORA, AND, EOR or ADC in one of four modes,
 // works on the zero-page byte at X in place of A.
 [[gnu::noinline]] void SetPrefix() {
-    CpuCore c;
+    CpuCore<Fetch::Step> c;
     c.Load();
     const uint8_t opcode = c.Operand();
     c.budget -= cycleTable[opcode];
@@ -78,7 +80,8 @@ template <Step sourceStep, Step destinationStep>
     c.Store();
 }
 
-CPU_INLINE void Tam(CpuCore& c) {
+template <Fetch F>
+CPU_INLINE void Tam(CpuCore<F>& c) {
     const uint8_t mask = c.Inline();
     for (int k = 0; k < 8; ++k)
         if (mask & (1 << k))
@@ -87,7 +90,8 @@ CPU_INLINE void Tam(CpuCore& c) {
 }
 
 // Several bits: the highest selected MPR wins; none: 0.
-CPU_INLINE void Tma(CpuCore& c) {
+template <Fetch F>
+CPU_INLINE void Tma(CpuCore<F>& c) {
     const uint8_t mask = c.Inline();
     c.a = 0;
     for (int k = 0; k < 8; ++k)
@@ -95,7 +99,8 @@ CPU_INLINE void Tma(CpuCore& c) {
             c.a = machine.mpr[k];
 }
 
-CPU_INLINE void Brk(CpuCore& c) {
+template <Fetch F>
+CPU_INLINE void Brk(CpuCore<F>& c) {
     c.PushPc();
     c.PushP(FlagB);
     c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
@@ -104,12 +109,18 @@ CPU_INLINE void Brk(CpuCore& c) {
 
 // The opcode stays under PC so the stop message names it; the closed window
 // sends the next fetch to the resync, which sees the flag.
-CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
+template <Fetch F>
+CPU_INLINE void Stop(CpuCore<F>& c, uint16_t flag) {
     machine.RunFlags |= flag;
     --c.ip;
     c.windowEnd = 0;
     c.Clamp();
 }
+
+template <Fetch F>
+void Run();
+
+[[gnu::noinline]] void StepInstruction() { Run<Fetch::Step>(); }
 
 }  // namespace
 
@@ -148,12 +159,14 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
 // A handler: its label and the charge of its table cost.
 #define OP(n) op_##n : c.budget -= cycleTable[n];
 
-// End of every handler: the budget test, which stands for the line and the
-// window tests (see CpuCore::budget), and the next dispatch. A handler that
-// raises RunFlags leaves the window closed behind it (a stop, or a Load after
-// a call, opens none while RunFlags is set), so the stop test waits in the
-// resync.
+// End of every handler. In the line loop: the budget test, which stands for
+// the line and the window tests (see CpuCore::budget), and the next dispatch.
+// A handler that raises RunFlags leaves the window closed behind it (a stop,
+// or a Load after a call, opens none while RunFlags is set), so the stop test
+// waits in the resync. A step ends after its one instruction.
 #define NEXT                                   \
+    if constexpr (F == Fetch::Step)            \
+        goto leave;                            \
     if (c.budget < 0) [[unlikely]]             \
         goto spent;                            \
     goto* handlers[c.Inline()];
@@ -163,19 +176,26 @@ CPU_INLINE void Stop(CpuCore& c, uint16_t flag) {
         &&op_##h##6, &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B,       \
         &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
 
-void ExecuteLine() {
+void ExecuteLine() { Run<Fetch::Window>(); }
+
+namespace {
+
+template <Fetch F>
+void Run() {
     static void* const handlerTable[256] = {
         ROW(0x0), ROW(0x1), ROW(0x2), ROW(0x3), ROW(0x4), ROW(0x5), ROW(0x6), ROW(0x7),
         ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
     };
-
     // Hidden from the optimiser, the table's address is computed once per
     // line instead of once per dispatch.
     void* const* handlers = handlerTable;
     asm("" : "+r"(handlers));
-    CpuCore c;
+
+    CpuCore<F> c;
     c.Load();
-    goto* handlers[c.Inline()];
+    if (F == Fetch::Step || c.windowEnd != 0) [[likely]]
+        goto* handlers[c.Inline()];
+    goto step;
 
     // clang-format off
     OP(0x00) Brk(c); NEXT
@@ -491,7 +511,13 @@ resync:
     if (machine.RunFlags != 0) [[unlikely]]
         goto leave;
     c.Sync(c.Pc());
-    goto* handlers[c.Inline()];
+    if (c.windowEnd != 0) [[likely]]
+        goto* handlers[c.Inline()];
+step:
+    c.Store();
+    StepInstruction();
+    c.Load();
+    NEXT
 
 lineDone:
     // The overshoot is carried into the next line.
@@ -500,3 +526,5 @@ lineDone:
 leave:
     c.StoreInline();
 }
+
+}  // namespace

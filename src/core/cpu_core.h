@@ -1,17 +1,18 @@
 // The interpreter's working state and the building blocks of its handlers:
 // operand fetches, addressing modes, the stack and the ALU. Only cpu.cpp
-// includes this; everything is inlined into ExecuteLine so the registers live
-// in host registers for the whole line.
+// includes this; everything is inlined into the handlers so the registers
+// live in host registers for the whole line.
 //
-//   CodeWindow, TailWindow   where opcodes are fetched from
-//   CpuCore          working copies of A, X, Y, S, P, PC and the line budget
+//   Fetch            a code window for the line loop, or one step through the memory map
+//   CpuCore<F>       working copies of A, X, Y, S, P, PC and the line budget
+//   Load, Store      from and back into `machine`
 //   Clamp            the budget held down to the bytes left in the window
-//   Load, Store      from and back into `machine`; Reload: both, around a call
-//   Pc, Sync, Jump   the program counter as a position in the code window
+//   Pc, Open, Sync, Jump   the program counter as a position in the code window
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
 //   Inline, Operand  operand bytes: through readBank, or through ReadMemory
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
 //   Push, Pull, PushWord, PullWord   the stack in RAM page 0
+//   Nz, P, SetP      N and Z as the last result, and the flag byte built from it
 //   Ora..Sbc, Cmp    the ALU, on A or on the SET target byte
 //   Asl..Ror, Tsb, Trb, Bit, Tst   shifts, bit tests and bit changes
 //   Branch, VectorWord             relative jumps, cartridge vectors
@@ -34,41 +35,34 @@ CPU_INLINE uint16_t VectorWord(uint16_t offset) {
     return static_cast<uint16_t>(page[offset] | page[offset + 1] << 8);
 }
 
-// The bytes of an instruction that starts in the last six bytes of a page,
-// gathered across the segment boundary (see CpuCore::Sync).
-inline uint8_t codeTail[8];
-
-// Where opcodes and inline operands are read from: a window of host memory
-// in which PC advances by plain pointer increments.
+// How an instruction's own bytes are fetched.
 //
-// A window is the page behind PC's MPR from its start up to the last offset
-// at which an instruction of up to seven bytes still fits, so it ends
-// WindowSpan bytes after its start. An end of 0 admits no opcode at all: the
-// next fetch opens a new window, and so does a jump backwards (the start
-// computed from the end lies above any address).
+// Window: the line loop reads opcodes and operands through a window of host
+// memory in which PC advances by plain pointer increments. A window is the
+// page behind PC's MPR from its start up to the last offset at which an
+// instruction of up to seven bytes still fits, so it ends WindowSpan bytes
+// after its start. Reading the page directly is what the MPR and readBank
+// give for every byte of the window, as long as the MPRs stay as they are
+// (TAM syncs again), and it is what ReadMemory gives for address operands as
+// long as the page is not the I/O page.
+//
+// Step: one instruction, every byte through the memory map as the access
+// table lists: opcodes and one-byte operands through the MPR and readBank,
+// address operands and branch offsets through ReadMemory. The line loop
+// hands over to it where no window opens: an instruction in the last six
+// bytes of a page, which may run into the next segment, and code in the I/O
+// segment.
+enum class Fetch { Window, Step };
+
 inline constexpr uintptr_t WindowSpan = PageSize - 6;
 
-struct CodeWindow {
-    uintptr_t ip;      // host address of the byte at PC
-    uintptr_t end;     // an opcode at or above this needs a new window
-    uintptr_t origin;  // ip - origin = PC (modulo 0x10000)
-};
+// Where a closed window points, so a stray fetch would read zeros.
+inline constexpr uint8_t closedWindow[8] = {};
 
-// An instruction at page offset 0x1FFA or later may run into the next
-// segment: its seven possible bytes are copied, each through its own MPR,
-// into codeTail, which becomes a window of one instruction (end 0).
-[[gnu::noinline]] inline CodeWindow TailWindow(uint16_t pc) {
-    for (int i = 0; i < 7; ++i) {
-        const uint16_t at = static_cast<uint16_t>(pc + i);
-        codeTail[i] = bankTables.readBank[machine.mpr[at >> 13]][at & 0x1FFF];
-    }
-    const auto tail = reinterpret_cast<uintptr_t>(codeTail);
-    return {tail, 0, tail - pc};
-}
-
+template <Fetch F>
 struct CpuCore {
-    // PC lives as a pointer into the code page (see CodeWindow); Pc() gives
-    // the 16-bit value.
+    // PC: in a window, a pointer into the code page (Pc() gives the 16-bit
+    // value); in a step, the value itself (origin 0).
     uintptr_t ip, windowEnd, origin;
     uint8_t a, x, y, s;
     // P's N and Z live apart, as the last result they came from (see Nz):
@@ -81,21 +75,19 @@ struct CpuCore {
     // an instruction also means its successor starts inside the window: one
     // test, on the sign the subtraction leaves, covers both. When it fails,
     // the handlers' tail adds held back and tells a spent line from a spent
-    // window.
+    // window. A closed window (end 0) leaves nothing, so the first test
+    // after the instruction fails. A step holds nothing back.
     int32_t budget, held;
 
-    // The window first: the tail window's call then comes before the
-    // registers are live.
     CPU_INLINE void Load() {
-        Open(machine.PC);
         a = machine.A;
         x = machine.X;
         y = machine.Y;
         s = machine.S;
-        p = machine.P;
-        nz = UnpackNz(p);
+        SetP(machine.P);
         budget = machine.cycleBudget - 1;
         held = 0;
+        Open(machine.PC);
         Clamp();
     }
     // Out of line on purpose, and by value so the working copies never need
@@ -103,15 +95,6 @@ struct CpuCore {
     // for a single store and then carries that packed value through every
     // dispatch.
     CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, P(), budget + held + 1); }
-    // Every call the handlers make (I/O, the video controller, a tail window,
-    // the rare instructions) sits between a Store and a Load, so no working
-    // register lives across a call and all of them can stay in host
-    // registers that calls clobber. The devices read none of the CPU
-    // registers, so storing them early changes nothing.
-    [[gnu::cold]] CPU_INLINE void Reload(uint16_t pc) {
-        StoreRegisters(pc, a, x, y, s, P(), budget + held + 1);
-        Load();
-    }
     // The end of a line stores in place: no call is left for anything to
     // be carried across.
     CPU_INLINE void StoreInline() const {
@@ -140,53 +123,57 @@ struct CpuCore {
 
     // After any move of ip or windowEnd other than fetching: a closed window,
     // or ip at or past its end, leaves nothing.
-    CPU_INLINE void Clamp() { ClampTo(windowEnd > ip ? static_cast<int32_t>(windowEnd - ip) : 0); }
+    CPU_INLINE void Clamp() {
+        if constexpr (F == Fetch::Window)
+            ClampTo(windowEnd > ip ? static_cast<int32_t>(windowEnd - ip) : 0);
+    }
     CPU_INLINE void ClampTo(int32_t left) {
-        if (left <= budget) [[unlikely]] {
-            held += budget - (left - 1);
-            budget = left - 1;
+        if constexpr (F == Fetch::Window) {
+            if (left <= budget) [[unlikely]] {
+                held += budget - (left - 1);
+                budget = left - 1;
+            }
         }
     }
 
-    // Opens the window at pc. Reading the page directly is what the MPR and
-    // readBank give for every byte of the window, as long as the MPRs stay
-    // as they are (TAM syncs again). Code in the I/O segment gets a window of
-    // one instruction, so the resync after it tests RunFlags for the I/O
-    // reads its address operands made; so does any window opened while
-    // RunFlags is already set.
-    CPU_INLINE void Sync(uint16_t pc) {
-        const uint8_t bank = machine.mpr[pc >> 13];
-        if ((pc & 0x1FFF) < WindowSpan && bank != BankIo) [[likely]] {
-            Open(pc);
-            Clamp();
-        } else
-            Reload(pc);
-    }
+    // Opens the window at pc, or leaves it closed where the instruction must
+    // be stepped, and while RunFlags is set, so that the resync after the
+    // instruction sees the flag.
     CPU_INLINE void Open(uint16_t pc) {
-        const uint8_t bank = machine.mpr[pc >> 13];
-        const auto page = reinterpret_cast<uintptr_t>(bankTables.readBank[bank]);
-        const uint32_t offset = pc & 0x1FFF;
-        if (offset < WindowSpan && bank != BankIo) [[likely]] {
-            ip = page + offset;
-            windowEnd = page + WindowSpan;
-            origin = page - (pc & 0xE000);
-            if (machine.RunFlags != 0) [[unlikely]]
-                windowEnd = 0;
+        if constexpr (F == Fetch::Step) {
+            ip = pc;
+            windowEnd = origin = 0;
         } else {
-            const CodeWindow w = TailWindow(pc);
-            ip = w.ip;
-            windowEnd = w.end;
-            origin = w.origin;
+            const uint8_t bank = machine.mpr[pc >> 13];
+            const auto page = reinterpret_cast<uintptr_t>(bankTables.readBank[bank]);
+            const uint32_t offset = pc & 0x1FFF;
+            if (offset < WindowSpan && bank != BankIo && machine.RunFlags == 0) [[likely]] {
+                ip = page + offset;
+                windowEnd = page + WindowSpan;
+                origin = page - (pc & 0xE000);
+            } else {
+                ip = reinterpret_cast<uintptr_t>(closedWindow);
+                windowEnd = 0;
+                origin = ip - pc;
+            }
         }
+    }
+    CPU_INLINE void Sync(uint16_t pc) {
+        Open(pc);
+        Clamp();
     }
     // A target inside the current window needs no new one.
     CPU_INLINE void Jump(uint16_t target) {
-        const uintptr_t at = origin + target;
-        if (windowEnd - 1 - at < WindowSpan) [[likely]] {
-            ip = at;
-            ClampTo(static_cast<int32_t>(windowEnd - at));
-        } else
-            Sync(target);
+        if constexpr (F == Fetch::Step) {
+            ip = target;
+        } else {
+            const uintptr_t at = origin + target;
+            if (windowEnd - 1 - at < WindowSpan) [[likely]] {
+                ip = at;
+                ClampTo(static_cast<int32_t>(windowEnd - at));
+            } else
+                Sync(target);
+        }
     }
 
     // ---- Operand fetch -------------------------------------------------
@@ -195,41 +182,47 @@ struct CpuCore {
 
     // Opcodes and one-byte operands: the page behind the MPR, never the I/O
     // dispatch (a segment mapped to 0xFF fetches from the scratch page).
-    CPU_INLINE uint8_t Inline() { return Code(ip++); }
+    CPU_INLINE uint8_t Inline() {
+        if constexpr (F == Fetch::Step) {
+            const uint16_t pc = Pc();
+            ++ip;
+            return bankTables.readBank[machine.mpr[pc >> 13]][pc & 0x1FFF];
+        } else {
+            return Code(ip++);
+        }
+    }
 
     // Address operands, branch offsets and block-move operands go through
-    // the memory map like data; outside the I/O page that is the same byte
-    // as the window's. Only a window of one instruction (end 0) can hold I/O
-    // code, so only there do they take the long way.
+    // the memory map like data; in a window that is the window's byte.
     CPU_INLINE uint8_t Operand() {
-        if (windowEnd == 0) [[unlikely]]
-            return IoOperand();
-        return Code(ip++);
+        if constexpr (F == Fetch::Step) {
+            const uint8_t v = ReadMemory(Pc());
+            ++ip;
+            return v;
+        } else {
+            return Code(ip++);
+        }
     }
     CPU_INLINE uint16_t Operand16() {
-        if (windowEnd == 0) [[unlikely]] {
-            const uint8_t lo = IoOperand();
-            return static_cast<uint16_t>(lo | IoOperand() << 8);
-        }
-        uint16_t v;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&v, reinterpret_cast<const void*>(ip), 2);
+        if constexpr (F == Fetch::Step || std::endian::native != std::endian::little) {
+            const uint8_t lo = Operand();
+            return static_cast<uint16_t>(lo | Operand() << 8);
         } else {
-            v = static_cast<uint16_t>(Code(ip) | Code(ip + 1) << 8);
+            uint16_t v;
+            std::memcpy(&v, reinterpret_cast<const void*>(ip), 2);
+            ip += 2;
+            return v;
         }
-        ip += 2;
-        return v;
-    }
-    CPU_INLINE uint8_t IoOperand() {
-        const uint8_t v = Read(Pc());
-        ++ip;
-        return v;
     }
 
     // ---- Data through the memory map ---------------------------------------
 
+    // The registers are stored around an I/O access in the line loop, so
+    // none of them lives across a call and all can stay in host registers
+    // that calls clobber; the devices read none of them. A step runs out of
+    // line and needs no such care.
     CPU_INLINE uint8_t Read(uint16_t address) {
-        if (machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+        if (F == Fetch::Window && machine.mpr[address >> 13] == BankIo) [[unlikely]] {
             Store();
             const uint8_t v = ReadMemory(address);
             Load();
@@ -238,7 +231,7 @@ struct CpuCore {
         return ReadMemory(address);
     }
     CPU_INLINE void Write(uint16_t address, uint8_t value) {
-        if (machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+        if (F == Fetch::Window && machine.mpr[address >> 13] == BankIo) [[unlikely]] {
             Store();
             WriteMemory(address, value);
             Load();
@@ -443,13 +436,15 @@ struct CpuCore {
     CPU_INLINE void Branch(bool taken) {
         if (taken) {
             const int8_t offset = static_cast<int8_t>(Operand());
-            ip += static_cast<uintptr_t>(static_cast<intptr_t>(offset));
             --budget;
-            if (windowEnd - 1 - ip < WindowSpan) [[likely]] {
-                if (offset > 0)  // backwards leaves more room, never less
-                    ClampTo(static_cast<int32_t>(windowEnd - ip));
-            } else
-                Sync(Pc());
+            ip += static_cast<uintptr_t>(static_cast<intptr_t>(offset));
+            if constexpr (F == Fetch::Window) {
+                if (windowEnd - 1 - ip < WindowSpan) [[likely]] {
+                    if (offset > 0)  // backwards leaves more room, never less
+                        ClampTo(static_cast<int32_t>(windowEnd - ip));
+                } else
+                    Sync(Pc());
+            }
         } else {
             ++ip;
         }
