@@ -56,6 +56,10 @@ enum class Fetch { Window, Step };
 
 inline constexpr uintptr_t WindowSpan = PageSize - 6;
 
+// The budget is never let above BudgetCap - 1, so a jump to anywhere more
+// than BudgetCap bytes before the window's end keeps the budget as it is.
+inline constexpr int32_t BudgetCap = 512;
+
 // Where a closed window points, so a stray fetch would read zeros.
 inline constexpr uint8_t closedWindow[8] = {};
 
@@ -87,8 +91,7 @@ struct CpuCore {
         SetP(machine.P);
         budget = machine.cycleBudget - 1;
         held = 0;
-        Open(machine.PC);
-        Clamp();
+        Sync(machine.PC);
     }
     // Out of line on purpose, and by value so the working copies never need
     // an address: inlined, the compiler packs A, X, Y and S into one vector
@@ -121,11 +124,13 @@ struct CpuCore {
 
     CPU_INLINE uint16_t Pc() const { return static_cast<uint16_t>(ip - origin); }
 
-    // After any move of ip or windowEnd other than fetching: a closed window,
-    // or ip at or past its end, leaves nothing.
+    // After the window opens and after held cycles come back: a closed
+    // window, or ip at or past its end, leaves nothing.
     CPU_INLINE void Clamp() {
-        if constexpr (F == Fetch::Window)
-            ClampTo(windowEnd > ip ? static_cast<int32_t>(windowEnd - ip) : 0);
+        if constexpr (F == Fetch::Window) {
+            const uintptr_t left = windowEnd > ip ? windowEnd - ip : 0;
+            ClampTo(left < BudgetCap ? static_cast<int32_t>(left) : BudgetCap);
+        }
     }
     CPU_INLINE void ClampTo(int32_t left) {
         if constexpr (F == Fetch::Window) {
@@ -162,17 +167,23 @@ struct CpuCore {
         Open(pc);
         Clamp();
     }
-    // A target inside the current window needs no new one.
     CPU_INLINE void Jump(uint16_t target) {
-        if constexpr (F == Fetch::Step) {
+        if constexpr (F == Fetch::Step)
             ip = target;
+        else
+            MoveTo(origin + target);
+    }
+    // A target inside the current window needs no new one, and one at least
+    // BudgetCap bytes before its end no new budget either.
+    CPU_INLINE void MoveTo(uintptr_t at) {
+        if (windowEnd - (BudgetCap + 1) - at < WindowSpan - BudgetCap) [[likely]] {
+            ip = at;
+        } else if (windowEnd - 1 - at < WindowSpan) {
+            ip = at;
+            ClampTo(static_cast<int32_t>(windowEnd - at));
         } else {
-            const uintptr_t at = origin + target;
-            if (windowEnd - 1 - at < WindowSpan) [[likely]] {
-                ip = at;
-                ClampTo(static_cast<int32_t>(windowEnd - at));
-            } else
-                Sync(target);
+            ip = at;
+            Sync(Pc());
         }
     }
 
@@ -437,14 +448,11 @@ struct CpuCore {
         if (taken) {
             const int8_t offset = static_cast<int8_t>(Operand());
             --budget;
-            ip += static_cast<uintptr_t>(static_cast<intptr_t>(offset));
-            if constexpr (F == Fetch::Window) {
-                if (windowEnd - 1 - ip < WindowSpan) [[likely]] {
-                    if (offset > 0)  // backwards leaves more room, never less
-                        ClampTo(static_cast<int32_t>(windowEnd - ip));
-                } else
-                    Sync(Pc());
-            }
+            const uintptr_t at = ip + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
+            if constexpr (F == Fetch::Step)
+                ip = at;
+            else
+                MoveTo(at);
         } else {
             ++ip;
         }

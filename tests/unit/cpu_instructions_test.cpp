@@ -392,28 +392,38 @@ namespace {
 // A whole line against single steps over the same code, for every budget up
 // to well past the segment end: the line must stop after the same
 // instruction, with the same overshoot, wherever it ends relative to the
-// segment's last bytes and to the jumps towards them.
+// segment's last bytes and to the jumps towards them. Budgets go beyond two
+// lines' worth, past what the interpreter keeps at hand at once, and the
+// jumps land on either side of the point from which it stops doing so.
 TEST(InstructionFetch, ALineNearTheSegmentEndStopsWhereSingleStepsDo) {
     struct Row {
         const char* name;
         uint16_t start;
-        std::vector<uint8_t> code;  // at start, then NOPs
+        std::vector<uint8_t> code;  // at start, then the filler
     };
+    // NOP costs two cycles a byte; LDA #$A9 one, the least any instruction
+    // costs, so it runs furthest on a budget.
     const Row rows[] = {
         {"NOPs", 0x3FC0, {}},
         {"JMP up to the end", 0x3F00, {0x4C, 0xF0, 0x3F}},
         {"BRA up to the end", 0x3F80, {0x80, 0x70}},
         {"BRA past the end", 0x3FE0, {0x80, 0x30}},
         {"JSR up to the end", 0x3F00, {0x20, 0xF8, 0x3F}},
+        {"JMP 513 bytes before the window end", 0x3C00, {0x4C, 0xF9, 0x3D}},
+        {"JMP 512 bytes before the window end", 0x3C00, {0x4C, 0xFA, 0x3D}},
+        {"JMP 511 bytes before the window end", 0x3C00, {0x4C, 0xFB, 0x3D}},
+        {"JMP 500 bytes before the window end", 0x3C00, {0x4C, 0x06, 0x3E}},
+        {"BRA 512 bytes before the window end", 0x3D80, {0x80, 0x78}},
     };
+    for (const uint8_t filler : {0xEA, 0xA9})
     for (const Row& r : rows) {
-        for (int32_t budget = 1; budget <= 200; ++budget) {
+        for (int32_t budget = 1; budget <= 700; ++budget) {
             RamCode m;
-            // NOPs from 0x3E00 to 0x41FF, with RAM page 2 at 0x4000; page 1,
-            // which follows page 0 in host memory, holds traps.
+            // Filler from 0x3C00 to 0x41FF, with RAM page 2 at 0x4000; page
+            // 1, which follows page 0 in host memory, holds traps.
             machine.mpr[2] = 0xFA;
-            std::memset(ramBlock + 0x1E00, 0xEA, 0x200);
-            std::memset(ramBlock + 2 * PageSize, 0xEA, 0x200);
+            std::memset(ramBlock + 0x1C00, filler, 0x400);
+            std::memset(ramBlock + 2 * PageSize, filler, 0x200);
             std::memset(ramBlock + PageSize, 0x0B, 0x200);
             for (size_t i = 0; i < r.code.size(); ++i)
                 ramBlock[r.start - 0x2000 + i] = r.code[i];
@@ -429,10 +439,12 @@ TEST(InstructionFetch, ALineNearTheSegmentEndStopsWhereSingleStepsDo) {
             machine.RunFlags = 0;
             machine.cycleBudget = budget;
             ExecuteLine();
-            EXPECT_EQ(machine.RunFlags, RunFlagLineDone) << r.name << ", budget " << budget;
-            EXPECT_EQ(machine.PC, steppedPc) << r.name << ", budget " << budget;
-            EXPECT_EQ(machine.cycleBudget, budget - spent + LineCycles)
-                << r.name << ", budget " << budget;
+            const std::string where = std::string(r.name) + ", filler " +
+                                      std::to_string(filler) + ", budget " +
+                                      std::to_string(budget);
+            ASSERT_EQ(machine.RunFlags, RunFlagLineDone) << where;
+            ASSERT_EQ(machine.PC, steppedPc) << where;
+            ASSERT_EQ(machine.cycleBudget, budget - spent + LineCycles) << where;
         }
     }
 }
