@@ -74,7 +74,7 @@ template <Step sourceStep, Step destinationStep>
     case 0x71: c.Adc(t, ReadMemory(c.IndY())); break;
     default:
         machine.RunFlags |= RunFlagIllegal;
-        c.ip -= 2;
+        c.pos -= 2;
         break;
     }
     c.Store();
@@ -112,7 +112,7 @@ CPU_INLINE void Brk(CpuCore<F>& c) {
 template <Fetch F>
 CPU_INLINE void Stop(CpuCore<F>& c, uint16_t flag) {
     machine.RunFlags |= flag;
-    --c.ip;
+    --c.pos;
     c.windowEnd = 0;
     c.Clamp();
 }
@@ -157,7 +157,9 @@ void Run();
     }
 
 // A handler: its label and the charge of its table cost.
-#define OP(n) op_##n : c.budget -= cycleTable[n];
+#define OP(n)                   \
+    op_##n : c.pos = 1;         \
+    c.budget -= cycleTable[n];
 
 // End of every handler. In the line loop: the budget test, which stands for
 // the line and the window tests (see CpuCore::budget), and the next dispatch.
@@ -167,9 +169,10 @@ void Run();
 #define NEXT                                   \
     if constexpr (F == Fetch::Step)            \
         goto leave;                            \
+    c.Advance();                               \
     if (c.budget < 0) [[unlikely]]             \
         goto spent;                            \
-    goto* handlers[c.Inline()];
+    goto* handlers[c.Opcode()];
 
 #define ROW(h)                                                                              \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5,           \
@@ -194,7 +197,7 @@ void Run() {
     CpuCore<F> c;
     c.Load();
     if (F == Fetch::Step || c.windowEnd != 0) [[likely]]
-        goto* handlers[c.Inline()];
+        goto* handlers[c.Opcode()];
     goto step;
 
     // clang-format off
@@ -235,7 +238,7 @@ void Run() {
     OP(0x20) {
         // The stacked address is that of JSR's last byte; RTS adds 1.
         const uint16_t target = c.Operand16();
-        --c.ip;
+        --c.pos;
         c.PushPc();
         c.Jump(target);
     } NEXT
@@ -498,6 +501,7 @@ void Run() {
     // clang-format on
 
 spent:
+    c.pos = 0;
     c.budget += c.held;
     c.held = 0;
     if (c.budget < 0)
@@ -505,14 +509,14 @@ spent:
     if (c.ip >= c.windowEnd)
         goto resync;
     c.Clamp();
-    goto* handlers[c.Inline()];
+    goto* handlers[c.Opcode()];
 
 resync:
     if (machine.RunFlags != 0) [[unlikely]]
         goto leave;
     c.Sync(c.Pc());
     if (c.windowEnd != 0) [[likely]]
-        goto* handlers[c.Inline()];
+        goto* handlers[c.Opcode()];
 step:
     c.Store();
     StepInstruction();

@@ -7,7 +7,8 @@
 //   CpuCore<F>       working copies of A, X, Y, S, P, PC and the line budget
 //   Load, Store      from and back into `machine`
 //   Clamp            the budget held down to the bytes left in the window
-//   Pc, Open, Sync, Jump   the program counter as a position in the code window
+//   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
+//   Open, Sync, Jump, MoveTo   the code window, opened and moved
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
 //   Inline, Operand  operand bytes: through readBank, or through ReadMemory
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
@@ -65,9 +66,13 @@ inline constexpr uint8_t closedWindow[8] = {};
 
 template <Fetch F>
 struct CpuCore {
-    // PC: in a window, a pointer into the code page (Pc() gives the 16-bit
-    // value); in a step, the value itself (origin 0).
-    uintptr_t ip, windowEnd, origin;
+    // PC is ip + pos: ip stays on the opcode while its handler runs, pos
+    // counts the bytes fetched since, so operands are read at fixed offsets
+    // and ip moves once per instruction. In a window ip is a pointer into the
+    // code page (Pc() gives the 16-bit value); in a step, the value itself
+    // (origin 0). Every load of ip keeps pos as it is, so pos is a constant
+    // at every point of a handler.
+    uintptr_t ip, pos = 0, windowEnd, origin;
     uint8_t a, x, y, s;
     // P's N and Z live apart, as the last result they came from (see Nz):
     // p holds the other six bits, and its N and Z bits are stale.
@@ -122,13 +127,25 @@ struct CpuCore {
 
     // ---- Program counter -------------------------------------------------
 
-    CPU_INLINE uint16_t Pc() const { return static_cast<uint16_t>(ip - origin); }
+    CPU_INLINE uint16_t Pc() const { return static_cast<uint16_t>(ip + pos - origin); }
+    CPU_INLINE uintptr_t Here() const { return ip + pos; }
+    // Between instructions: ip on the next opcode.
+    CPU_INLINE void Advance() {
+        ip += pos;
+        pos = 0;
+    }
+    CPU_INLINE uint8_t Opcode() {
+        if constexpr (F == Fetch::Step)
+            return Inline();
+        else
+            return Code(ip);
+    }
 
     // After the window opens and after held cycles come back: a closed
     // window, or ip at or past its end, leaves nothing.
     CPU_INLINE void Clamp() {
         if constexpr (F == Fetch::Window) {
-            const uintptr_t left = windowEnd > ip ? windowEnd - ip : 0;
+            const uintptr_t left = windowEnd > Here() ? windowEnd - Here() : 0;
             ClampTo(left < BudgetCap ? static_cast<int32_t>(left) : BudgetCap);
         }
     }
@@ -146,20 +163,21 @@ struct CpuCore {
     // instruction sees the flag.
     CPU_INLINE void Open(uint16_t pc) {
         if constexpr (F == Fetch::Step) {
-            ip = pc;
+            ip = pc - pos;
             windowEnd = origin = 0;
         } else {
             const uint8_t bank = machine.mpr[pc >> 13];
             const auto page = reinterpret_cast<uintptr_t>(bankTables.readBank[bank]);
             const uint32_t offset = pc & 0x1FFF;
             if (offset < WindowSpan && bank != BankIo && machine.RunFlags == 0) [[likely]] {
-                ip = page + offset;
+                ip = page + offset - pos;
                 windowEnd = page + WindowSpan;
                 origin = page - (pc & 0xE000);
             } else {
-                ip = reinterpret_cast<uintptr_t>(closedWindow);
+                const auto closed = reinterpret_cast<uintptr_t>(closedWindow);
+                ip = closed - pos;
                 windowEnd = 0;
-                origin = ip - pc;
+                origin = closed - pc;
             }
         }
     }
@@ -168,14 +186,17 @@ struct CpuCore {
         Clamp();
     }
     CPU_INLINE void Jump(uint16_t target) {
-        if constexpr (F == Fetch::Step)
+        if constexpr (F == Fetch::Step) {
             ip = target;
-        else
+            pos = 0;
+        } else {
             MoveTo(origin + target);
+        }
     }
     // A target inside the current window needs no new one, and one at least
     // BudgetCap bytes before its end no new budget either.
     CPU_INLINE void MoveTo(uintptr_t at) {
+        pos = 0;
         if (windowEnd - (BudgetCap + 1) - at < WindowSpan - BudgetCap) [[likely]] {
             ip = at;
         } else if (windowEnd - 1 - at < WindowSpan) {
@@ -196,10 +217,10 @@ struct CpuCore {
     CPU_INLINE uint8_t Inline() {
         if constexpr (F == Fetch::Step) {
             const uint16_t pc = Pc();
-            ++ip;
+            ++pos;
             return bankTables.readBank[machine.mpr[pc >> 13]][pc & 0x1FFF];
         } else {
-            return Code(ip++);
+            return Code(ip + pos++);
         }
     }
 
@@ -208,10 +229,10 @@ struct CpuCore {
     CPU_INLINE uint8_t Operand() {
         if constexpr (F == Fetch::Step) {
             const uint8_t v = ReadMemory(Pc());
-            ++ip;
+            ++pos;
             return v;
         } else {
-            return Code(ip++);
+            return Code(ip + pos++);
         }
     }
     CPU_INLINE uint16_t Operand16() {
@@ -220,8 +241,8 @@ struct CpuCore {
             return static_cast<uint16_t>(lo | Operand() << 8);
         } else {
             uint16_t v;
-            std::memcpy(&v, reinterpret_cast<const void*>(ip), 2);
-            ip += 2;
+            std::memcpy(&v, reinterpret_cast<const void*>(ip + pos), 2);
+            pos += 2;
             return v;
         }
     }
@@ -448,13 +469,16 @@ struct CpuCore {
         if (taken) {
             const int8_t offset = static_cast<int8_t>(Operand());
             --budget;
-            const uintptr_t at = ip + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
-            if constexpr (F == Fetch::Step)
+            const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
+            if constexpr (F == Fetch::Step) {
                 ip = at;
-            else
+                pos = 0;
+            } else {
                 MoveTo(at);
+            }
         } else {
-            ++ip;
+            ++pos;
+            Advance();
         }
     }
     CPU_INLINE void PushPc() { PushWord(Pc()); }
