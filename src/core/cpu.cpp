@@ -275,7 +275,7 @@ void Run() {
     OP(0x3E) RMW_MEM(AbsX, Rol) NEXT
     OP(0x3F) BRANCH_ZP(3, 0) NEXT
 
-    OP(0x40) c.SetP(c.Pull() & ~FlagT); c.Jump(static_cast<uint16_t>(c.PullWord() + 1)); NEXT
+    OP(0x40) c.SetP(c.Pull() & ~FlagT); c.JumpAfter(c.PullWord()); NEXT
     OP(0x41) c.Eor(c.a, c.Read(c.IndX())); NEXT
     OP(0x42) { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
     OP(0x43) Tma(c); NEXT
@@ -309,7 +309,7 @@ void Run() {
     OP(0x5E) RMW_MEM(AbsX, Lsr) NEXT
     OP(0x5F) BRANCH_ZP(5, 0) NEXT
 
-    OP(0x60) c.Jump(static_cast<uint16_t>(c.PullWord() + 1)); NEXT
+    OP(0x60) c.JumpAfter(c.PullWord()); NEXT
     OP(0x61) c.Adc(c.a, c.Read(c.IndX())); NEXT
     OP(0x62) c.a = 0; NEXT
     OP(0x63) Stop(c, RunFlagIllegal); NEXT

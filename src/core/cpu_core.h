@@ -193,6 +193,16 @@ struct CpuCore {
             MoveTo(origin + target);
         }
     }
+    // To the address after a stacked one (RTS, RTI). From 0xFFFF the sum
+    // lies past every window, so it goes through Sync, which wraps it to 0.
+    CPU_INLINE void JumpAfter(uint16_t stacked) {
+        if constexpr (F == Fetch::Step) {
+            ip = static_cast<uint16_t>(stacked + 1);
+            pos = 0;
+        } else {
+            MoveTo(origin + stacked + 1);
+        }
+    }
     // A target inside the current window needs no new one, and one at least
     // BudgetCap bytes before its end no new budget either.
     CPU_INLINE void MoveTo(uintptr_t at) {

@@ -375,6 +375,19 @@ TEST(InstructionFetch, BranchesAndReturnsLeaveAndReenterTheSegment) {
     EXPECT_EQ(machine.Y, 1);
 }
 
+TEST(InstructionFetch, ReturnAddressWrapsFromTheTopOfMemory) {
+    RamCode m;
+    machine.mpr[0] = 0xFB;
+    ramBlock[3 * PageSize] = 0x0B;  // the trap at 0x0000
+    m.Code(0x4000, {0x60});         // RTS to 0xFFFF + 1
+    machine.S = 0xFD;
+    ramBlock[0x1FE] = 0xFF;
+    ramBlock[0x1FF] = 0xFF;
+    m.RunLine(0x4000);
+    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(machine.PC, 0x0000);
+}
+
 TEST(InstructionFetch, BackwardBranchOutOfTheSegment) {
     RamCode m;
     m.Code(0x4000, {0xF0, 0xF0});  // BEQ -16: to 0x3FF2 in segment 1
