@@ -156,7 +156,8 @@ void Run();
         c.Load();                          \
     }
 
-// A handler: its label and the charge of its table cost.
+// A handler: its label, its opcode byte counted as fetched, and the charge of
+// its table cost.
 #define OP(n)                   \
     op_##n : c.pos = 1;         \
     c.budget -= cycleTable[n];
@@ -501,7 +502,7 @@ void Run() {
     // clang-format on
 
 spent:
-    c.pos = 0;
+    c.pos = 0;  // every way here has advanced ip to the next opcode
     c.budget += c.held;
     c.held = 0;
     if (c.budget < 0)
