@@ -186,14 +186,10 @@ namespace {
 
 template <Fetch F>
 void Run() {
-    static void* const handlerTable[256] = {
+    static void* const handlers[256] = {
         ROW(0x0), ROW(0x1), ROW(0x2), ROW(0x3), ROW(0x4), ROW(0x5), ROW(0x6), ROW(0x7),
         ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
     };
-    // Hidden from the optimiser, the table's address is computed once per
-    // line instead of once per dispatch.
-    void* const* handlers = handlerTable;
-    asm("" : "+r"(handlers));
 
     CpuCore<F> c;
     c.Load();
