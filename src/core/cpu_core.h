@@ -38,8 +38,8 @@ CPU_INLINE uint16_t VectorWord(uint16_t offset) {
 
 // How an instruction's own bytes are fetched.
 //
-// Window: the line loop reads opcodes and operands through a window of host
-// memory in which PC advances by plain pointer increments. A window is the
+// Window: the line loop reads opcodes and operands straight from a window of
+// host memory, at fixed offsets from a pointer to the opcode. A window is the
 // page behind PC's MPR from its start up to the last offset at which an
 // instruction of up to seven bytes still fits, so it ends WindowSpan bytes
 // after its start. Reading the page directly is what the MPR and readBank
