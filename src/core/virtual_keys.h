@@ -5,6 +5,7 @@
 #include <cstdint>
 
 enum VirtualKey : uint8_t {
+    VK_TAB = 0x09,  // held: run unpaced (fast-forward)
     VK_RETURN = 0x0D,
     VK_SHIFT = 0x10,
     VK_CONTROL = 0x11,

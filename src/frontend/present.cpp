@@ -70,9 +70,12 @@ void ShowFullScreen(int w) {
     platform::UnlockSurface(presentState.primary_surface, lock.pixels);
 }
 
+// V-blank sync holds the window's frames to the display's refresh too.
 void ShowWindowed(int w) {
     if (!dib.pixels())
         return;
+    if (presentState.vsync_enabled && presentState.display)
+        platform::WaitForVerticalBlank(presentState.display);
     const platform::BitmapDescription& d = dib.description();
     CopyPicture(dib.pixels(), d.bytesPerRow, d.width, d.height, w);
     platform::StretchBitmap(presentState.window, presentState.dst_rect, presentState.src_rect, dib.bitmap());

@@ -241,6 +241,18 @@ TEST(FullScreenPresent, VerticalBlankWaitOnlyForShownFramesWithSync) {
     });
 }
 
+TEST(WindowPresent, VerticalBlankWaitOnlyForShownFramesWithSync) {
+    InsideRun([] {
+        PresentFrame();
+        EXPECT_EQ(hl::DisplayState().verticalBlankWaits, 0u);
+        HandleCommand(hl::MainWindow(), ID_VBLANK_SYNC);
+        presentState.frame_skip = 4;
+        for (int i = 0; i < 8; ++i)
+            PresentFrame();
+        EXPECT_EQ(hl::DisplayState().verticalBlankWaits, 2u);
+    });
+}
+
 TEST(FullScreenPresent, NoSurfaceMeansTheWindowPath) {
     hl::SetDisplayModes({Mode(640, 480)});
     hl::FailSurfaceCreation(platform::E_FAIL);
