@@ -13,6 +13,15 @@ void OpenPage(platform::Window* window, const char* address) {
     platform::OpenWebAddress(window, address, directory);  // a failure shows nothing
 }
 
+// The size commands show their effect at once: in a window the client area
+// takes the picture's new size, and its WM_SIZE lays the picture out again.
+// In full screen the zoom waits for the next layout.
+void SetZoom(platform::Window* window, int32_t zoom) {
+    presentState.zoom = zoom;
+    if (presentState.full_screen == 0)
+        platform::SetClientSize(window, BitmapWidth * zoom, BitmapHeight * zoom);
+}
+
 struct ItemState {
     bool enabled;
     bool checked;
@@ -66,8 +75,8 @@ bool HandleCommand(platform::Window* window, uint32_t command) {
     case ID_SHOW_NO_FRAMES: presentState.frame_skip = 0; return true;
     case ID_SHOW_EVERY_OTHER_FRAME: presentState.frame_skip = 4; return true;
     case ID_VBLANK_SYNC: presentState.vsync_enabled = presentState.vsync_enabled == 0 ? 1 : 0; return true;
-    case ID_NORMAL_SIZE: presentState.zoom = 1; return true;
-    case ID_DOUBLE_SIZE: presentState.zoom = 2; return true;
+    case ID_NORMAL_SIZE: SetZoom(window, 1); return true;
+    case ID_DOUBLE_SIZE: SetZoom(window, 2); return true;
     case ID_ENABLE_SOUND:
         if (sound_switch(window, frontEndFlags.sound_enabled == 0) >= 0)
             frontEndFlags.sound_enabled = frontEndFlags.sound_enabled == 0 ? 1 : 0;

@@ -83,8 +83,6 @@ TEST(HandleCommand, SetsTheFlagsOfTheTable) {
         {ID_SHOW_EVERY_OTHER_FRAME, &presentState.frame_skip, 1, 4},
         {ID_VBLANK_SYNC, &presentState.vsync_enabled, 0, 1},
         {ID_VBLANK_SYNC, &presentState.vsync_enabled, 1, 0},
-        {ID_NORMAL_SIZE, &presentState.zoom, 2, 1},
-        {ID_DOUBLE_SIZE, &presentState.zoom, 1, 2},
         {ID_ENABLE_JOYSTICK, &frontEndFlags.joystick_enabled, 0, 1},
         {ID_ENABLE_JOYSTICK, &frontEndFlags.joystick_enabled, 1, 0},
     };
@@ -98,6 +96,34 @@ TEST(HandleCommand, SetsTheFlagsOfTheTable) {
             EXPECT_EQ(presentState.dst_rect, layout);  // zoom waits for the next layout
         }
     });
+}
+
+struct ZoomCase {
+    uint32_t command;
+    int32_t fullScreen;
+    int32_t zoom;
+    int32_t clientWidth, clientHeight;  // after the command
+    platform::Rect destination;
+};
+
+TEST(HandleCommand, SizeCommandsResizeTheWindowAndLayOutThePicture) {
+    const ZoomCase cases[] = {
+        {ID_DOUBLE_SIZE, 0, 2, 640, 480, {0, 0, 640, 480}},
+        {ID_NORMAL_SIZE, 0, 1, 320, 240, {0, 0, 320, 240}},
+        {ID_DOUBLE_SIZE, 1, 2, 320, 240, {0, 0, 320, 240}},  // full screen: the zoom waits
+    };
+    for (const ZoomCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        InsideRun([&] {
+            presentState.full_screen = c.fullScreen;
+            EXPECT_TRUE(HandleCommand(hl::MainWindow(), c.command));
+            EXPECT_EQ(presentState.zoom, c.zoom);
+            EXPECT_EQ(hl::MainWindowState().clientWidth, c.clientWidth);
+            EXPECT_EQ(hl::MainWindowState().clientHeight, c.clientHeight);
+            EXPECT_EQ(presentState.dst_rect, c.destination);
+            presentState.full_screen = 0;
+        });
+    }
 }
 
 TEST(HandleCommand, HandledWithoutEffectAndNotHandled) {
