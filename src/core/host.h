@@ -5,6 +5,7 @@
 //   HostJoystick         the first joystick's position and buttons, if enabled
 //   HostRenderEnabled    whether the renderer draws the current frame
 //   PresentFrame         hands over a finished frame and pumps the window
+//   HostDebugLog         one finished line of text for the debug log ("debug.txt")
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,5 @@ bool HostJoystick(HostJoystickState& state);
 bool HostRenderEnabled();
 
 void PresentFrame();
+
+void HostDebugLog(const char* text);

@@ -2,6 +2,7 @@
 // PresentFrame is defined with the presenter (present.cpp).
 #include "core/host.h"
 
+#include "frontend/debug_log.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
@@ -19,3 +20,5 @@ bool HostJoystick(HostJoystickState& state) {
 }
 
 bool HostRenderEnabled() { return presentState.render_enabled != 0; }
+
+void HostDebugLog(const char* text) { DebugLog("%s", text); }
