@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,14 +25,17 @@ TempDir::~TempDir() {
 }
 
 RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    int outFds[2], errFds[2];
+    if (pipe(outFds) != 0)
+        throw std::runtime_error("pipe failed");
+    if (pipe(errFds) != 0)
         throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+        dup2(outFds[1], STDOUT_FILENO);
+        dup2(errFds[1], STDERR_FILENO);
+        for (int fd : {outFds[0], outFds[1], errFds[0], errFds[1]})
+            close(fd);
         if (chdir(directory.c_str()) != 0)
             _exit(127);
         std::vector<char*> argv{const_cast<char*>(ORBEK_HEADLESS)};
@@ -41,13 +45,28 @@ RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<
         execv(ORBEK_HEADLESS, argv.data());
         _exit(127);
     }
-    close(pipeFds[1]);
-    RunResult result{-1, {}};
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
+    close(outFds[1]);
+    close(errFds[1]);
+    RunResult result{-1, {}, {}};
+    // Both streams at once, so a full pipe on one never stalls the other.
+    pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
+    std::string* into[2] = {&result.output, &result.errors};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status))

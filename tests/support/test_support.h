@@ -1,7 +1,7 @@
 // Shared helpers for the test programs.
 //
 //   TempDir          a fresh directory, removed with its contents afterwards
-//   RunHeadless      runs orbek-headless in a directory, captures standard output
+//   RunHeadless      runs orbek-headless in a directory, captures standard output and error
 //   ReadFile, WriteFile   whole files as bytes
 //   RomPath          the path of an assembled test cartridge
 //   SharedDir        the external test data folder beside the project
@@ -30,6 +30,7 @@ private:
 struct RunResult {
     int exitStatus;      // -1 when the program did not exit normally
     std::string output;  // standard output
+    std::string errors;  // standard error
 };
 RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args);
 
