@@ -60,6 +60,9 @@ TEST(HardwareModeRules, SelectingChoosesTheDecoderAndTheLoop) {
 struct IoMachine : CpuTestMachine {
     IoMachine() {
         SelectMachineRules(true);
+        // The log of unanswered addresses has its own cartridge test; here it
+        // would leave a "debug.txt" behind.
+        std::memset(ioOpenBus.logged, 0xFF, sizeof ioOpenBus.logged);
         errorText[0] = '\0';
         video_reset();
         vce.colour_address = 0;
