@@ -92,19 +92,18 @@ uint8_t Unanswered(uint16_t address, bool write) {
     const uint16_t offset = address & 0x1FFF;
     uint8_t& logged = ioOpenBus.logged[offset >> 3];
     const uint8_t bit = static_cast<uint8_t>(1u << (offset & 7));
-    if (!(logged & bit)) {
-        logged |= bit;
-        char line[96];
-        if (ioOpenBus.lines < IoUnansweredLines)
-            std::snprintf(line, sizeof line, "I/O %s at %4.4X: nothing answers (%s)\n",
-                          write ? "write" : "read", static_cast<unsigned>(address),
-                          write ? "ignored" : "open bus");
-        else
-            std::snprintf(line, sizeof line, "further unanswered I/O addresses are not listed\n");
-        if (ioOpenBus.lines <= IoUnansweredLines)
-            HostDebugLog(line);
-        ++ioOpenBus.lines;
+    if (logged & bit)
+        return ioOpenBus.value;
+    logged |= bit;
+    if (ioOpenBus.lines < IoUnansweredLines) {
+        char line[64];
+        std::snprintf(line, sizeof line, "I/O %s at %4.4X: nothing answers (%s)\n", write ? "write" : "read",
+                      static_cast<unsigned>(address), write ? "ignored" : "open bus");
+        HostDebugLog(line);
+    } else if (ioOpenBus.lines == IoUnansweredLines) {
+        HostDebugLog("further unanswered I/O addresses are not listed\n");
     }
+    ++ioOpenBus.lines;
     return ioOpenBus.value;
 }
 
