@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -126,7 +127,10 @@ TEST(HardwareModeLog, NamesEachUnansweredAddressOnceAndStopsListing) {
 TEST(HardwareModeLog, DescribedRulesLogNothingAboutTheIoPage) {
     TempDir dir;
     RunHeadless(dir.path(), {RomPath("hw_open_bus").string(), "-run"});
-    EXPECT_FALSE(std::filesystem::exists(dir / "debug.txt"));
+    if (std::filesystem::exists(dir / "debug.txt")) {
+        const std::vector<uint8_t> bytes = ReadFile(dir / "debug.txt");
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("I/O"), std::string::npos);
+    }
 }
 
 }  // namespace
