@@ -1,4 +1,4 @@
-// Message boxes through SDL, the open-file dialog through GTK 3's native file
+// Message boxes through SDL (GTK where SDL cannot show one), the open-file dialog through GTK 3's native file
 // chooser (the desktop portal where one runs, GTK's own dialog elsewhere), web
 // addresses through xdg-open, and the program's bitmap resources.
 #include "platform/sdl/dialogs.h"
@@ -29,9 +29,28 @@ bool StartGtk() {
     static const bool started = [] {
         gtk_disable_setlocale();  // the emulator's number formatting stays "C"
         setenv("NO_AT_BRIDGE", "1", 0);  // no accessibility-bus warnings on the terminal
+        // Without a session bus the dconf settings back end warns on every
+        // change the chooser makes; its settings then live in memory.
+        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            if (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)
+                setenv("GSETTINGS_BACKEND", "memory", 0);
+        }
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
     return started;
+}
+
+bool ShowGtkMessage(const char* text, const char* caption, GtkMessageType type) {
+    if (!StartGtk())
+        return false;
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(dialog), caption);
+    gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+    return true;
 }
 
 void AddFilter(GtkFileChooser* chooser, const platform::FileFilter& filter, bool selected) {
@@ -120,11 +139,20 @@ int MessageBox(Window*, const char* text, const char* caption, uint32_t flags) {
     text = text ? text : "";
     caption = caption ? caption : "";
     Uint32 icon = 0;
+    GtkMessageType type = GTK_MESSAGE_OTHER;
     switch (flags & 0xF0) {
-    case MB_ICONERROR: icon = SDL_MESSAGEBOX_ERROR; break;
-    case MB_ICONINFORMATION: icon = SDL_MESSAGEBOX_INFORMATION; break;
+    case MB_ICONERROR:
+        icon = SDL_MESSAGEBOX_ERROR;
+        type = GTK_MESSAGE_ERROR;
+        break;
+    case MB_ICONINFORMATION:
+        icon = SDL_MESSAGEBOX_INFORMATION;
+        type = GTK_MESSAGE_INFO;
+        break;
     }
-    if (SDL_ShowSimpleMessageBox(icon, caption, text, nullptr) != 0)
+    // SDL's own box on X11 needs the server's core fonts, which many
+    // displays lack; GTK's then.
+    if (SDL_ShowSimpleMessageBox(icon, caption, text, nullptr) != 0 && !ShowGtkMessage(text, caption, type))
         std::fprintf(stderr, "%s: %s\n", caption, text);
     return 1;  // IDOK
 }
