@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "allocation_count.h"
 #include "platform/wave_out.h"
 #include "support/test_support.h"
 
@@ -132,6 +133,27 @@ TEST(SdlWaveOut, PlaysBuffersInOrderThenSilence) {
     EXPECT_GE(last - played.rbegin(), 2048);
     std::lock_guard<std::mutex> hold(returns.lock);
     EXPECT_EQ(returns.order.size(), 12u);  // nothing handed back twice
+}
+
+TEST(SdlWaveOut, PlayingAllocatesNothing) {
+    orbek_test::TempDir dir;
+    UseDiskDriver(dir, "1");
+    WaveDevice* device = nullptr;
+    ASSERT_EQ(WaveOpen(&device, Format, Done), 0);
+    Block blocks[] = {Block(256, 1), Block(700, 2), Block(100, 3)};
+    returns.replays = 100;
+    returns.order.reserve(400);
+    returns.writeResults.reserve(400);
+    for (Block& b : blocks) {
+        ASSERT_EQ(WavePrepare(device, &b.header), 0);
+        ASSERT_EQ(WaveWrite(device, &b.header), 0);
+    }
+    ASSERT_TRUE(WaitForReturns(6));
+    const long before = Allocations();
+    ASSERT_TRUE(WaitForReturns(250));
+    EXPECT_EQ(Allocations(), before);
+    ASSERT_EQ(WaveReset(device), 0);
+    EXPECT_EQ(WaveClose(device), 0);
 }
 
 TEST(SdlWaveOut, ResetHandsBackEveryQueuedBuffer) {
