@@ -92,6 +92,14 @@ void DrawMenuBar(Window* window, Menu* bar) {
 
 bool MenuLoopOpen() { return inMenuLoop; }
 
+void EndMenuLoop(Window* window) {
+    openBefore.fill(nullptr);
+    if (inMenuLoop) {
+        inMenuLoop = false;
+        SendMessage(window, WM_EXITMENULOOP, 0, 0);
+    }
+}
+
 void MenuLabel(const char* text, char* label, size_t labelSize, char* shortcut, size_t shortcutSize) {
     size_t l = 0, s = 0;
     const char* p = text ? text : "";

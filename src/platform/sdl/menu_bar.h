@@ -5,6 +5,7 @@
 //
 //   DrawMenuBar   one ImGui frame's menu bar (between NewFrame and Render)
 //   MenuLoopOpen  a pop-up is open: the emulation waits
+//   EndMenuLoop   forgets the open pop-ups (the window is going), ending the loop
 //   MenuLabel     an item's text as shown: mnemonic '&' dropped, shortcut apart
 #pragma once
 
@@ -16,6 +17,7 @@ namespace platform::sdl {
 
 void DrawMenuBar(Window* window, Menu* bar);
 bool MenuLoopOpen();
+void EndMenuLoop(Window* window);
 
 // Splits text at its tab into the label (with "&&" as '&' and other '&'
 // dropped) and the shortcut label; both terminated and cut to their sizes.

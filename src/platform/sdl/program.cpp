@@ -61,6 +61,11 @@ void StartProgram(int argc, char** argv) {
 bool StartVideo() {
     if (video == Video::NotTried) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // pixels stay sharp when scaled
+        // A 320x240 picture and a menu bar need no GPU, and a GL driver that is
+        // itself a software rasteriser (a virtual X server) costs many times
+        // more; SDL_RENDER_DRIVER in the environment still chooses another.
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);  // X11's shared memory
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on the menu bar opens it
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0) {
             video = Video::Up;

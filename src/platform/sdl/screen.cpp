@@ -51,8 +51,6 @@ bool OpenScreen(const char* title, int32_t x, int32_t y, int32_t width, int32_t 
     if (!window)
         return false;
     renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer)
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         SDL_DestroyWindow(window);
         window = nullptr;
@@ -136,6 +134,13 @@ void PresentScreen() {
 
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The back end reads X11's global pointer position, which SDL caches
+    // between raw input events and which can stay stale; the window's own
+    // motion events are exact.
+    int mouseX = 0, mouseY = 0;
+    SDL_GetMouseState(&mouseX, &mouseY);
+    if (SDL_GetMouseFocus() == window)
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(mouseX), static_cast<float>(mouseY));
     ImGui::NewFrame();
     // Over a full-screen picture the bar shows only when asked for, and for as
     // long as a pop-up is open.

@@ -51,6 +51,7 @@ std::unique_ptr<Window> mainWindow;
 
 std::mutex queueLock;
 std::deque<Message> queue;
+bool quitPosted;  // the emulation is to stop: a menu no longer holds it
 
 std::map<uint32_t, SDL_TimerID> timers;
 // What the timer thread posts to; only the main window has timers.
@@ -168,6 +169,7 @@ Window* CreateMainWindow(const WindowAttributes& attributes) {
 void DestroyWindow(Window* window) {
     if (!window || window != mainWindow.get())
         return;
+    sdl::EndMenuLoop(window);
     window->procedure(window, WM_DESTROY, 0, 0);
     for (const auto& [id, timer] : timers)
         SDL_RemoveTimer(timer);
@@ -229,7 +231,7 @@ bool PeekMessage(Message& message) {
         PollEvents();
         if (TakeQueued(message))
             return true;
-        if (sdl::MenuLoopOpen()) {  // the emulation waits until the menu closes
+        if (sdl::MenuLoopOpen() && !quitPosted) {  // the emulation waits until the menu closes
             RedrawWhenStill();
             WaitForEvent(sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
             continue;
@@ -258,7 +260,10 @@ intptr_t SendMessage(Window* window, uint32_t message, uintptr_t first, intptr_t
     return window->procedure(window, message, first, second);
 }
 
-void PostQuitMessage(int code) { PostMessage(nullptr, WM_QUIT, static_cast<uintptr_t>(code), 0); }
+void PostQuitMessage(int code) {
+    quitPosted = true;
+    PostMessage(nullptr, WM_QUIT, static_cast<uintptr_t>(code), 0);
+}
 
 intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t, intptr_t) {
     switch (message) {
