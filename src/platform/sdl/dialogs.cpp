@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/bmp_file.h"
+#include "platform/sdl/screen.h"
 
 extern char** environ;
 
@@ -135,7 +136,7 @@ std::string WithDefaultExtension(const std::string& path, std::string_view exten
 
 namespace platform {
 
-int MessageBox(Window*, const char* text, const char* caption, uint32_t flags) {
+int MessageBox(Window* owner, const char* text, const char* caption, uint32_t flags) {
     text = text ? text : "";
     caption = caption ? caption : "";
     Uint32 icon = 0;
@@ -152,7 +153,8 @@ int MessageBox(Window*, const char* text, const char* caption, uint32_t flags) {
     }
     // SDL's own box on X11 needs the server's core fonts, which many
     // displays lack; GTK's then.
-    if (SDL_ShowSimpleMessageBox(icon, caption, text, nullptr) != 0 && !ShowGtkMessage(text, caption, type))
+    SDL_Window* parent = owner ? sdl::ScreenWindow() : nullptr;
+    if (SDL_ShowSimpleMessageBox(icon, caption, text, parent) != 0 && !ShowGtkMessage(text, caption, type))
         std::fprintf(stderr, "%s: %s\n", caption, text);
     return 1;  // IDOK
 }
