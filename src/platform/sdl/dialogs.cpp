@@ -1,6 +1,7 @@
-// Message boxes through SDL (GTK where SDL cannot show one), the open-file dialog through GTK 3's native file
-// chooser (the desktop portal where one runs, GTK's own dialog elsewhere), web
-// addresses through xdg-open, and the program's bitmap resources.
+// Message boxes through SDL (GTK's where SDL cannot show one), the open-file
+// dialog through GTK 3's native file chooser (the desktop portal where one
+// runs, GTK's own dialog elsewhere), web addresses through xdg-open, and the
+// program's bitmap resources.
 #include "platform/sdl/dialogs.h"
 
 #include <SDL.h>
@@ -29,13 +30,15 @@ namespace {
 bool StartGtk() {
     static const bool started = [] {
         gtk_disable_setlocale();  // the emulator's number formatting stays "C"
-        setenv("NO_AT_BRIDGE", "1", 0);  // no accessibility-bus warnings on the terminal
-        // Without a session bus the dconf settings back end warns on every
-        // change the chooser makes; its settings then live in memory.
+        // Without a session bus GTK warns on the terminal about the
+        // accessibility bus, and the dconf settings back end about every
+        // change the chooser makes: no bridge then, and settings in memory.
         if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
             const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-            if (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)
+            if (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0) {
+                setenv("NO_AT_BRIDGE", "1", 0);
                 setenv("GSETTINGS_BACKEND", "memory", 0);
+            }
         }
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
