@@ -1,11 +1,12 @@
 // Wave output on an SDL audio device: SDL's audio thread pulls the bytes of
 // the written buffers in order and hands each finished buffer back.
 //
-// Lock order: SDL's device lock (held around the audio callback), then
-// State().lock. The done-callback runs with neither of ours held, so it may
-// call the device's functions; WaveReset takes SDL's lock so that no buffer is
-// still on its way back when it returns. WaveClose waits for the audio
-// thread, so it is the one function the done-callback must not call.
+// Lock order: SDL's device lock (held around the audio callback; it may be
+// taken again on the same thread), then State().lock. The done-callback runs
+// without State().lock, so it may call the device's functions; WaveReset
+// takes SDL's lock so that no buffer is still on its way back when it
+// returns. WaveClose waits for the audio thread to end, so it is the one
+// function the done-callback must not call.
 #include <SDL.h>
 
 #include <algorithm>
@@ -157,8 +158,8 @@ int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback don
     wanted.channels = 1;
     wanted.samples = 512;  // about 46 ms at 11025 Hz
     wanted.callback = FillStream;
-    SDL_AudioSpec obtained;
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    // No changes allowed: SDL converts to whatever the hardware plays.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (id == 0) {
         std::fprintf(stderr, "orbek: the sound device cannot be opened: %s\n", SDL_GetError());
         return WaveErrorBadDevice;
