@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -98,6 +99,12 @@ TEST(SdlOpenWebAddress, OneWordInTheGivenDirectory) {
     const std::vector<uint8_t> bytes = orbek_test::ReadFile(record);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1\n" + std::string(address) + "\n" + work.path().string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
+    // Once it has finished it is reaped, not left behind as a zombie.
+    const std::string children = "/proc/self/task/" + std::to_string(gettid()) + "/children";
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!orbek_test::ReadFile(children).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(orbek_test::ReadFile(children).empty());
 
     EXPECT_EQ(platform::OpenWebAddress(nullptr, "https://example.org", (work / "missing").c_str()), platform::E_FAIL);
     EXPECT_EQ(platform::OpenWebAddress(nullptr, "--help", work.path().c_str()), platform::E_INVALIDARG);
