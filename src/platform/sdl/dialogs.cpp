@@ -195,8 +195,10 @@ HResult OpenWebAddress(Window*, const char* address, const char* directory) {
     pid_t child;
     const int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (spawned != 0) {
+        std::fprintf(stderr, "orbek: xdg-open could not be started for %s: %s\n", address, std::strerror(spawned));
         return E_FAIL;
+    }
     // Reaped on a thread of its own, so the emulation never waits for the browser.
     try {
         std::thread([child] { waitpid(child, nullptr, 0); }).detach();
