@@ -84,16 +84,19 @@ protected:
         const std::vector<std::string> found = FindWindows(pattern);
         return found.empty() ? std::string() : found.front();
     }
-    // A visible window other than orbek's (a dialog), or "".
-    std::string OtherWindow() const {
-        for (const std::string& id : FindWindows("."))
-            if (id != window_)
+    // A visible window other than orbek's large enough to be a dialog (not a
+    // tooltip), or "".
+    std::string DialogWindow() const {
+        for (const std::string& id : FindWindows(".")) {
+            int width = 0, height = 0;
+            if (id != window_ && (Size(id, width, height), width >= 200 && height >= 150))
                 return id;
+        }
         return {};
     }
 
-    void Size(int& width, int& height) const {
-        const ToolResult result = Tool({"xdotool", "getwindowgeometry", "--shell", window_});
+    void Size(const std::string& window, int& width, int& height) const {
+        const ToolResult result = Tool({"xdotool", "getwindowgeometry", "--shell", window});
         std::istringstream lines(result.output);
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("WIDTH=", 0) == 0)
@@ -102,6 +105,7 @@ protected:
                 height = std::stoi(line.substr(7));
         }
     }
+    void Size(int& width, int& height) const { Size(window_, width, height); }
 
     Screenshot Shot() const {
         const ToolResult result = Tool({"import", "-window", window_, "-depth", "8", "ppm:-"});
@@ -343,10 +347,10 @@ TEST_F(Desktop, NoCartridgeOffersTheFileChooserAndCancellingRunsCartPce) {
     std::filesystem::copy_file(RomPath("red_screen"), dir_ / "cart.pce");
     ASSERT_NO_FATAL_FAILURE(Start({}));
     std::string chooser;
-    ASSERT_TRUE(WaitUntil(20s, [&] { return !(chooser = OtherWindow()).empty(); })) << "no file chooser appeared";
+    ASSERT_TRUE(WaitUntil(20s, [&] { return !(chooser = DialogWindow()).empty(); })) << "no file chooser appeared";
     Tool({"xdotool", "windowfocus", "--sync", chooser});
     Tool({"xdotool", "key", "Escape"});
-    EXPECT_TRUE(WaitUntil(10s, [&] { return OtherWindow().empty(); })) << "the file chooser is still open";
+    EXPECT_TRUE(WaitUntil(10s, [&] { return DialogWindow().empty(); })) << "the file chooser is still open";
     // The default cartridge runs: red_screen.pce under the name cart.pce.
     EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
