@@ -39,14 +39,8 @@ void CloseJoystick() {
 void OpenFirstJoystick() {
     const int count = SDL_NumJoysticks();
     for (int i = 0; i < count && !joystick; ++i) {
-        if (SDL_IsGameController(i)) {
-            controller = SDL_GameControllerOpen(i);
-            joystick = controller ? SDL_GameControllerGetJoystick(controller) : nullptr;
-        }
-        if (!joystick) {
-            controller = nullptr;
-            joystick = SDL_JoystickOpen(i);
-        }
+        controller = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
+        joystick = controller ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(i);
     }
 }
 
