@@ -16,6 +16,7 @@ constexpr size_t TextSize = 128;
 std::array<Menu*, MaxOpenDepth> openBefore{};
 std::array<Menu*, MaxOpenDepth> openNow{};
 bool inMenuLoop;
+uint32_t chosen;  // the command of the item clicked in this frame, 0 for none
 
 bool WasOpen(Menu* menu) {
     for (Menu* m : openBefore)
@@ -55,7 +56,7 @@ void DrawItems(Window* window, Menu* menu, size_t depth) {
             }
         } else if (ImGui::MenuItem(label, shortcut[0] ? shortcut : nullptr, MenuItemChecked(menu, position),
                                    enabled)) {
-            PostMessage(window, WM_COMMAND, command, 0);
+            chosen = command;
         }
         ImGui::PopID();
     }
@@ -65,6 +66,7 @@ void DrawItems(Window* window, Menu* menu, size_t depth) {
 
 void DrawMenuBar(Window* window, Menu* bar) {
     openNow.fill(nullptr);
+    chosen = 0;
     if (ImGui::BeginMainMenuBar()) {
         char label[TextSize], shortcut[TextSize];
         const int count = MenuItemCount(bar);
@@ -83,11 +85,14 @@ void DrawMenuBar(Window* window, Menu* bar) {
         }
         ImGui::EndMainMenuBar();
     }
-    openBefore = openNow;
-    if (inMenuLoop && !openNow[0]) {
+    // A chosen item closes the menu at once; its command follows the loop's end.
+    openBefore = chosen ? decltype(openNow){} : openNow;
+    if (inMenuLoop && (chosen || !openNow[0])) {
         inMenuLoop = false;
         SendMessage(window, WM_EXITMENULOOP, 0, 0);
     }
+    if (chosen)
+        PostMessage(window, WM_COMMAND, chosen, 0);
 }
 
 bool MenuLoopOpen() { return inMenuLoop; }

@@ -5,6 +5,7 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 
 #include "platform/sdl/menu_bar.h"
@@ -26,6 +27,8 @@ int32_t menuBarHeight;
 bool fullScreen;
 bool menuOverPicture;
 int64_t presentedAt;
+bool pointerInside;
+ImVec2 pointer;
 
 bool EnsureTexture(int32_t width, int32_t height) {
     if (texture && textureWidth == width && textureHeight == height)
@@ -90,6 +93,7 @@ void CloseScreen() {
     menuBar = nullptr;
     fullScreen = false;
     menuOverPicture = false;
+    pointerInside = false;
 }
 
 SDL_Window* ScreenWindow() { return window; }
@@ -136,11 +140,8 @@ void PresentScreen() {
     ImGui_ImplSDL2_NewFrame();
     // The back end reads X11's global pointer position, which SDL caches
     // between raw input events and which can stay stale; the window's own
-    // motion events are exact.
-    int mouseX = 0, mouseY = 0;
-    SDL_GetMouseState(&mouseX, &mouseY);
-    if (SDL_GetMouseFocus() == window)
-        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(mouseX), static_cast<float>(mouseY));
+    // mouse events are exact.
+    ImGui::GetIO().MousePos = pointerInside ? pointer : ImVec2(-FLT_MAX, -FLT_MAX);
     ImGui::NewFrame();
     // Over a full-screen picture the bar shows only when asked for, and for as
     // long as a pop-up is open.
@@ -160,6 +161,13 @@ void SetFullScreenPicture(bool value) {
 bool FullScreenPicture() { return fullScreen; }
 
 void ShowMenuOverPicture(bool shown) { menuOverPicture = shown; }
+
+void PointerAt(int32_t x, int32_t y) {
+    pointerInside = true;
+    pointer = ImVec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+void PointerLeft() { pointerInside = false; }
 
 int64_t ScreenPresentedAt() { return presentedAt; }
 

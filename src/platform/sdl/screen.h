@@ -9,6 +9,7 @@
 //   PresentScreen                           presents the last picture again
 //   SetFullScreenPicture, ShowMenuOverPicture   full screen: the picture fills
 //                                           the window, the bar only when called
+//   PointerAt, PointerLeft                  where the mouse is, for the menu bar
 //   ScreenPresentedAt                       nanoseconds of the last presentation
 #pragma once
 
@@ -38,6 +39,10 @@ void PresentScreen();
 void SetFullScreenPicture(bool fullScreen);
 bool FullScreenPicture();
 void ShowMenuOverPicture(bool shown);
+
+// From the window's own mouse events, in window coordinates.
+void PointerAt(int32_t x, int32_t y);
+void PointerLeft();
 
 int64_t ScreenPresentedAt();
 int64_t MonotonicNanoseconds();

@@ -97,6 +97,7 @@ void Translate(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: PostMessage(window, WM_CLOSE, 0, 0); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: SendClientSize(window); break;  // the size now, not the event's
+        case SDL_WINDOWEVENT_LEAVE: sdl::PointerLeft(); break;
         case SDL_WINDOWEVENT_EXPOSED:
             SendMessage(window, WM_PAINT, 0, 0);
             sdl::PresentScreen();
@@ -105,9 +106,12 @@ void Translate(const SDL_Event& event) {
         }
         break;
     case SDL_MOUSEMOTION:
+        sdl::PointerAt(event.motion.x, event.motion.y);
         if (window)
             SendMessage(window, WM_SETCURSOR, reinterpret_cast<uintptr_t>(window), HtClient);
         break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: sdl::PointerAt(event.button.x, event.button.y); break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:
@@ -158,6 +162,7 @@ Window* CreateMainWindow(const WindowAttributes& attributes) {
     mainWindow = std::make_unique<Window>(Window{found->second.procedure, attributes.menu, nullptr});
     Window* w = mainWindow.get();
     timerWindow = w;
+    quitPosted = false;
     sdl::SetScreenMenu(w, w->menu);
     if (w->procedure(w, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(w);
@@ -229,14 +234,13 @@ bool PeekMessage(Message& message) {
         if (TakeQueued(message))
             return true;
         PollEvents();
+        RedrawWhenStill();  // a menu may open (or choose) in here
         if (TakeQueued(message))
             return true;
         if (sdl::MenuLoopOpen() && !quitPosted) {  // the emulation waits until the menu closes
-            RedrawWhenStill();
             WaitForEvent(sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
             continue;
         }
-        RedrawWhenStill();
         const int64_t wait = pacer.Wait(sdl::MonotonicNanoseconds(), KeyHeld(VK_TAB));
         if (wait <= 0 || !sdl::ScreenWindow())
             return false;
