@@ -53,6 +53,18 @@ TEST(WithDefaultExtension, OnlyForANameWithoutOneThatDoesNotExist) {
         EXPECT_EQ(platform::sdl::WithDefaultExtension(c.path, c.extension), c.expected);
 }
 
+TEST(FolderHolds, AFileOfTheSelectedKind) {
+    orbek_test::TempDir empty, games, hidden;
+    orbek_test::WriteFile(games / "notes.txt", {1});
+    orbek_test::WriteFile(games / "Bonk.PCE", {1});
+    orbek_test::WriteFile(hidden / ".secret.pce", {1});
+    EXPECT_TRUE(platform::sdl::FolderHolds(games.path().c_str(), "*.pce;*.rom"));
+    EXPECT_FALSE(platform::sdl::FolderHolds(games.path().c_str(), "*.rom"));
+    EXPECT_FALSE(platform::sdl::FolderHolds(empty.path().c_str(), "*.*"));
+    EXPECT_FALSE(platform::sdl::FolderHolds(hidden.path().c_str(), "*.pce"));
+    EXPECT_FALSE(platform::sdl::FolderHolds((empty / "missing").c_str(), "*.*"));
+}
+
 TEST(SdlDialogs, WithoutDisplayTheyReportOnStandardError) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");

@@ -5,13 +5,16 @@
 #include "platform/sdl/dialogs.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <gtk/gtk.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -74,9 +77,15 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     for (int i = 0; i < request.filterCount; ++i)
         AddFilter(chooser, request.filters[i], i + 1 == request.selectedFilter);
-    if (char* here = g_get_current_dir()) {
-        gtk_file_chooser_set_current_folder(chooser, here);
-        g_free(here);
+    // Like the original dialog, start in the current folder when it holds
+    // files of the selected kind, elsewhere where the desktop starts.
+    if (request.selectedFilter >= 1 && request.selectedFilter <= request.filterCount) {
+        const char* patterns = request.filters[request.selectedFilter - 1].patterns;
+        if (char* here = g_get_current_dir()) {
+            if (platform::sdl::FolderHolds(here, patterns ? patterns : ""))
+                gtk_file_chooser_set_current_folder(chooser, here);
+            g_free(here);
+        }
     }
     std::string chosen;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
@@ -123,6 +132,23 @@ std::vector<std::string> ChooserPatterns(std::string_view patterns) {
         result.push_back(std::move(pattern));
     }
     return result;
+}
+
+bool FolderHolds(const char* folder, std::string_view patterns) {
+    const std::vector<std::string> chooser = ChooserPatterns(patterns);
+    DIR* listing = opendir(folder);
+    if (!listing)
+        return false;
+    bool found = false;
+    while (const dirent* entry = found ? nullptr : readdir(listing)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        found = std::any_of(chooser.begin(), chooser.end(), [entry](const std::string& pattern) {
+            return fnmatch(pattern.c_str(), entry->d_name, 0) == 0;
+        });
+    }
+    closedir(listing);
+    return found;
 }
 
 std::string WithDefaultExtension(const std::string& path, std::string_view extension) {
