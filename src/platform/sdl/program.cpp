@@ -66,8 +66,17 @@ bool StartVideo() {
         // more; SDL_RENDER_DRIVER in the environment still chooses another.
         SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);  // X11's shared memory
-        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click on the menu bar opens it
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0) {
+        // A desktop's display only, the ones the environment names (SDL would
+        // otherwise take over a text console's screen); SDL_VIDEODRIVER in
+        // the environment still rules.
+        const bool x11 = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland",
+                                SDL_HINT_DEFAULT);
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        if (!(chosen && chosen[0]) && !x11 && !wayland) {
+            std::fprintf(stderr, "orbek: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+            video = Video::Unavailable;
+        } else if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0) {
             video = Video::Up;
         } else {
             std::fprintf(stderr, "orbek: no display to open the window on (%s)\n", SDL_GetError());
