@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "allocation_count.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -147,6 +148,95 @@ TEST_F(SdlWindow, TimersArriveThroughTheQueueUntilKilled) {
     for (int pump = 0; pump < 6; ++pump)
         while (PeekMessage(message))
             EXPECT_NE(message.message, WM_TIMER);
+    DestroyWindow(window);
+}
+
+// The picture a window shows: what SDL's renderer put in the window.
+uint32_t WindowPixel(int x, int y) {
+    SDL_Renderer* renderer = SDL_GetRenderer(sdl::ScreenWindow());
+    const SDL_Rect one{x, y, 1, 1};
+    uint32_t pixel = 0;
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0) << SDL_GetError();
+    return pixel & 0xFFFFFF;
+}
+
+struct Picture {
+    Palette* palette = nullptr;
+    Bitmap* bitmap = nullptr;
+    uint8_t* pixels = nullptr;
+    int32_t bytesPerRow = 0;
+};
+
+// A 10x6 bitmap (rows padded to 12 bytes) whose index at (x, y) is x + 10 * y,
+// through a palette of distinct colours.
+Picture MakePicture(Window* window) {
+    Picture p;
+    PaletteEntry entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3), 0};
+    p.palette = CreatePalette(entries, 256);
+    SelectPalette(window, p.palette);
+    BitmapHeader header{};
+    header.width = 10;
+    header.height = -6;
+    header.planes = 1;
+    header.bitsPerPixel = 8;
+    header.coloursUsed = 256;
+    for (int i = 0; i < 256; ++i)
+        header.colourIndex[i] = static_cast<uint16_t>(i);
+    EXPECT_EQ(CreateBitmap(window, header, &p.bitmap, &p.pixels), S_OK);
+    BitmapDescription description{};
+    EXPECT_EQ(DescribeBitmap(p.bitmap, description), S_OK);
+    p.bytesPerRow = description.bytesPerRow;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            p.pixels[y * p.bytesPerRow + x] = static_cast<uint8_t>(x + 10 * y);
+    return p;
+}
+
+uint32_t Colour(int index) {
+    return static_cast<uint32_t>(index) << 16 | static_cast<uint32_t>(255 - index) << 8 | ((index * 3) & 0xFF);
+}
+
+TEST_F(SdlWindow, TheBitmapIsStretchedSharpThroughThePaletteBelowTheMenuBar) {
+    Window* window = Create();
+    ASSERT_NE(window, nullptr);
+    Picture p = MakePicture(window);
+    EXPECT_EQ(p.bytesPerRow, 12);
+    // Columns 2..7 and rows 1..4 of the bitmap, doubled, 30 pixels in.
+    StretchBitmap(window, {30, 20, 42, 28}, {2, 1, 8, 5}, p.bitmap);
+    const int top = sdl::MenuBarHeight() + 20;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(WindowPixel(30 + x, top + y), Colour(2 + x / 2 + 10 * (1 + y / 2))) << x << "," << y;
+    EXPECT_EQ(WindowPixel(29, top), 0u);  // around the picture: black
+    EXPECT_EQ(WindowPixel(42, top + 7), 0u);
+    EXPECT_EQ(WindowPixel(30, top + 8), 0u);
+    DeleteBitmap(p.bitmap);
+    DeletePalette(p.palette);
+    DestroyWindow(window);
+}
+
+TEST_F(SdlWindow, PresentingAndPumpingFramesAllocateNothing) {
+    // Counts operator new only: the containers of this platform, not SDL's or
+    // Dear ImGui's malloc.
+    Window* window = Create();
+    ASSERT_NE(window, nullptr);
+    Picture p = MakePicture(window);
+    Message message{};
+    auto frame = [&] {
+        StretchBitmap(window, {0, 0, 20, 12}, {0, 0, 10, 6}, p.bitmap);
+        while (PeekMessage(message))
+            ;
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    const long before = Allocations();
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(Allocations(), before);
+    DeleteBitmap(p.bitmap);
+    DeletePalette(p.palette);
     DestroyWindow(window);
 }
 
