@@ -48,12 +48,33 @@ bool StartGtk() {
     return started;
 }
 
+// While a GTK dialog is up, the program's window goes on answering the
+// window manager's pings through SDL's event pump, or the desktop would call
+// it unresponsive; its events wait in SDL's queue for the program's pump.
+class WindowAnswering {
+public:
+    WindowAnswering() : source(g_timeout_add(100, Pump, nullptr)) {}
+    ~WindowAnswering() { g_source_remove(source); }
+    WindowAnswering(const WindowAnswering&) = delete;
+    WindowAnswering& operator=(const WindowAnswering&) = delete;
+
+private:
+    static gboolean Pump(gpointer) {
+        SDL_PumpEvents();
+        return G_SOURCE_CONTINUE;
+    }
+    guint source;
+};
+
 bool ShowGtkMessage(const char* text, const char* caption, GtkMessageType type) {
     if (!StartGtk())
         return false;
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(dialog), caption);
-    gtk_dialog_run(GTK_DIALOG(dialog));
+    {
+        const WindowAnswering answering;
+        gtk_dialog_run(GTK_DIALOG(dialog));
+    }
     gtk_widget_destroy(dialog);
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
@@ -88,6 +109,7 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
         }
     }
     std::string chosen;
+    const WindowAnswering answering;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
         if (char* name = gtk_file_chooser_get_filename(chooser)) {
             chosen = name;
