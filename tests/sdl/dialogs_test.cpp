@@ -109,7 +109,8 @@ TEST(SdlOpenWebAddress, OneWordInTheGivenDirectory) {
     ASSERT_EQ(platform::OpenWebAddress(nullptr, address, work.path().c_str()), platform::S_OK);
     ASSERT_TRUE(WaitForFile(record));
     const std::vector<uint8_t> bytes = orbek_test::ReadFile(record);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1\n" + std::string(address) + "\n" + work.path().string() + "\n");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "1\n" + std::string(address) + "\n" + work.path().string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(work / "pwned"));
     // Once it has finished it is reaped, not left behind as a zombie.
     const std::string children = "/proc/self/task/" + std::to_string(gettid()) + "/children";

@@ -218,7 +218,8 @@ bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
     const std::string chosen = RunChooser(request);
     if (chosen.empty())
         return false;
-    const std::string full = sdl::WithDefaultExtension(chosen, request.defaultExtension ? request.defaultExtension : "");
+    const std::string full =
+        sdl::WithDefaultExtension(chosen, request.defaultExtension ? request.defaultExtension : "");
     if (full.size() >= size) {
         std::fprintf(stderr, "orbek: the chosen file's path is too long: %s\n", full.c_str());
         return false;
