@@ -2,7 +2,6 @@
 // as 8-bit modes, a mode entered by making the window full screen at that
 // resolution, and an 8-bit primary surface in memory that is converted
 // through its palette (or the picture's own colours) whenever it is unlocked.
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -72,15 +71,13 @@ bool FindResolution(int32_t width, int32_t height, SDL_DisplayMode& found) {
     return known;
 }
 
+// At its own size from the top-left corner: the window is the mode's size in
+// full screen; where the window system kept it smaller, the picture (which the
+// program puts top left) stays sharp rather than shrunk.
 void ShowSurface(const Surface& surface) {
-    SDL_Window* window = sdl::ScreenWindow();
-    if (!window)
-        return;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
     const sdl::ColourTable& colours = surface.palette ? surface.palette->colours : pictureColours;
     sdl::ShowPicture(surface.pixels.data(), surface.width, surface.width, surface.height,
-                     {0, 0, surface.width, surface.height}, colours, {0, 0, width, height});
+                     {0, 0, surface.width, surface.height}, colours, {0, 0, surface.width, surface.height});
 }
 
 }  // namespace
