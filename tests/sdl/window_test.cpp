@@ -98,6 +98,20 @@ protected:
     }
 };
 
+TEST_F(SdlWindow, ATimerNotPumpedWaitsInTheQueueOnceNotAsABurst) {
+    Window* window = Create();
+    ASSERT_NE(window, nullptr);
+    SetTimer(window, 3, 1);
+    SDL_Delay(50);  // some fifty periods without a pump
+    KillTimer(window, 3);
+    int timers = 0;
+    Message message{};
+    while (PeekMessage(message))
+        timers += message.message == WM_TIMER ? 1 : 0;
+    EXPECT_EQ(timers, 1);
+    DestroyWindow(window);
+}
+
 TEST_F(SdlWindow, CreationSendsCreateThenTheClientSizeBelowTheMenuBar) {
     Window* window = Create();
     ASSERT_NE(window, nullptr);

@@ -62,9 +62,18 @@ sdl::ColourTable bitmapColours;
 sdl::ColourTable colours332;
 
 // On SDL's timer thread: only the queue is touched. param is the timer's id.
+// At most one WM_TIMER of a timer waits in the queue, so a pump held up (a
+// dialog, a debugger) finds one, not a burst.
 Uint32 PostTimer(Uint32 interval, void* param) {
-    if (Window* window = timerWindow.load())
-        PostMessage(window, WM_TIMER, reinterpret_cast<uintptr_t>(param), 0);
+    Window* window = timerWindow.load();
+    if (!window)
+        return interval;
+    const auto id = reinterpret_cast<uintptr_t>(param);
+    std::lock_guard<std::mutex> hold(queueLock);
+    for (const Message& m : queue)
+        if (m.message == WM_TIMER && m.first == id)
+            return interval;
+    queue.push_back({window, WM_TIMER, id, 0});
     return interval;
 }
 
