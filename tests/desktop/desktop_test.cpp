@@ -195,8 +195,8 @@ protected:
     }
 
     // Escape stops the emulation: the program ends with status 0 and leaves
-    // the backup RAM and the memory dumps in its directory.
-    void EndWithEscape() {
+    // the backup RAM and the memory dumps in its working directory.
+    void EndWithEscape(const std::filesystem::path& workingDirectory) {
         Tool({"xdotool", "windowfocus", "--sync", window_});
         Tool({"xdotool", "keydown", "Escape"});
         const std::optional<int> status = orbek_.WaitForExit(10s);
@@ -204,11 +204,12 @@ protected:
         ASSERT_TRUE(status.has_value()) << "Escape did not end the run";
         EXPECT_EQ(*status, 0) << Output();
         for (const char* name : {"bram.bin", "ram.bin", "vram.bin", "vregs.bin"})
-            EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
-        EXPECT_EQ(ReadFile(dir_ / "ram.bin").size(), 8192u);
-        const std::vector<uint8_t> bram = ReadFile(dir_ / "bram.bin");
+            ASSERT_TRUE(std::filesystem::exists(workingDirectory / name)) << name << " in " << workingDirectory;
+        EXPECT_EQ(ReadFile(workingDirectory / "ram.bin").size(), 8192u);
+        const std::vector<uint8_t> bram = ReadFile(workingDirectory / "bram.bin");
         EXPECT_EQ(std::string(bram.begin(), bram.begin() + std::min<size_t>(4, bram.size())), "HUBM");
     }
+    void EndWithEscape() { EndWithEscape(dir_.path()); }
 
     // Screenshots until the picture's colour differs from this one.
     bool PictureChangesFrom(Rgb colour) const {
@@ -355,6 +356,16 @@ TEST_F(Desktop, NoCartridgeOffersTheFileChooserAndCancellingRunsCartPce) {
     EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5);
+}
+
+TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
+    // As the menu entry starts it; XDG_DATA_HOME is the test's own.
+    ASSERT_NO_FATAL_FAILURE(Start({"--desktop-entry", RomPath("red_screen").string()}));
+    const std::filesystem::path data = dir_ / "home" / ".local" / "share" / "orbek";
+    EXPECT_TRUE(WaitUntil(5s, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "the cartridge did not run";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape(data));
+    EXPECT_EQ(ReadFile(data / "ram.bin")[0], 0xA5);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "ram.bin")) << "a dump in the folder it was started from";
 }
 
 }  // namespace
