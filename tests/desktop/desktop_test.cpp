@@ -253,7 +253,7 @@ TEST_F(Desktop, DoubleSizeDoublesTheClientArea) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
     Choose(ViewMenu, ViewItems, DoubleSize);
     int width = 0, height = 0;
-    EXPECT_TRUE(WaitUntil(5s, [&] {
+    ASSERT_TRUE(WaitUntil(5s, [&] {
         Size(width, height);
         return width == 2 * PictureWidth && height == bar_ + 2 * PictureHeight;
     })) << width << "x" << height;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 namespace desktop_test {
 
@@ -11,6 +12,9 @@ std::string ToString(const Rgb& colour) {
 }
 
 Rgb Screenshot::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y) + " outside the " +
+                                std::to_string(width) + "x" + std::to_string(height) + " picture");
     const uint8_t* p = &rgb[3 * (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x))];
     return {p[0], p[1], p[2]};
 }

@@ -30,7 +30,7 @@ struct Box {
 struct Screenshot {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;
-    Rgb At(int x, int y) const;
+    Rgb At(int x, int y) const;  // throws outside the picture
     Box Whole() const { return {0, 0, width, height}; }
 };
 // A "P6" picture with 8-bit samples; nothing for anything else.
