@@ -44,6 +44,10 @@ struct Bitmap {
 namespace {
 
 constexpr int64_t RedrawPeriod = 1'000'000'000 / 60;  // the menu and a still picture are drawn again this often
+// An open menu changes only after an event: drawn for this long after the
+// last one, then the pump sleeps, waking for events or every IdleWait.
+constexpr int64_t SettleTime = 250'000'000;
+constexpr int64_t IdleWait = 100'000'000;
 constexpr uintptr_t HtClient = 1;
 
 std::map<std::string, WindowClass> classes;
@@ -58,6 +62,7 @@ std::map<uint32_t, SDL_TimerID> timers;
 std::atomic<Window*> timerWindow;
 
 FramePacer pacer;
+int64_t lastEventAt;
 sdl::ColourTable bitmapColours;
 sdl::ColourTable colours332;
 
@@ -93,6 +98,7 @@ void SendClientSize(Window* window) {
 }
 
 void Translate(const SDL_Event& event) {
+    lastEventAt = sdl::MonotonicNanoseconds();
     ImGui_ImplSDL2_ProcessEvent(&event);
     Window* window = mainWindow.get();
     switch (event.type) {
@@ -146,10 +152,13 @@ void WaitForEvent(int64_t nanoseconds) {
         Translate(event);
 }
 
+bool MenuSettled() { return sdl::MenuLoopOpen() && sdl::MonotonicNanoseconds() - lastEventAt > SettleTime; }
+
 // A picture nobody presents (no frames shown, a menu open) is presented again
 // now and then, so the menu bar answers the mouse.
 void RedrawWhenStill() {
-    if (sdl::ScreenWindow() && sdl::MonotonicNanoseconds() - sdl::ScreenPresentedAt() >= RedrawPeriod)
+    if (sdl::ScreenWindow() && sdl::MonotonicNanoseconds() - sdl::ScreenPresentedAt() >= RedrawPeriod &&
+        !MenuSettled())
         sdl::PresentScreen();
 }
 
@@ -247,7 +256,8 @@ bool PeekMessage(Message& message) {
         if (TakeQueued(message))
             return true;
         if (sdl::MenuLoopOpen() && !quitPosted) {  // the emulation waits until the menu closes
-            WaitForEvent(sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
+            WaitForEvent(MenuSettled() ? IdleWait
+                                       : sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
             continue;
         }
         const int64_t wait = pacer.Wait(sdl::MonotonicNanoseconds(), KeyHeld(VK_TAB));
