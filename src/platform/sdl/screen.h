@@ -7,10 +7,12 @@
 //   MenuBarHeight                           pixels above the client area
 //   ShowPicture                             converts a picture and presents it
 //   PresentScreen                           presents the last picture again
-//   SetFullScreenPicture, ShowMenuOverPicture   full screen: the picture fills
-//                                           the window, the bar only when called
+//   SetFullScreenPicture, FullScreenPicture, ShowMenuOverPicture
+//                                           full screen: the bar over the
+//                                           picture only when asked for
 //   PointerAt, PointerLeft                  where the mouse is, for the menu bar
-//   ScreenPresentedAt                       nanoseconds of the last presentation
+//   ScreenPresentedAt                       when the last presentation was
+//   MonotonicNanoseconds                    the platform's clock
 #pragma once
 
 #include <SDL.h>
