@@ -1,8 +1,10 @@
 #include "desktop/desktop_session.h"
 
 #include <fcntl.h>
+#include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +65,7 @@ std::string XServer::Start(const std::filesystem::path& logFile) {
         return "cannot fork for Xvfb";
     if (pid == 0) {
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // a crashed test leaves no server behind
         const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, STDOUT_FILENO);
@@ -115,6 +118,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::filesy
         return false;
     if (pid == 0) {
         setpgid(0, 0);  // its helpers (xdg-open and the like) end with it
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int none = open("/dev/null", O_RDONLY);
         if (out < 0 || none < 0 || chdir(directory.c_str()) != 0)
@@ -236,6 +240,22 @@ bool WaitUntil(std::chrono::milliseconds timeout, const std::function<bool()>& c
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+bool CloseBox(const std::string& display, const std::string& window) {
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(x);  // flushes the event out
+    return true;
 }
 
 }  // namespace desktop_test

@@ -7,6 +7,7 @@
 //                  directory, no session bus of the desktop that runs the tests
 //   RunTool        runs an X tool (xdotool, import, xwininfo) to its end
 //   WaitUntil      polls a condition until it holds or a time-out passes
+//   CloseBox       asks a window to close, as a window manager's close box does
 #pragma once
 
 #include <sys/types.h>
@@ -67,5 +68,9 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& argv, const Environment& environment);
 
 bool WaitUntil(std::chrono::milliseconds timeout, const std::function<bool()>& condition);
+
+// Sends WM_DELETE_WINDOW to the window (an id as xdotool prints it); false
+// when the display cannot be opened.
+bool CloseBox(const std::string& display, const std::string& window);
 
 }  // namespace desktop_test

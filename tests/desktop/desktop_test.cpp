@@ -26,9 +26,9 @@ using orbek_test::RomPath;
 constexpr int PictureWidth = 320, PictureHeight = 240;
 constexpr Rgb Black{0, 0, 0}, Red{255, 0, 0};
 // Menu bar labels and the items of their pop-ups, in order.
-constexpr int ViewMenu = 1, OptionsMenu = 2;
-constexpr size_t ViewItems = 8, OptionsItems = 2;
-constexpr int ShowAllFrames = 0, ShowNoFrames = 2, DoubleSize = 5, EnableSound = 0;
+constexpr int FileMenu = 0, ViewMenu = 1, OptionsMenu = 2;
+constexpr size_t FileItems = 3, ViewItems = 8, OptionsItems = 2;
+constexpr int Exit = 2, ShowAllFrames = 0, ShowNoFrames = 2, DoubleSize = 5, EnableSound = 0;
 
 struct Popup {
     Box box;
@@ -175,12 +175,15 @@ protected:
         return popup;
     }
 
-    void Choose(int label, size_t itemCount, int item) const {
+    void ClickItem(int label, size_t itemCount, int item) const {
         const Popup popup = OpenMenu(label);
         if (popup.items.size() != itemCount)
             throw std::runtime_error("the pop-up of label " + std::to_string(label) + " shows " +
                                      std::to_string(popup.items.size()) + " items, not " + std::to_string(itemCount));
         Click((popup.box.left + popup.box.right) / 2, popup.items[static_cast<size_t>(item)].Middle());
+    }
+    void Choose(int label, size_t itemCount, int item) const {
+        ClickItem(label, itemCount, item);
         if (!WaitUntil(5s, [&] { return !PopupBox(Shot()); }))
             throw std::runtime_error("the pop-up stayed open after choosing an item");
     }
@@ -356,6 +359,28 @@ TEST_F(Desktop, NoCartridgeOffersTheFileChooserAndCancellingRunsCartPce) {
     EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5);
+}
+
+// Exit and the window manager's close box end the run as Escape does.
+void ExpectANormalEnd(ChildProcess& orbek, const std::filesystem::path& directory) {
+    const std::optional<int> status = orbek.WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << "the run did not end";
+    EXPECT_EQ(*status, 0);
+    for (const char* name : {"bram.bin", "ram.bin", "vram.bin", "vregs.bin"})
+        EXPECT_TRUE(std::filesystem::exists(directory / name)) << name;
+    EXPECT_GT(ReadFile(directory / "ram.bin").at(0), 0) << "no frame counted in the cartridge's RAM";
+}
+
+TEST_F(Desktop, FileExitEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ClickItem(FileMenu, FileItems, Exit);
+    ExpectANormalEnd(orbek_, dir_.path());
+}
+
+TEST_F(Desktop, TheCloseBoxEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ASSERT_TRUE(CloseBox(server_.display(), window_));
+    ExpectANormalEnd(orbek_, dir_.path());
 }
 
 TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
