@@ -115,7 +115,7 @@ protected:
         return *shot;
     }
 
-    Box Picture(int zoom = 1) const { return {0, bar_, PictureWidth * zoom, bar_ + PictureHeight * zoom}; }
+    Box Picture() const { return {0, bar_, PictureWidth, bar_ + PictureHeight}; }
     // A place of the picture that neither a pop-up nor the frame-rate text covers.
     Rgb PictureColour(const Screenshot& shot) const { return shot.At(PictureWidth - 10, bar_ + PictureHeight - 5); }
 
@@ -197,20 +197,26 @@ protected:
         Tool({"xdotool", "keyup", key});
     }
 
-    // Escape stops the emulation: the program ends with status 0 and leaves
-    // the backup RAM and the memory dumps in its working directory.
-    void EndWithEscape(const std::filesystem::path& workingDirectory) {
-        Tool({"xdotool", "windowfocus", "--sync", window_});
-        Tool({"xdotool", "keydown", "Escape"});
+    // The run has ended as it should: status 0, and the backup RAM and the
+    // memory dumps in the program's working directory.
+    void ExpectNormalEnd(const std::filesystem::path& workingDirectory) {
         const std::optional<int> status = orbek_.WaitForExit(10s);
-        Tool({"xdotool", "keyup", "Escape"});
-        ASSERT_TRUE(status.has_value()) << "Escape did not end the run";
+        ASSERT_TRUE(status.has_value()) << "the run did not end";
         EXPECT_EQ(*status, 0) << Output();
         for (const char* name : {"bram.bin", "ram.bin", "vram.bin", "vregs.bin"})
             ASSERT_TRUE(std::filesystem::exists(workingDirectory / name)) << name << " in " << workingDirectory;
         EXPECT_EQ(ReadFile(workingDirectory / "ram.bin").size(), 8192u);
         const std::vector<uint8_t> bram = ReadFile(workingDirectory / "bram.bin");
         EXPECT_EQ(std::string(bram.begin(), bram.begin() + std::min<size_t>(4, bram.size())), "HUBM");
+    }
+
+    // Escape stops the emulation and so ends the program.
+    void EndWithEscape(const std::filesystem::path& workingDirectory) {
+        Tool({"xdotool", "windowfocus", "--sync", window_});
+        Tool({"xdotool", "keydown", "Escape"});
+        orbek_.WaitForExit(10s);
+        Tool({"xdotool", "keyup", "Escape"});
+        ExpectNormalEnd(workingDirectory);
     }
     void EndWithEscape() { EndWithEscape(dir_.path()); }
 
@@ -362,25 +368,18 @@ TEST_F(Desktop, NoCartridgeOffersTheFileChooserAndCancellingRunsCartPce) {
 }
 
 // Exit and the window manager's close box end the run as Escape does.
-void ExpectANormalEnd(ChildProcess& orbek, const std::filesystem::path& directory) {
-    const std::optional<int> status = orbek.WaitForExit(10s);
-    ASSERT_TRUE(status.has_value()) << "the run did not end";
-    EXPECT_EQ(*status, 0);
-    for (const char* name : {"bram.bin", "ram.bin", "vram.bin", "vregs.bin"})
-        EXPECT_TRUE(std::filesystem::exists(directory / name)) << name;
-    EXPECT_GT(ReadFile(directory / "ram.bin").at(0), 0) << "no frame counted in the cartridge's RAM";
-}
-
 TEST_F(Desktop, FileExitEndsTheRun) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
     ClickItem(FileMenu, FileItems, Exit);
-    ExpectANormalEnd(orbek_, dir_.path());
+    ASSERT_NO_FATAL_FAILURE(ExpectNormalEnd(dir_.path()));
+    EXPECT_GT(ReadFile(dir_ / "ram.bin").at(0), 0) << "no frame counted in the cartridge's RAM";
 }
 
 TEST_F(Desktop, TheCloseBoxEndsTheRun) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
     ASSERT_TRUE(CloseBox(server_.display(), window_));
-    ExpectANormalEnd(orbek_, dir_.path());
+    ASSERT_NO_FATAL_FAILURE(ExpectNormalEnd(dir_.path()));
+    EXPECT_GT(ReadFile(dir_ / "ram.bin").at(0), 0) << "no frame counted in the cartridge's RAM";
 }
 
 TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
