@@ -320,7 +320,7 @@ TEST_F(Desktop, EnableSoundPlaysTheToneIntoTheAudioDevice) {
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 
     const std::set<uint8_t> tone = ToneBytes();
-    size_t toneSamples = 0, silent = 0, other = 0, periods = 0;
+    size_t toneSamples = 0, other = 0, periods = 0;
     const auto start = std::find_if(played.begin(), played.end(), [](uint8_t b) { return b != 0x80; });
     for (auto it = start; it != start + Second; ++it) {
         if (tone.count(*it)) {
@@ -328,9 +328,7 @@ TEST_F(Desktop, EnableSoundPlaysTheToneIntoTheAudioDevice) {
             // The falling sawtooth jumps up once a period.
             if (it != start && tone.count(it[-1]) && *it >= it[-1] + 4)
                 ++periods;
-        } else if (*it == 0x80) {
-            ++silent;  // the device ran dry for a moment
-        } else {
+        } else if (*it != 0x80) {  // silence: the device ran dry for a moment
             ++other;
         }
     }
