@@ -28,9 +28,11 @@ constexpr Rgb Black{0, 0, 0}, Red{255, 0, 0};
 // Menu bar labels and the items of their pop-ups, in order.
 constexpr int FileMenu = 0, ViewMenu = 1, OptionsMenu = 2;
 constexpr size_t FileItems = 3, ViewItems = 8, OptionsItems = 2;
-constexpr int Exit = 2, ShowAllFrames = 0, ShowNoFrames = 2, DoubleSize = 5, EnableSound = 0;
+constexpr int Exit = 2, ShowAllFrames = 0, ShowNoFrames = 2, NormalSize = 4, DoubleSize = 5, DisplayMode = 7,
+              EnableSound = 0;
 
 struct Popup {
+    Screenshot shot;
     Box box;
     std::vector<Span> items;  // rows of the items' texts
 };
@@ -163,6 +165,7 @@ protected:
             const std::optional<Box> box = PopupBox(shot);
             if (!box)
                 return false;
+            popup.shot = shot;
             popup.box = *box;
             popup.items.clear();
             for (const Span& rows : InkSpans(shot, *box, DominantColour(shot, *box), Along::Rows, 0))
@@ -175,13 +178,31 @@ protected:
         return popup;
     }
 
-    void ClickItem(int label, size_t itemCount, int item) const {
-        const Popup popup = OpenMenu(label);
+    Popup OpenMenu(int label, size_t itemCount) const {
+        Popup popup = OpenMenu(label);
         if (popup.items.size() != itemCount)
             throw std::runtime_error("the pop-up of label " + std::to_string(label) + " shows " +
                                      std::to_string(popup.items.size()) + " items, not " + std::to_string(itemCount));
+        return popup;
+    }
+
+    // The items with a mark at the right end of their row: a check mark, or
+    // a sub-menu's arrow.
+    static std::vector<int> MarkedItems(const Popup& popup) {
+        const Rgb background = DominantColour(popup.shot, popup.box);
+        std::vector<int> marked;
+        for (size_t i = 0; i < popup.items.size(); ++i) {
+            const Box end{popup.box.right - 20, popup.items[i].first, popup.box.right - 3, popup.items[i].last + 1};
+            if (!InkSpans(popup.shot, end, background, Along::Rows, 0).empty())
+                marked.push_back(static_cast<int>(i));
+        }
+        return marked;
+    }
+
+    void ClickItem(const Popup& popup, int item) const {
         Click((popup.box.left + popup.box.right) / 2, popup.items[static_cast<size_t>(item)].Middle());
     }
+    void ClickItem(int label, size_t itemCount, int item) const { ClickItem(OpenMenu(label, itemCount), item); }
     void Choose(int label, size_t itemCount, int item) const {
         ClickItem(label, itemCount, item);
         if (!WaitUntil(5s, [&] { return !PopupBox(Shot()); }))
@@ -258,9 +279,11 @@ TEST_F(Desktop, CartridgePictureBelowAMenuBar) {
     EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5) << "the dump is not the cartridge's RAM";
 }
 
-TEST_F(Desktop, DoubleSizeDoublesTheClientArea) {
+TEST_F(Desktop, DoubleSizeDoublesTheClientAreaAndTakesTheCheckMark) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
-    Choose(ViewMenu, ViewItems, DoubleSize);
+    const Popup view = OpenMenu(ViewMenu, ViewItems);
+    EXPECT_EQ(MarkedItems(view), (std::vector<int>{ShowAllFrames, NormalSize, DisplayMode}));
+    ClickItem(view, DoubleSize);
     int width = 0, height = 0;
     ASSERT_TRUE(WaitUntil(5s, [&] {
         Size(width, height);
@@ -272,6 +295,9 @@ TEST_F(Desktop, DoubleSizeDoublesTheClientArea) {
     EXPECT_EQ(shot.At(PictureWidth, bar_ + PictureHeight), colour);
     EXPECT_EQ(shot.At(2 * PictureWidth - 1, bar_ + 20), colour);
     EXPECT_EQ(shot.At(0, bar_ + 2 * PictureHeight - 1), colour);
+    // Opened again, the pop-up checks the new size; a click beside it closes it.
+    EXPECT_EQ(MarkedItems(OpenMenu(ViewMenu, ViewItems)), (std::vector<int>{ShowAllFrames, DoubleSize, DisplayMode}));
+    Click(2 * PictureWidth - 10, bar_ + 2 * PictureHeight - 10);
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
