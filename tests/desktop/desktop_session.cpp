@@ -154,7 +154,7 @@ bool ChildProcess::Running() {
 
 Environment TestEnvironment(const std::string& display, const std::filesystem::path& directory) {
     static constexpr const char* dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "XAUTHORITY=", "DBUS_SESSION_BUS_ADDRESS=",
-                                              "HOME=", "XDG_", "SDL_", "GDK_", "GTK_"};
+                                              "GSETTINGS_", "HOME=", "XDG_", "SDL_", "GDK_", "GTK_", "LSAN_OPTIONS="};
     Environment environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -175,14 +175,19 @@ Environment TestEnvironment(const std::string& display, const std::filesystem::p
         "XDG_CONFIG_HOME=" + (home / ".config").string(),
         "XDG_CACHE_HOME=" + (home / ".cache").string(),
         "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
-        // Nothing may reach the session of the desktop that runs the tests:
-        // a portal would show its dialogs there.
+        // Nothing may reach the session of the desktop that runs the tests (a
+        // portal would show its dialogs there), nor start a bus of its own:
+        // a bus address that leads nowhere, settings in memory.
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string(),
+        "GSETTINGS_BACKEND=memory",
         "NO_AT_BRIDGE=1",
         "GDK_BACKEND=x11",
         "SDL_VIDEODRIVER=x11",
         "SDL_AUDIODRIVER=disk",
         "SDL_DISKAUDIOFILE=" + (directory / "audio.raw").string(),
+        // In sanitizer builds: what the font library keeps till the end is not
+        // the program's leak.
+        "LSAN_OPTIONS=suppressions=" ORBEK_LSAN_SUPPRESSIONS,
     };
     environment.insert(environment.end(), ours.begin(), ours.end());
     return environment;
