@@ -154,7 +154,7 @@ bool ChildProcess::Running() {
 
 Environment TestEnvironment(const std::string& display, const std::filesystem::path& directory) {
     static constexpr const char* dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "XAUTHORITY=", "DBUS_SESSION_BUS_ADDRESS=",
-                                              "GSETTINGS_", "HOME=", "XDG_", "SDL_", "GDK_", "GTK_", "LSAN_OPTIONS="};
+                                              "GSETTINGS_", "HOME=", "XDG_", "SDL_", "GDK_", "GTK_", "LSAN_OPTIONS=", "TSAN_OPTIONS="};
     Environment environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -185,9 +185,10 @@ Environment TestEnvironment(const std::string& display, const std::filesystem::p
         "SDL_VIDEODRIVER=x11",
         "SDL_AUDIODRIVER=disk",
         "SDL_DISKAUDIOFILE=" + (directory / "audio.raw").string(),
-        // In sanitizer builds: what the font library keeps till the end is not
-        // the program's leak.
+        // In sanitizer builds, what GTK and the libraries under it do is not
+        // reported as orbek's.
         "LSAN_OPTIONS=suppressions=" ORBEK_LSAN_SUPPRESSIONS,
+        "TSAN_OPTIONS=suppressions=" ORBEK_TSAN_SUPPRESSIONS,
     };
     environment.insert(environment.end(), ours.begin(), ours.end());
     return environment;
