@@ -1,0 +1,151 @@
+// The first SDL joystick, opened when it is first read or plugged in. A pad
+// SDL's game-controller mapping knows is read by its layout (D-pad, left
+// stick, A and B), since most pads have their D-pad as a hat or as buttons
+// that two raw axes never show; any other device by its axes 0 and 1, its
+// first hat and its buttons 0 and 1.
+#include "platform/sdl/joystick.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/sdl/sdl_platform.h"
+
+namespace {
+
+SDL_Joystick* joystick;          // the device read; null when none is open
+SDL_GameController* controller;  // its game-controller view, when it has a mapping
+Uint64 lastUpdate;               // SDL tick of the last state update
+
+bool StartJoysticks() {
+    static const bool started = [] {
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0)
+            return true;
+        std::fprintf(stderr, "orbek: no joystick: %s\n", SDL_GetError());
+        return false;
+    }();
+    return started;
+}
+
+void CloseJoystick() {
+    if (controller)
+        SDL_GameControllerClose(controller);  // closes its joystick too
+    else if (joystick)
+        SDL_JoystickClose(joystick);
+    controller = nullptr;
+    joystick = nullptr;
+}
+
+void OpenFirstJoystick() {
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count && !joystick; ++i) {
+        controller = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
+        joystick = controller ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(i);
+    }
+}
+
+void Removed(SDL_JoystickID instance) {
+    if (joystick && SDL_JoystickInstanceID(joystick) == instance) {
+        CloseJoystick();
+        OpenFirstJoystick();
+    }
+}
+
+int16_t Axis(int axis) {
+    return SDL_JoystickNumAxes(joystick) > axis ? SDL_JoystickGetAxis(joystick, axis) : 0;
+}
+
+bool Button(int button) { return SDL_JoystickGetButton(joystick, button) != 0; }
+
+platform::sdl::PadControls ReadControls() {
+    platform::sdl::PadControls c{};
+    if (controller) {
+        const auto held = [](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller, b) != 0; };
+        c.x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+        c.y = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+        c.up = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        c.down = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        c.left = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        c.right = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        c.button1 = held(SDL_CONTROLLER_BUTTON_A);
+        c.button2 = held(SDL_CONTROLLER_BUTTON_B);
+        return c;
+    }
+    c.x = Axis(0);
+    c.y = Axis(1);
+    if (SDL_JoystickNumHats(joystick) > 0) {
+        const Uint8 hat = SDL_JoystickGetHat(joystick, 0);
+        c.up = hat & SDL_HAT_UP;
+        c.down = hat & SDL_HAT_DOWN;
+        c.left = hat & SDL_HAT_LEFT;
+        c.right = hat & SDL_HAT_RIGHT;
+    }
+    c.button1 = Button(0);
+    c.button2 = Button(1);
+    return c;
+}
+
+}  // namespace
+
+namespace platform::sdl {
+
+uint32_t AxisPosition(int16_t value) { return static_cast<uint32_t>(value + 32768); }
+
+JoystickPosition JoystickReading(const PadControls& c) {
+    const auto position = [](bool low, bool high, int16_t stick) {
+        if (low != high)
+            return low ? 0u : 0xFFFFu;
+        return AxisPosition(stick);
+    };
+    return {position(c.left, c.right, c.x), position(c.up, c.down, c.y),
+            (c.button1 ? 1u : 0u) | (c.button2 ? 2u : 0u)};
+}
+
+void JoystickEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEADDED:
+        if (!joystick)
+            OpenFirstJoystick();
+        break;
+    case SDL_JOYDEVICEREMOVED:
+        Removed(event.jdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        Removed(event.cdevice.which);
+        break;
+    }
+}
+
+}  // namespace platform::sdl
+
+namespace platform {
+
+int JoystickCount() {
+    if (!StartJoysticks())
+        return 0;
+    const int count = SDL_NumJoysticks();
+    return count > 0 ? count : 0;
+}
+
+int ReadJoystick(JoystickPosition& position) {
+    if (!StartJoysticks())
+        return -1;
+    // The pump updates the state once per frame; a game reading the pad
+    // several times in a frame reads it fresh at most once per millisecond.
+    const Uint64 now = SDL_GetTicks64();
+    if (now != lastUpdate) {
+        SDL_JoystickUpdate();
+        lastUpdate = now;
+    }
+    if (joystick && !SDL_JoystickGetAttached(joystick))
+        CloseJoystick();
+    if (!joystick)
+        OpenFirstJoystick();
+    if (!joystick)
+        return -1;
+    position = sdl::JoystickReading(ReadControls());
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,408 @@
+// Window, messages, timers, palette and bitmap of the SDL platform: the one
+// main window is the SDL window of screen.cpp; the message queue takes posts
+// from any thread (the timers post from SDL's timer thread); the pump turns
+// SDL's events into messages, holds the emulation while a menu is open and
+// paces it to the console's frame rate.
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/frame_pacer.h"
+#include "platform/sdl/menu_bar.h"
+#include "platform/sdl/palette_conversion.h"
+#include "platform/sdl/screen.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace platform {
+
+struct Window {
+    WindowProc procedure;
+    Menu* menu;
+    Palette* palette;
+};
+
+struct Palette {
+    PaletteEntry entries[256];
+    int count;
+    bool realized;
+};
+
+struct Bitmap {
+    BitmapHeader header;
+    int32_t width, height, bytesPerRow;
+    std::vector<uint8_t> pixels;
+};
+
+namespace {
+
+constexpr int64_t RedrawPeriod = 1'000'000'000 / 60;  // the menu and a still picture are drawn again this often
+// An open menu changes only after an event: drawn for this long after the
+// last one, then the pump sleeps, waking for events or every IdleWait.
+constexpr int64_t SettleTime = 250'000'000;
+constexpr int64_t IdleWait = 100'000'000;
+constexpr uintptr_t HtClient = 1;
+
+std::map<std::string, WindowClass> classes;
+std::unique_ptr<Window> mainWindow;
+
+std::mutex queueLock;
+std::deque<Message> queue;
+bool quitPosted;  // the emulation is to stop: a menu no longer holds it
+
+std::map<uint32_t, SDL_TimerID> timers;
+// What the timer thread posts to; only the main window has timers.
+std::atomic<Window*> timerWindow;
+
+FramePacer pacer;
+int64_t lastEventAt;
+sdl::ColourTable bitmapColours;
+sdl::ColourTable colours332;
+
+// On SDL's timer thread: only the queue is touched. param is the timer's id.
+// At most one WM_TIMER of a timer waits in the queue, so a pump held up (a
+// dialog, a debugger) finds one, not a burst.
+Uint32 PostTimer(Uint32 interval, void* param) {
+    Window* window = timerWindow.load();
+    if (!window)
+        return interval;
+    const auto id = reinterpret_cast<uintptr_t>(param);
+    std::lock_guard<std::mutex> hold(queueLock);
+    for (const Message& m : queue)
+        if (m.message == WM_TIMER && m.first == id)
+            return interval;
+    queue.push_back({window, WM_TIMER, id, 0});
+    return interval;
+}
+
+bool TakeQueued(Message& message) {
+    std::lock_guard<std::mutex> hold(queueLock);
+    if (queue.empty())
+        return false;
+    message = queue.front();
+    queue.pop_front();
+    return true;
+}
+
+void SendClientSize(Window* window) {
+    int32_t width = 0, height = 0;
+    GetClientSize(window, width, height);
+    SendMessage(window, WM_SIZE, 0, static_cast<intptr_t>(width | height << 16));
+}
+
+void Translate(const SDL_Event& event) {
+    lastEventAt = sdl::MonotonicNanoseconds();
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    Window* window = mainWindow.get();
+    switch (event.type) {
+    case SDL_QUIT:
+        if (window)
+            PostMessage(window, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT:
+        if (!window)
+            break;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: PostMessage(window, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: SendClientSize(window); break;  // the size now, not the event's
+        case SDL_WINDOWEVENT_LEAVE: sdl::PointerLeft(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            SendMessage(window, WM_PAINT, 0, 0);
+            sdl::PresentScreen();
+            break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        sdl::PointerAt(event.motion.x, event.motion.y);
+        if (window)
+            SendMessage(window, WM_SETCURSOR, reinterpret_cast<uintptr_t>(window), HtClient);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: sdl::PointerAt(event.button.x, event.button.y); break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMAPPED: sdl::JoystickEvent(event); break;
+    default: break;
+    }
+}
+
+void PollEvents() {
+    if (!sdl::ScreenWindow())
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Translate(event);
+}
+
+// Waits up to the given time for an event and translates it.
+void WaitForEvent(int64_t nanoseconds) {
+    const int milliseconds = static_cast<int>((nanoseconds + 999'999) / 1'000'000);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, milliseconds > 0 ? milliseconds : 1))
+        Translate(event);
+}
+
+bool MenuSettled() { return sdl::MenuLoopOpen() && sdl::MonotonicNanoseconds() - lastEventAt > SettleTime; }
+
+// A picture nobody presents (no frames shown, a menu open) is presented again
+// now and then, so the menu bar answers the mouse.
+void RedrawWhenStill() {
+    if (sdl::ScreenWindow() && sdl::MonotonicNanoseconds() - sdl::ScreenPresentedAt() >= RedrawPeriod &&
+        !MenuSettled())
+        sdl::PresentScreen();
+}
+
+}  // namespace
+
+// ---- classes and windows ----
+
+void RegisterWindowClass(const WindowClass& windowClass) { classes[windowClass.name] = windowClass; }
+
+void UnregisterWindowClass(const char* name) { classes.erase(name); }
+
+Window* CreateMainWindow(const WindowAttributes& attributes) {
+    const auto found = classes.find(attributes.className);
+    if (found == classes.end() || mainWindow || !sdl::StartVideo() ||
+        !sdl::OpenScreen(attributes.title, attributes.x, attributes.y, attributes.width, attributes.height)) {
+        DestroyMenuTree(attributes.menu);
+        return nullptr;
+    }
+    mainWindow = std::make_unique<Window>(Window{found->second.procedure, attributes.menu, nullptr});
+    Window* w = mainWindow.get();
+    timerWindow = w;
+    quitPosted = false;
+    sdl::SetScreenMenu(w, w->menu);
+    if (w->procedure(w, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(w);
+        return nullptr;
+    }
+    return w;
+}
+
+void DestroyWindow(Window* window) {
+    if (!window || window != mainWindow.get())
+        return;
+    sdl::EndMenuLoop(window);
+    window->procedure(window, WM_DESTROY, 0, 0);
+    for (const auto& [id, timer] : timers)
+        SDL_RemoveTimer(timer);
+    timers.clear();
+    timerWindow = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(queueLock);
+        for (auto it = queue.begin(); it != queue.end();)
+            it = it->window == window ? queue.erase(it) : it + 1;
+    }
+    sdl::CloseScreen();
+    DestroyMenuTree(window->menu);
+    mainWindow.reset();
+}
+
+void ShowWindow(Window*, int) {
+    if (SDL_Window* w = sdl::ScreenWindow())
+        SDL_ShowWindow(w);
+}
+
+void UpdateWindow(Window*) { sdl::PresentScreen(); }
+
+bool SetClientSize(Window* window, int32_t width, int32_t height) {
+    SDL_Window* w = sdl::ScreenWindow();
+    if (!w || width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF)
+        return false;
+    SDL_SetWindowSize(w, width, height + sdl::MenuBarHeight());
+    SendClientSize(window);
+    return true;
+}
+
+void GetClientSize(Window*, int32_t& width, int32_t& height) {
+    int w = 0, h = 0;
+    if (SDL_Window* window = sdl::ScreenWindow())
+        SDL_GetWindowSize(window, &w, &h);
+    width = w;
+    height = h > sdl::MenuBarHeight() ? h - sdl::MenuBarHeight() : 0;
+}
+
+void SetWindowIcon(Window*, int resourceId) {
+    SDL_Window* window = sdl::ScreenWindow();
+    const ResourceData data = FindResource(resourceId);
+    if (!window || !data.bytes)
+        return;
+    if (SDL_Surface* icon = SDL_LoadBMP_RW(SDL_RWFromConstMem(data.bytes, static_cast<int>(data.size)), 1)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+Menu* WindowMenu(Window* window) { return window->menu; }
+
+// ---- messages ----
+
+bool PeekMessage(Message& message) {
+    for (;;) {
+        if (TakeQueued(message))
+            return true;
+        PollEvents();
+        RedrawWhenStill();  // a menu may open (or choose) in here
+        if (TakeQueued(message))
+            return true;
+        if (sdl::MenuLoopOpen() && !quitPosted) {  // the emulation waits until the menu closes
+            WaitForEvent(MenuSettled() ? IdleWait
+                                       : sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
+            continue;
+        }
+        const int64_t wait = pacer.Wait(sdl::MonotonicNanoseconds(), KeyHeld(VK_TAB));
+        if (wait <= 0 || !sdl::ScreenWindow())
+            return false;
+        WaitForEvent(wait);
+    }
+}
+
+void DispatchMessage(const Message& message) {
+    if (message.window && message.window == mainWindow.get())
+        message.window->procedure(message.window, message.message, message.first, message.second);
+}
+
+void PostMessage(Window* window, uint32_t message, uintptr_t first, intptr_t second) {
+    std::lock_guard<std::mutex> hold(queueLock);
+    queue.push_back({window, message, first, second});
+}
+
+intptr_t SendMessage(Window* window, uint32_t message, uintptr_t first, intptr_t second) {
+    if (!window || window != mainWindow.get())
+        return 0;
+    return window->procedure(window, message, first, second);
+}
+
+void PostQuitMessage(int code) {
+    quitPosted = true;
+    PostMessage(nullptr, WM_QUIT, static_cast<uintptr_t>(code), 0);
+}
+
+intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t, intptr_t) {
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SETCURSOR:
+        SDL_ShowCursor(SDL_ENABLE);  // the arrow
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void SetTimer(Window* window, uint32_t id, uint32_t milliseconds) {
+    KillTimer(window, id);
+    const SDL_TimerID timer = SDL_AddTimer(milliseconds, PostTimer, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+    if (timer != 0)
+        timers[id] = timer;
+}
+
+void KillTimer(Window*, uint32_t id) {
+    const auto found = timers.find(id);
+    if (found == timers.end())
+        return;
+    SDL_RemoveTimer(found->second);
+    timers.erase(found);
+}
+
+void HideCursor() {
+    SDL_ShowCursor(SDL_DISABLE);
+    sdl::ShowMenuOverPicture(false);
+}
+
+void RedrawMenuBar(Window*) { sdl::ShowMenuOverPicture(true); }
+
+// The renderer clears the whole window before each picture.
+void FillClientBlack(Window*) {}
+
+void InvalidateClient(Window* window) { PostMessage(window, WM_PAINT, 0, 0); }
+
+// ---- palette ----
+
+Palette* CreatePalette(const PaletteEntry* entries, int count) {
+    if (count <= 0 || count > 256)
+        return nullptr;
+    auto* palette = new Palette{};
+    std::memcpy(palette->entries, entries, sizeof(PaletteEntry) * static_cast<size_t>(count));
+    palette->count = count;
+    return palette;
+}
+
+void DeletePalette(Palette* palette) {
+    if (mainWindow && mainWindow->palette == palette)
+        mainWindow->palette = nullptr;
+    delete palette;
+}
+
+void SelectPalette(Window* window, Palette* palette) { window->palette = palette; }
+
+int RealizePalette(Window* window) {
+    if (!window->palette || window->palette->realized)
+        return 0;
+    window->palette->realized = true;
+    return window->palette->count;
+}
+
+// ---- bitmap ----
+
+HResult CreateBitmap(Window* window, const BitmapHeader& header, Bitmap** bitmap, uint8_t** pixels) {
+    // Top-down pictures only (height negative): the program makes no others.
+    if (!window || header.width <= 0 || header.width > 0x7FFF || header.height >= 0 || header.height < -0x7FFF ||
+        header.bitsPerPixel != 8 || header.planes != 1)
+        return E_INVALIDARG;
+    auto* b = new Bitmap{};
+    b->header = header;
+    b->width = header.width;
+    b->height = -header.height;
+    b->bytesPerRow = (b->width + 3) & ~3;
+    b->pixels.assign(static_cast<size_t>(b->bytesPerRow) * static_cast<size_t>(b->height), 0);
+    *bitmap = b;
+    *pixels = b->pixels.data();
+    return S_OK;
+}
+
+HResult DescribeBitmap(Bitmap* bitmap, BitmapDescription& description) {
+    if (!bitmap)
+        return E_INVALIDARG;
+    description = {bitmap->width, bitmap->height, bitmap->bytesPerRow, 1, 8, bitmap->pixels.data()};
+    return S_OK;
+}
+
+void DeleteBitmap(Bitmap* bitmap) { delete bitmap; }
+
+void StretchBitmap(Window* window, const Rect& destination, const Rect& source, Bitmap* bitmap) {
+    if (!window || !bitmap)
+        return;
+    // The bitmap's colour table holds indices into the window's palette.
+    const Palette* palette = window->palette;
+    if (palette) {
+        const uint32_t used = bitmap->header.coloursUsed ? std::min<uint32_t>(bitmap->header.coloursUsed, 256) : 256;
+        PaletteEntry entries[256]{};
+        for (uint32_t i = 0; i < used; ++i) {
+            const uint16_t index = bitmap->header.colourIndex[i];
+            if (index < palette->count)
+                entries[i] = palette->entries[index];
+        }
+        sdl::FillColourTable(bitmapColours, entries, static_cast<int>(used));
+    } else if (colours332[0] == 0) {
+        sdl::FillColourTable332(colours332);
+    }
+    const int32_t offset = sdl::FullScreenPicture() ? 0 : sdl::MenuBarHeight();
+    const SDL_Rect to{destination.left, destination.top + offset, destination.right - destination.left,
+                      destination.bottom - destination.top};
+    sdl::ShowPicture(bitmap->pixels.data(), bitmap->bytesPerRow, bitmap->width, bitmap->height, source,
+                     palette ? bitmapColours : colours332, to);
+}
+
+}  // namespace platform

@@ -1,0 +1,420 @@
+// orbek on a real X server: each test starts its own Xvfb, runs the program on
+// a test cartridge, drives it with xdotool and looks at the window through
+// ImageMagick's import, then checks what the run left behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "desktop/desktop_session.h"
+#include "desktop/screenshot.h"
+#include "support/test_support.h"
+
+namespace desktop_test {
+namespace {
+
+using namespace std::chrono_literals;
+using orbek_test::ReadFile;
+using orbek_test::RomPath;
+
+constexpr int PictureWidth = 320, PictureHeight = 240;
+constexpr Rgb Black{0, 0, 0}, Red{255, 0, 0};
+// Menu bar labels and the items of their pop-ups, in order.
+constexpr int FileMenu = 0, ViewMenu = 1, OptionsMenu = 2;
+constexpr size_t FileItems = 3, ViewItems = 8, OptionsItems = 2;
+constexpr int Exit = 2, ShowAllFrames = 0, ShowNoFrames = 2, NormalSize = 4, DoubleSize = 5, DisplayMode = 7,
+              EnableSound = 0;
+
+struct Popup {
+    Screenshot shot;
+    Box box;
+    std::vector<Span> items;  // rows of the items' texts
+};
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string error = server_.Start(dir_ / "xvfb.log");
+        ASSERT_TRUE(error.empty()) << error;
+        environment_ = TestEnvironment(server_.display(), dir_.path());
+    }
+
+    // Runs orbek with these words and waits for its window; the menu bar is
+    // what the window holds above the 320x240 client area.
+    void Start(const std::vector<std::string>& words) {
+        std::vector<std::string> argv{ORBEK_PROGRAM};
+        argv.insert(argv.end(), words.begin(), words.end());
+        if (!orbek_.Start(argv, dir_.path(), environment_, dir_ / "output.txt"))
+            throw std::runtime_error("cannot start orbek");
+        if (!WaitUntil(20s, [&] { return !(window_ = FindWindow("^Orbek/Win32$")).empty() || !orbek_.Running(); }) ||
+            window_.empty())
+            throw std::runtime_error("no window titled \"Orbek/Win32\" appeared; orbek said: " + Output());
+        int width = 0, height = 0;
+        // The window reaches its size once the first frame is laid out.
+        WaitUntil(5s, [&] {
+            Size(width, height);
+            return width == PictureWidth && height > PictureHeight;
+        });
+        ASSERT_EQ(width, PictureWidth);
+        bar_ = height - PictureHeight;
+        ASSERT_GT(bar_, 8) << "no menu bar above the client area";
+        ASSERT_LT(bar_, 60) << "the window is taller than a menu bar and the client area";
+    }
+
+    std::string Output() const {
+        std::ifstream in(dir_ / "output.txt");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    ToolResult Tool(std::vector<std::string> argv) const { return RunTool(argv, environment_); }
+
+    // The visible windows whose names match the pattern.
+    std::vector<std::string> FindWindows(const std::string& pattern) const {
+        std::istringstream ids(Tool({"xdotool", "search", "--onlyvisible", "--name", pattern}).output);
+        std::vector<std::string> found;
+        for (std::string id; std::getline(ids, id);)
+            found.push_back(id);
+        return found;
+    }
+    std::string FindWindow(const std::string& pattern) const {
+        const std::vector<std::string> found = FindWindows(pattern);
+        return found.empty() ? std::string() : found.front();
+    }
+    // A visible window other than orbek's large enough to be a dialog (not a
+    // tooltip), or "".
+    std::string DialogWindow() const {
+        for (const std::string& id : FindWindows(".")) {
+            int width = 0, height = 0;
+            if (id != window_ && (Size(id, width, height), width >= 200 && height >= 150))
+                return id;
+        }
+        return {};
+    }
+
+    void Size(const std::string& window, int& width, int& height) const {
+        const ToolResult result = Tool({"xdotool", "getwindowgeometry", "--shell", window});
+        std::istringstream lines(result.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("WIDTH=", 0) == 0)
+                width = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0)
+                height = std::stoi(line.substr(7));
+        }
+    }
+    void Size(int& width, int& height) const { Size(window_, width, height); }
+
+    Screenshot Shot() const {
+        const ToolResult result = Tool({"import", "-window", window_, "-depth", "8", "ppm:-"});
+        const std::optional<Screenshot> shot = ParsePpm(result.output);
+        if (result.exitStatus != 0 || !shot)
+            throw std::runtime_error("import could not take a picture of the window");
+        return *shot;
+    }
+
+    Box Picture() const { return {0, bar_, PictureWidth, bar_ + PictureHeight}; }
+    // A place of the picture that neither a pop-up nor the frame-rate text covers.
+    Rgb PictureColour(const Screenshot& shot) const { return shot.At(PictureWidth - 10, bar_ + PictureHeight - 5); }
+
+    // The menu bar's labels, left to right, as runs of text columns.
+    std::vector<Span> MenuLabels(const Screenshot& shot) const {
+        const Box strip{0, 0, shot.width, bar_};
+        return InkSpans(shot, strip, DominantColour(shot, strip), Along::Columns, 5);
+    }
+
+    // A pop-up over a picture of one colour: whatever differs from that colour
+    // below the menu bar, the frame-rate text at the picture's top left aside.
+    std::optional<Box> PopupBox(const Screenshot& shot) const {
+        const Box picture = Picture();
+        const Rgb colour = DominantColour(shot, picture);
+        Box box{picture.right, picture.bottom, picture.left, picture.top};
+        for (int y = picture.top; y < picture.bottom; ++y)
+            for (int x = picture.left; x < picture.right; ++x)
+                if (!(x < 40 && y < picture.top + 8) && !(shot.At(x, y) == colour)) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+                }
+        if (box.Width() < 40 || box.Height() < 20)
+            return std::nullopt;
+        return box;
+    }
+
+    void Click(int x, int y) const {
+        Tool({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(150ms);  // the menu sees the pointer over the item first
+        Tool({"xdotool", "mousedown", "1"});
+        std::this_thread::sleep_for(50ms);
+        Tool({"xdotool", "mouseup", "1"});
+    }
+
+    // Clicks the menu bar label and waits for its pop-up; its items are the
+    // runs of text rows, separators left out.
+    Popup OpenMenu(int label) const {
+        const std::vector<Span> labels = MenuLabels(Shot());
+        if (static_cast<int>(labels.size()) <= label)
+            throw std::runtime_error("the menu bar shows " + std::to_string(labels.size()) + " labels");
+        Click(labels[static_cast<size_t>(label)].Middle(), bar_ / 2);
+        Popup popup{};
+        const bool open = WaitUntil(5s, [&] {
+            const Screenshot shot = Shot();
+            const std::optional<Box> box = PopupBox(shot);
+            if (!box)
+                return false;
+            popup.shot = shot;
+            popup.box = *box;
+            popup.items.clear();
+            for (const Span& rows : InkSpans(shot, *box, DominantColour(shot, *box), Along::Rows, 0))
+                if (rows.Length() >= 4)  // thinner: an underlined letter's line
+                    popup.items.push_back(rows);
+            return !popup.items.empty();
+        });
+        if (!open)
+            throw std::runtime_error("no pop-up menu appeared below label " + std::to_string(label));
+        return popup;
+    }
+
+    Popup OpenMenu(int label, size_t itemCount) const {
+        Popup popup = OpenMenu(label);
+        if (popup.items.size() != itemCount)
+            throw std::runtime_error("the pop-up of label " + std::to_string(label) + " shows " +
+                                     std::to_string(popup.items.size()) + " items, not " + std::to_string(itemCount));
+        return popup;
+    }
+
+    // The items with a mark at the right end of their row: a check mark, or
+    // a sub-menu's arrow.
+    static std::vector<int> MarkedItems(const Popup& popup) {
+        const Rgb background = DominantColour(popup.shot, popup.box);
+        std::vector<int> marked;
+        for (size_t i = 0; i < popup.items.size(); ++i) {
+            const Box end{popup.box.right - 20, popup.items[i].first, popup.box.right - 3, popup.items[i].last + 1};
+            if (!InkSpans(popup.shot, end, background, Along::Rows, 0).empty())
+                marked.push_back(static_cast<int>(i));
+        }
+        return marked;
+    }
+
+    void ClickItem(const Popup& popup, int item) const {
+        Click((popup.box.left + popup.box.right) / 2, popup.items[static_cast<size_t>(item)].Middle());
+    }
+    void ClickItem(int label, size_t itemCount, int item) const { ClickItem(OpenMenu(label, itemCount), item); }
+    void Choose(int label, size_t itemCount, int item) const {
+        ClickItem(label, itemCount, item);
+        if (!WaitUntil(5s, [&] { return !PopupBox(Shot()); }))
+            throw std::runtime_error("the pop-up stayed open after choosing an item");
+    }
+
+    // Holds a key for about twenty frames: the pad and the emulator read the
+    // keys' state once per frame or less.
+    void HoldKey(const std::string& key) const {
+        Tool({"xdotool", "windowfocus", "--sync", window_});
+        Tool({"xdotool", "keydown", key});
+        std::this_thread::sleep_for(350ms);
+        Tool({"xdotool", "keyup", key});
+    }
+
+    // The run has ended as it should: status 0, and the backup RAM and the
+    // memory dumps in the program's working directory.
+    void ExpectNormalEnd(const std::filesystem::path& workingDirectory) {
+        const std::optional<int> status = orbek_.WaitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << "the run did not end";
+        EXPECT_EQ(*status, 0) << Output();
+        for (const char* name : {"bram.bin", "ram.bin", "vram.bin", "vregs.bin"})
+            ASSERT_TRUE(std::filesystem::exists(workingDirectory / name)) << name << " in " << workingDirectory;
+        EXPECT_EQ(ReadFile(workingDirectory / "ram.bin").size(), 8192u);
+        const std::vector<uint8_t> bram = ReadFile(workingDirectory / "bram.bin");
+        EXPECT_EQ(std::string(bram.begin(), bram.begin() + std::min<size_t>(4, bram.size())), "HUBM");
+    }
+
+    // Escape stops the emulation and so ends the program.
+    void EndWithEscape(const std::filesystem::path& workingDirectory) {
+        Tool({"xdotool", "windowfocus", "--sync", window_});
+        Tool({"xdotool", "keydown", "Escape"});
+        orbek_.WaitForExit(10s);
+        Tool({"xdotool", "keyup", "Escape"});
+        ExpectNormalEnd(workingDirectory);
+    }
+    void EndWithEscape() { EndWithEscape(dir_.path()); }
+
+    // Screenshots until the picture's colour differs from this one.
+    bool PictureChangesFrom(Rgb colour) const {
+        return WaitUntil(3s, [&] { return !(PictureColour(Shot()) == colour); });
+    }
+
+    orbek_test::TempDir dir_;
+    XServer server_;
+    Environment environment_;
+    ChildProcess orbek_;
+    std::string window_;
+    int bar_ = 0;
+};
+
+TEST_F(Desktop, CartridgePictureBelowAMenuBar) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    // 256 red columns in the middle of the 320-pixel client area, black beside.
+    Screenshot shot;
+    ASSERT_TRUE(WaitUntil(5s, [&] {
+        shot = Shot();
+        return shot.At(100, bar_ + 120) == Red;
+    })) << "the cartridge's picture did not appear; at the middle: " << ToString(shot.At(100, bar_ + 120));
+    for (int y : {bar_ + 10, bar_ + 120, bar_ + PictureHeight - 1}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(shot.At(31, y), Black);
+        EXPECT_EQ(shot.At(32, y), Red);
+        EXPECT_EQ(shot.At(287, y), Red);
+        EXPECT_EQ(shot.At(288, y), Black);
+    }
+    // The strip above is a menu bar of its own colour holding text: File,
+    // View, Options and Help.
+    const Rgb barColour = DominantColour(shot, {0, 0, shot.width, bar_});
+    EXPECT_NE(barColour, Red);
+    EXPECT_NE(barColour, Black);
+    EXPECT_EQ(MenuLabels(shot).size(), 4u);
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5) << "the dump is not the cartridge's RAM";
+}
+
+TEST_F(Desktop, DoubleSizeDoublesTheClientAreaAndTakesTheCheckMark) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    const Popup view = OpenMenu(ViewMenu, ViewItems);
+    EXPECT_EQ(MarkedItems(view), (std::vector<int>{ShowAllFrames, NormalSize, DisplayMode}));
+    ClickItem(view, DoubleSize);
+    int width = 0, height = 0;
+    ASSERT_TRUE(WaitUntil(5s, [&] {
+        Size(width, height);
+        return width == 2 * PictureWidth && height == bar_ + 2 * PictureHeight;
+    })) << width << "x" << height;
+    // The picture fills the doubled client area.
+    const Screenshot shot = Shot();
+    const Rgb colour = shot.At(2 * PictureWidth - 1, bar_ + 2 * PictureHeight - 1);
+    EXPECT_EQ(shot.At(PictureWidth, bar_ + PictureHeight), colour);
+    EXPECT_EQ(shot.At(2 * PictureWidth - 1, bar_ + 20), colour);
+    EXPECT_EQ(shot.At(0, bar_ + 2 * PictureHeight - 1), colour);
+    // Opened again, the pop-up checks the new size; a click beside it closes it.
+    EXPECT_EQ(MarkedItems(OpenMenu(ViewMenu, ViewItems)), (std::vector<int>{ShowAllFrames, DoubleSize, DisplayMode}));
+    Click(2 * PictureWidth - 10, bar_ + 2 * PictureHeight - 10);
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+TEST_F(Desktop, ShowNoFramesFreezesThePicture) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ASSERT_TRUE(PictureChangesFrom(PictureColour(Shot()))) << "the cartridge's picture does not change";
+
+    Choose(ViewMenu, ViewItems, ShowNoFrames);
+    // Below the frame-rate text the picture stays as it is.
+    const Box belowText{0, bar_ + 8, PictureWidth, bar_ + PictureHeight};
+    const Screenshot frozen = Shot();
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(250ms);
+        EXPECT_TRUE(SameInside(Shot(), frozen, belowText)) << "the picture changed after " << (i + 1) * 250 << " ms";
+    }
+    // The run went on all the while: with all frames shown it moves again.
+    Choose(ViewMenu, ViewItems, ShowAllFrames);
+    EXPECT_TRUE(PictureChangesFrom(PictureColour(frozen)));
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// What sound_tone.s plays: period 254, so one pass of the waveform every
+// 254 / 4 output samples, and its sawtooth's bytes, one channel at full volume.
+constexpr double ToneHertz = 11025.0 * 4 / 254;
+std::set<uint8_t> ToneBytes() {
+    std::set<uint8_t> bytes;
+    for (uint32_t i = 0; i < 32; ++i)
+        bytes.insert(static_cast<uint8_t>(128 + (31 - i * 21 / 31) * 31 / 96));
+    return bytes;
+}
+
+TEST_F(Desktop, EnableSoundPlaysTheToneIntoTheAudioDevice) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("sound_tone").string()}));
+    Choose(OptionsMenu, OptionsItems, EnableSound);
+    // SDL's disk driver writes what the device plays, in real time: wait for
+    // one second of the tone at 11025 samples a second, 8-bit unsigned, mono.
+    const std::filesystem::path audio = dir_ / "audio.raw";
+    constexpr size_t Second = 11025;
+    std::vector<uint8_t> played;
+    ASSERT_TRUE(WaitUntil(10s, [&] {
+        played = std::filesystem::exists(audio) ? ReadFile(audio) : std::vector<uint8_t>{};
+        const size_t start = std::find_if(played.begin(), played.end(), [](uint8_t b) { return b != 0x80; }) -
+                             played.begin();
+        return played.size() >= start + Second;
+    })) << played.size() << " bytes played";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+
+    const std::set<uint8_t> tone = ToneBytes();
+    size_t toneSamples = 0, other = 0, periods = 0;
+    const auto start = std::find_if(played.begin(), played.end(), [](uint8_t b) { return b != 0x80; });
+    for (auto it = start; it != start + Second; ++it) {
+        if (tone.count(*it)) {
+            ++toneSamples;
+            // The falling sawtooth jumps up once a period.
+            if (it != start && tone.count(it[-1]) && *it >= it[-1] + 4)
+                ++periods;
+        } else if (*it != 0x80) {  // silence: the device ran dry for a moment
+            ++other;
+        }
+    }
+    EXPECT_EQ(other, 0u) << "bytes that are neither the tone nor silence";
+    ASSERT_GT(toneSamples, Second / 2);
+    const double hertz = static_cast<double>(periods) * Second / static_cast<double>(toneSamples);
+    EXPECT_NEAR(hertz, ToneHertz, ToneHertz * 0.03) << periods << " periods in " << toneSamples << " samples";
+}
+
+TEST_F(Desktop, KeysMoveThePadOnceHMadeItLive) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    HoldKey("Left");  // the pad is not live yet: nothing is seen
+    HoldKey("h");
+    HoldKey("Up");
+    HoldKey("Return");
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
+    ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
+    EXPECT_EQ(ram.at(2), 0x01) << "directions seen pressed: up only";
+    EXPECT_EQ(ram.at(3), 0x08) << "buttons seen pressed: run only";
+}
+
+TEST_F(Desktop, NoCartridgeOffersTheFileChooserAndCancellingRunsCartPce) {
+    std::filesystem::copy_file(RomPath("red_screen"), dir_ / "cart.pce");
+    ASSERT_NO_FATAL_FAILURE(Start({}));
+    std::string chooser;
+    ASSERT_TRUE(WaitUntil(20s, [&] { return !(chooser = DialogWindow()).empty(); })) << "no file chooser appeared";
+    Tool({"xdotool", "windowfocus", "--sync", chooser});
+    Tool({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(WaitUntil(10s, [&] { return DialogWindow().empty(); })) << "the file chooser is still open";
+    // The default cartridge runs: red_screen.pce under the name cart.pce.
+    EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5);
+}
+
+// Exit and the window manager's close box end the run as Escape does.
+TEST_F(Desktop, FileExitEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ClickItem(FileMenu, FileItems, Exit);
+    ASSERT_NO_FATAL_FAILURE(ExpectNormalEnd(dir_.path()));
+    EXPECT_GT(ReadFile(dir_ / "ram.bin").at(0), 0) << "no frame counted in the cartridge's RAM";
+}
+
+TEST_F(Desktop, TheCloseBoxEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ASSERT_TRUE(CloseBox(server_.display(), window_));
+    ASSERT_NO_FATAL_FAILURE(ExpectNormalEnd(dir_.path()));
+    EXPECT_GT(ReadFile(dir_ / "ram.bin").at(0), 0) << "no frame counted in the cartridge's RAM";
+}
+
+TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
+    // As the menu entry starts it; XDG_DATA_HOME is the test's own.
+    ASSERT_NO_FATAL_FAILURE(Start({"--desktop-entry", RomPath("red_screen").string()}));
+    const std::filesystem::path data = dir_ / "home" / ".local" / "share" / "orbek";
+    EXPECT_TRUE(WaitUntil(5s, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "the cartridge did not run";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape(data));
+    EXPECT_EQ(ReadFile(data / "ram.bin")[0], 0xA5);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "ram.bin")) << "a dump in the folder it was started from";
+}
+
+}  // namespace
+}  // namespace desktop_test

@@ -1,0 +1,56 @@
+// The virtual-key codes the console and front end poll, read from SDL's
+// keyboard-state array.
+#include "platform/sdl/key_map.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "core/virtual_keys.h"
+
+namespace {
+
+using platform::sdl::VirtualKeyDown;
+
+TEST(KeyMap, EachKeyTheProgramPollsIsDownThroughItsPhysicalKeys) {
+    struct Case {
+        uint8_t virtualKey;
+        SDL_Scancode pressed;
+    };
+    const Case cases[] = {
+        {VK_TAB, SDL_SCANCODE_TAB},         {VK_RETURN, SDL_SCANCODE_RETURN},   {VK_RETURN, SDL_SCANCODE_KP_ENTER},
+        {VK_SHIFT, SDL_SCANCODE_LSHIFT},    {VK_SHIFT, SDL_SCANCODE_RSHIFT},    {VK_CONTROL, SDL_SCANCODE_LCTRL},
+        {VK_CONTROL, SDL_SCANCODE_RCTRL},   {VK_ESCAPE, SDL_SCANCODE_ESCAPE},   {VK_SPACE, SDL_SCANCODE_SPACE},
+        {VK_PRIOR, SDL_SCANCODE_PAGEUP},    {VK_NEXT, SDL_SCANCODE_PAGEDOWN},   {VK_LEFT, SDL_SCANCODE_LEFT},
+        {VK_UP, SDL_SCANCODE_UP},           {VK_RIGHT, SDL_SCANCODE_RIGHT},     {VK_DOWN, SDL_SCANCODE_DOWN},
+        {VK_H, SDL_SCANCODE_H},             {VK_P, SDL_SCANCODE_P},             {'A', SDL_SCANCODE_A},
+        {'Z', SDL_SCANCODE_Z},              {'0', SDL_SCANCODE_0},              {'1', SDL_SCANCODE_1},
+        {'9', SDL_SCANCODE_9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "virtual key " << int(c.virtualKey) << ", scancode " << int(c.pressed));
+        std::array<uint8_t, SDL_NUM_SCANCODES> state{};
+        EXPECT_FALSE(VirtualKeyDown(c.virtualKey, state.data(), SDL_NUM_SCANCODES));
+        state[c.pressed] = 1;
+        EXPECT_TRUE(VirtualKeyDown(c.virtualKey, state.data(), SDL_NUM_SCANCODES));
+    }
+}
+
+TEST(KeyMap, OtherKeysDoNotCount) {
+    std::array<uint8_t, SDL_NUM_SCANCODES> state{};
+    state[SDL_SCANCODE_Q] = state[SDL_SCANCODE_LALT] = state[SDL_SCANCODE_KP_0] = state[SDL_SCANCODE_F1] = 1;
+    for (const uint8_t key : {uint8_t{VK_TAB}, uint8_t{VK_SHIFT}, uint8_t{VK_ESCAPE}, uint8_t{VK_H}, uint8_t{'0'},
+                              uint8_t{'P'}, uint8_t{0x70}, uint8_t{0xFF}})
+        EXPECT_FALSE(VirtualKeyDown(key, state.data(), SDL_NUM_SCANCODES)) << int(key);
+}
+
+TEST(KeyMap, AShortStateArrayIsNotReadBeyondItsEnd) {
+    // The array SDL hands over may be shorter than a scancode's number.
+    std::array<uint8_t, SDL_NUM_SCANCODES> state{};
+    state.fill(1);
+    EXPECT_TRUE(VirtualKeyDown(VK_RETURN, state.data(), SDL_SCANCODE_RETURN + 1));
+    EXPECT_FALSE(VirtualKeyDown(VK_DOWN, state.data(), SDL_SCANCODE_DOWN));
+    EXPECT_FALSE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_SCANCODE_LSHIFT));
+}
+
+}  // namespace
