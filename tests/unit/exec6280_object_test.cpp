@@ -318,9 +318,9 @@ TEST(Exec6280Com, ReferencesTakenAndDroppedFromSeveralThreadsAreAllCounted) {
             t.join();
     };
     inParallel(&IEcl6280::AddRef);
-    EXPECT_EQ(m.cpu->Release(), Threads * Each);
+    ASSERT_EQ(m.cpu->AddRef(), Threads * Each + 2);
     inParallel(&IEcl6280::Release);
-    EXPECT_EQ(m.cpu->AddRef(), 1u);  // the creation's reference is still there, nothing was lost
+    EXPECT_EQ(m.cpu->Release(), 1u);  // the creation's reference is left
 }
 
 }  // namespace
