@@ -3,6 +3,7 @@
 //   EmulatorOptions, options   cartridge path, start mode, region bits
 //   ParseOptions               fills the options (and the joypad mode word)
 //   RunEmulator                the whole run; always returns 0
+//   RunOutcome, runOutcome     what became of the cartridge and the saved games
 #pragma once
 
 #include <cstdint>
@@ -21,3 +22,10 @@ inline EmulatorOptions options;
 
 void ParseOptions(int argc, const char* const* argv);
 int RunEmulator(int argc, const char* const* argv);
+
+// Filled by RunEmulator, for a program that reports them in its exit status.
+struct RunOutcome {
+    bool cartridgeLoaded;
+    bool backupRamSaved;
+};
+inline RunOutcome runOutcome;

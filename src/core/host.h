@@ -5,6 +5,7 @@
 //   HostJoystick         the first joystick's position and buttons, if enabled
 //   HostRenderEnabled    whether the renderer draws the current frame
 //   PresentFrame         hands over a finished frame and pumps the window
+//   HostReportError      a failure the user must hear of, such as lost saved games
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,7 @@ bool HostJoystick(HostJoystickState& state);
 bool HostRenderEnabled();
 
 void PresentFrame();
+
+// The text is one sentence without a line end; the console has already
+// printed it on standard error.
+void HostReportError(const char* text);

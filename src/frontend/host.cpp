@@ -2,6 +2,7 @@
 // PresentFrame is defined with the presenter (present.cpp).
 #include "core/host.h"
 
+#include "frontend/app_entry.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
@@ -19,3 +20,7 @@ bool HostJoystick(HostJoystickState& state) {
 }
 
 bool HostRenderEnabled() { return presentState.render_enabled != 0; }
+
+void HostReportError(const char* text) {
+    platform::MessageBox(presentState.window, text, AppTitle, platform::MB_OK | platform::MB_ICONERROR);
+}
