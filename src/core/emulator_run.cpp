@@ -98,5 +98,6 @@ int RunEmulator(int argc, const char* const* argv) {
     runOutcome.backupRamSaved = SaveMemoryDumps();
     video_dump();
     runOutcome.cartridgeLoaded = loaded;
+    runOutcome.finished = true;
     return 0;
 }

@@ -25,6 +25,7 @@ int RunEmulator(int argc, const char* const* argv);
 
 // Filled by RunEmulator, for a program that reports them in its exit status.
 struct RunOutcome {
+    bool finished;  // RunEmulator has returned
     bool cartridgeLoaded;
     bool backupRamSaved;
 };

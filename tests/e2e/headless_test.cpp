@@ -77,7 +77,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 TEST(Headless, NoWordsOffersTheDialogWhichIsCancelled) {
     TempDir dir;
     const auto run = RunHeadless(dir.path(), {"--frames", "5"});
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 3);  // there is no cart.pce
     // Cancelled: the vector is (program, "-run") and the default cartridge is used.
     EXPECT_NE(run.output.find("cart.pce"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::exists(dir / "ram.bin"));
