@@ -231,6 +231,9 @@ TEST(Headless, StandardOutputThatCannotBeWrittenIsAnError) {
 // The sound on for ten times as long: the played bytes are not kept without
 // --wav, so the program does not grow (they came to 11 KB per emulated second).
 TEST(Headless, MemoryStaysFlatWithTheSoundOnAndNoWaveFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "under AddressSanitizer the peak measures its quarantine, not the program";
+#endif
     TempDir dir;
     const std::string rom = orbek_test::RomPath("idle").string();
     long peak[2];

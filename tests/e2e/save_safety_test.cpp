@@ -134,6 +134,12 @@ TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
     orbek_test::RunOptions traced;
     traced.wrapper = {"strace", "-o", (dir / "trace.txt").string(), "-e",
                       "trace=openat,fsync,fdatasync,rename,renameat,renameat2"};
+#ifdef __SANITIZE_ADDRESS__
+    // The leak checker cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    traced.wrapper.insert(traced.wrapper.begin() + 1,
+                          {"-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"});
+#endif
     const auto r = RunHeadless(dir.path(), {"--frames", "2", "--", RomPath("idle").string()}, traced);
     ASSERT_EQ(r.exitStatus, 0) << r.errors;
 
