@@ -228,6 +228,20 @@ TEST(Headless, StandardOutputThatCannotBeWrittenIsAnError) {
     EXPECT_NE(run.errors.find("standard output"), std::string::npos) << run.errors;
 }
 
+// The Sound command switches the stream on and off every few frames while a
+// tone plays: the run ends normally (under ThreadSanitizer, without a report).
+TEST(Headless, SoundSwitchedOnAndOffWhilePlaying) {
+    TempDir dir;
+    std::string menu;
+    for (int frame = 1; frame < 600; frame += 7)
+        menu += (menu.empty() ? "" : ",") + std::to_string(frame) + ":40013";
+    const auto run = RunHeadless(dir.path(), {"--frames", "600", "--menu", menu, "--wav", "out.wav", "--",
+                                              orbek_test::RomPath("sound_tone").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_GT(ReadFile(dir / "out.wav").size(), 44u);  // something was played
+}
+
 // The sound on for ten times as long: the played bytes are not kept without
 // --wav, so the program does not grow (they came to 11 KB per emulated second).
 TEST(Headless, MemoryStaysFlatWithTheSoundOnAndNoWaveFile) {
