@@ -125,22 +125,31 @@ TEST_F(SmallDisk, ASaveThatDoesNotFitIsToldAndKeepsTheOldFile) {
     EXPECT_FALSE(std::filesystem::exists(disk_ / "bram.bin.new"));
 }
 
-// The system calls of a run, as strace lists them.
-TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
-    if (system("strace -V > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
-    TempDir dir;
-    WriteFile(dir / "bram.bin", Unformatted());
+bool HaveStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
+
+// orbek-headless under strace with these options.
+orbek_test::RunOptions Traced(std::vector<std::string> straceOptions) {
     orbek_test::RunOptions traced;
-    traced.wrapper = {"strace", "-o", (dir / "trace.txt").string(), "-e",
-                      "trace=openat,fsync,fdatasync,rename,renameat,renameat2"};
+    traced.wrapper = {"strace"};
 #ifdef __SANITIZE_ADDRESS__
     // The leak checker cannot work under a tracer.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    traced.wrapper.insert(traced.wrapper.begin() + 1,
+    traced.wrapper.insert(traced.wrapper.end(),
                           {"-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"});
 #endif
-    const auto r = RunHeadless(dir.path(), {"--frames", "2", "--", RomPath("idle").string()}, traced);
+    traced.wrapper.insert(traced.wrapper.end(), straceOptions.begin(), straceOptions.end());
+    return traced;
+}
+
+// The system calls of a run, as strace lists them.
+TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    TempDir dir;
+    WriteFile(dir / "bram.bin", Unformatted());
+    const auto r = RunHeadless(dir.path(), {"--frames", "2", "--", RomPath("idle").string()},
+                               Traced({"-o", (dir / "trace.txt").string(), "-e",
+                                       "trace=openat,fsync,fdatasync,rename,renameat,renameat2"}));
     ASSERT_EQ(r.exitStatus, 0) << r.errors;
 
     std::ifstream trace(dir / "trace.txt");
@@ -183,6 +192,60 @@ TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
     EXPECT_LT(at("sync directory"), end);
     EXPECT_LT(at("rename"), at("open vram.bin"));  // the saved games before the dumps
     EXPECT_LT(at("open vram.bin"), end);
+}
+
+// Killed at any moment, the program leaves the previous saved games whole,
+// and the next run saves normally.
+TEST(KilledRun, DuringTheRunOrTheSaveTheOldFileStaysWhole) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    const std::string rom = RomPath("idle").string();
+    // strace stops the program with SIGKILL at the first call of each.
+    for (const char* at : {"", "fsync", "rename"}) {
+        TempDir dir;
+        WriteFile(dir / "bram.bin", Unformatted());
+        orbek_test::RunResult killed;
+        if (*at == '\0') {
+            orbek_test::RunOptions unbounded;
+            unbounded.stopAfterSeconds = 1;  // running, no end in sight
+            killed = RunHeadless(dir.path(), {"--", rom}, unbounded);
+        } else {
+            killed = RunHeadless(dir.path(), {"--frames", "2", "--", rom},
+                                 Traced({"-o", "/dev/null", "-e", std::string("inject=") + at + ":signal=SIGKILL"}));
+        }
+        EXPECT_NE(killed.exitStatus, 0) << at;
+        EXPECT_EQ(ReadFile(dir / "bram.bin"), Unformatted()) << at;
+
+        const auto next = RunHeadless(dir.path(), {"--frames", "2", "--", rom});
+        EXPECT_EQ(next.exitStatus, 0) << at << next.errors;
+        EXPECT_EQ(ReadFile(dir / "bram.bin"), Formatted(Unformatted())) << at;
+        EXPECT_FALSE(std::filesystem::exists(dir / "bram.bin.new")) << at;
+    }
+}
+
+TEST_F(SmallDisk, AReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
+    WriteFile(disk_ / "bram.bin", Unformatted());
+    ASSERT_EQ(mount(nullptr, disk_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const auto r = RunHeadless(disk_, {"--frames", "2", "--", RomPath("idle").string()});
+    EXPECT_EQ(r.exitStatus, 4);
+    EXPECT_EQ(r.errors,
+              "cannot save the backup RAM to bram.bin: bram.bin.new: read-only file system; the previous file is kept\n");
+    EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Unformatted());
+}
+
+TEST(LinkedSave, ALinkedBramBinIsWrittenThroughAndAnOversizedOneKept) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "saves");
+    std::vector<uint8_t> big(100 * 1024, 0x42);
+    WriteFile(dir / "saves" / "game.sav", big);
+    std::filesystem::create_symlink("saves/game.sav", dir / "bram.bin");
+    const auto r = RunHeadless(dir.path(), {"--frames", "2", "--", RomPath("idle").string()});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.errors, "saves/game.sav is larger than 8 KB; kept as saves/game.sav.bak\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "bram.bin"));
+    EXPECT_EQ(ReadFile(dir / "saves" / "game.sav.bak"), big);
+    big.resize(8192);
+    EXPECT_EQ(ReadFile(dir / "saves" / "game.sav"), Formatted(big));  // through the link, one page
 }
 
 }  // namespace
