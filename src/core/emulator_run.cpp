@@ -7,6 +7,7 @@
 #include "core/cartridge.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
+#include "core/machine_rules.h"
 #include "core/memory_map.h"
 #include "core/scheduler.h"
 #include "input/joypad.h"
@@ -48,6 +49,7 @@ void ParseOptions(int argc, const char* const* argv) {
     options.region = 0x40;
     SetCartridgePath("cart.pce");
     options.startMode = 1;
+    options.hardwareMode = false;
     pad.JoypadMode = 2;
 
     for (int i = 1; i < argc; ++i) {
@@ -66,6 +68,8 @@ void ParseOptions(int argc, const char* const* argv) {
             pad.JoypadMode &= ~2;
         else if (EqualsIgnoringCase(arg, "-analog"))
             pad.JoypadMode |= 2;
+        else if (EqualsIgnoringCase(arg, "-hw"))
+            options.hardwareMode = true;
         else
             std::printf("unknown option: %s\n", arg);
     }
@@ -83,12 +87,19 @@ int RunEmulator(int argc, const char* const* argv) {
         std::printf("error loading file !\n");
     if (loaded) {
         ResetCpu();
+        SelectMachineRules(options.hardwareMode);
         if (options.startMode == 0) {
             RunMachine();
             if (machine.RunFlags & RunFlagIllegal)
                 std::printf("Illegal opcode at %4.4X\n", machine.PC);
-            if (machine.RunFlags & RunFlagStop)
+            if (machine.RunFlags & RunFlagStop) {
                 std::printf("%s at %4.4X\n", errorText, machine.PC);
+                // Every I/O error names an access the chip's decoder answers.
+                if (errorText[0] != '\0' && !options.hardwareMode) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "the real console answers this access: such programs run with -hw\n");
+                }
+            }
         }
         FreeCartridge();
     }

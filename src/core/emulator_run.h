@@ -1,6 +1,6 @@
 // The single entry into the emulator: options, start-up, run, report, shut-down.
 //
-//   EmulatorOptions, options   cartridge path, start mode, region bits
+//   EmulatorOptions, options   cartridge path, start mode, region bits, rules
 //   ParseOptions               fills the options (and the joypad mode word)
 //   RunEmulator                the whole run; always returns 0
 //   RunOutcome, runOutcome     what became of the cartridge and the saved games
@@ -17,6 +17,7 @@ struct EmulatorOptions {
     bool cartridgePathRejected;
     uint8_t startMode;  // 0 run, 1 debug start (loaded and reset, not run)
     uint8_t region;     // 0x40 US, 0x00 Japan; ORed into joypad reads
+    bool hardwareMode;  // "-hw": the real chips' rules (core/machine_rules.h)
 };
 inline EmulatorOptions options;
 

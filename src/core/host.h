@@ -5,6 +5,7 @@
 //   HostJoystick         the first joystick's position and buttons, if enabled
 //   HostRenderEnabled    whether the renderer draws the current frame
 //   PresentFrame         hands over a finished frame and pumps the window
+//   HostDebugLog         one finished line of text for the debug log ("debug.txt")
 //   HostReportError      a failure the user must hear of, such as lost saved games
 #pragma once
 
@@ -24,6 +25,8 @@ bool HostJoystick(HostJoystickState& state);
 bool HostRenderEnabled();
 
 void PresentFrame();
+
+void HostDebugLog(const char* text);
 
 // The text is one sentence without a line end; the console has already
 // printed it on standard error.

@@ -51,3 +51,44 @@ void TakePendingInterrupt() {
         }
     }
 }
+
+void SetTimerControl(uint8_t value) {
+    const uint8_t start = value & 0x01;
+    if (start && !(machine.timerControl & 0x01)) {
+        machine.timerCounter = machine.timerReload;
+        timerClocksLeft = TimerPrescale;
+    }
+    machine.timerControl = start;
+}
+
+void RunTimer(int32_t clocks) {
+    if (!(machine.timerControl & 0x01))
+        return;
+    for (timerClocksLeft -= clocks; timerClocksLeft <= 0; timerClocksLeft += TimerPrescale) {
+        if (machine.timerCounter == 0) {
+            machine.timerCounter = machine.timerReload;
+            LatchInterrupt(IrqTimer);
+        } else {
+            --machine.timerCounter;
+        }
+    }
+}
+
+void AcknowledgeTimer() { machine.irqPending &= static_cast<uint8_t>(~IrqTimer); }
+
+void LatchInterrupt(uint8_t requests) { machine.irqPending |= requests; }
+
+void TakeUnmaskedInterrupt() {
+    const uint8_t ready = machine.irqPending & static_cast<uint8_t>(~machine.irqDisable);
+    if ((machine.P & FlagI) || ready == 0)
+        return;
+    if (ready & IrqTimer) {
+        EnterInterrupt(VectorTimer);
+    } else if (ready & IrqVdc) {
+        EnterInterrupt(VectorIrq1);
+        machine.irqPending &= static_cast<uint8_t>(~IrqVdc);
+    } else if (ready & IrqIrq2) {
+        EnterInterrupt(VectorIrq2);
+        machine.irqPending &= static_cast<uint8_t>(~IrqIrq2);
+    }
+}

@@ -1,7 +1,9 @@
 // CPU reset, interrupt entry and the interrupt controller's request logic.
 // The controller's bytes (irqDisable, irqPending) and the timer bytes live in
 // `machine`; programs reach them through the I/O page. The timer is stored
-// only: it never counts and never interrupts.
+// only: it never counts and never interrupts. Under the chip's rules (-hw) the
+// timer counts, the mask holds requests back instead of dropping them, and
+// the priority is the chip's.
 //
 //   Vector*                  offsets of the vectors in the cartridge's first page
 //   Irq*                     request bits of irqDisable and irqPending
@@ -9,6 +11,15 @@
 //   EnterInterrupt           stacks PC - 1 and P, sets I, jumps through a vector
 //   RequestInterrupt         raises requests, dropping those the mask disables
 //   TakePendingInterrupt     enters the highest-priority pending request, if any
+//
+// The chip's rules:
+//   TimerPrescale            CPU clocks per timer step
+//   timerClocksLeft          CPU clocks until the timer's next step
+//   SetTimerControl          bit 0 starts (loading the counter) or stops the timer
+//   RunTimer                 counts the timer on by a number of CPU clocks
+//   AcknowledgeTimer         what a write to 0x1403 does
+//   LatchInterrupt           raises requests whatever the mask
+//   TakeUnmaskedInterrupt    enters the first unmasked request: timer, IRQ1, IRQ2
 #pragma once
 
 #include <cstdint>
@@ -33,3 +44,18 @@ void RequestInterrupt(uint8_t requests);
 // With I clear: IRQ1 (VDC) first, then IRQ2, then the timer; at most one per
 // call. Bits 3-7 are never taken and stay as they are.
 void TakePendingInterrupt();
+
+// One step every 1024 clocks of the 7.16 MHz clock; each CPU cycle counts as
+// one such clock, the cost the CPU charges at its high speed.
+inline constexpr int32_t TimerPrescale = 1024;
+inline int32_t timerClocksLeft;
+
+void SetTimerControl(uint8_t value);
+// On each step the counter goes down by one; stepping from 0 reloads it and
+// requests the timer interrupt.
+void RunTimer(int32_t clocks);
+void AcknowledgeTimer();
+
+void LatchInterrupt(uint8_t requests);
+// The timer's request stays until acknowledged; IRQ1 and IRQ2 are cleared on entry.
+void TakeUnmaskedInterrupt();

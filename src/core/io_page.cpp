@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/host.h"
+#include "core/interrupts.h"
 #include "core/machine_state.h"
 #include "input/joypad.h"
 #include "sound/psg.h"
@@ -19,6 +21,9 @@ enum : uint16_t {
     IoIrq = 0x1400,
     IoNone = 0x1800,
 };
+
+// The chip decodes only bits 10-12, so each device repeats across its 1 KB.
+constexpr uint16_t IoBlock = 0x1C00;
 
 void ReportIoError(const char* format, uint16_t address) {
     std::snprintf(errorText, sizeof errorText, format, static_cast<unsigned>(address));
@@ -78,4 +83,103 @@ uint8_t ReadIo(uint16_t address) {
         ReportIoError("IOR-error at %4.4X", address);
         return 0;
     }
+}
+
+namespace {
+
+// Reads return the open bus, writes go nowhere; each address is named once.
+uint8_t Unanswered(uint16_t address, bool write) {
+    const uint16_t offset = address & 0x1FFF;
+    uint8_t& logged = ioOpenBus.logged[offset >> 3];
+    const uint8_t bit = static_cast<uint8_t>(1u << (offset & 7));
+    if (logged & bit)
+        return ioOpenBus.value;
+    logged |= bit;
+    if (ioOpenBus.lines < IoUnansweredLines) {
+        char line[64];
+        std::snprintf(line, sizeof line, "I/O %s at %4.4X: nothing answers (%s)\n", write ? "write" : "read",
+                      static_cast<unsigned>(address), write ? "ignored" : "open bus");
+        HostDebugLog(line);
+    } else if (ioOpenBus.lines == IoUnansweredLines) {
+        HostDebugLog("further unanswered I/O addresses are not listed\n");
+    }
+    ++ioOpenBus.lines;
+    return ioOpenBus.value;
+}
+
+}  // namespace
+
+void WriteIoHardware(uint16_t address, uint8_t value) {
+    ioOpenBus.value = value;
+    switch (address & IoBlock) {
+    case IoVdc:  // A0-A1: 0 select, 2 data low, 3 data high; 1 is not a port
+        if ((address & 3) == 1)
+            Unanswered(address, true);
+        else
+            video_write(address & 3, value);
+        return;
+    case IoVce: {  // A0-A2: 0 control, 2-3 colour address, 4-5 colour word; 1, 6, 7 nothing
+        const uint8_t port = address & 7;
+        if (port == 0 || (port >= 2 && port <= 5))
+            dac_write(port, value);
+        else
+            Unanswered(address, true);
+        return;
+    }
+    case IoPsg: {  // A0-A3: registers 0-9
+        const uint8_t reg = address & 0x0F;
+        if (reg <= 9)
+            psg_write(reg, value);
+        else
+            Unanswered(address, true);
+        return;
+    }
+    case IoTimer:  // A0: 0 reload, 1 control
+        if (address & 1)
+            SetTimerControl(value);
+        else
+            machine.timerReload = value & 0x7F;
+        return;
+    case IoPad: pad_write_live(address, value); return;  // one port over the whole block
+    case IoIrq:  // A0-A1: 2 mask, 3 acknowledges the timer; 0 and 1 nothing
+        switch (address & 3) {
+        case 2: machine.irqDisable = value & 0x07; return;
+        case 3: AcknowledgeTimer(); return;
+        default: Unanswered(address, true); return;
+        }
+    default: Unanswered(address, true); return;  // $1800-$1FFF: no CD-ROM or expansion fitted
+    }
+}
+
+uint8_t ReadIoHardware(uint16_t address) {
+    uint8_t value;
+    switch (address & IoBlock) {
+    case IoVdc:  // A0-A1: 0 status, 2 data low, 3 data high; 1 is not a port
+        if ((address & 3) == 1)
+            return Unanswered(address, false);
+        value = video_read(address & 3);
+        break;
+    case IoVce: {  // A0-A2: 2-3 colour address, 4-5 colour word; the rest reads nothing
+        const uint8_t port = address & 7;
+        if (port < 2 || port > 5)
+            return Unanswered(address, false);
+        value = dac_read(port);
+        break;
+    }
+    case IoPsg: return Unanswered(address, false);  // write-only
+    case IoTimer:  // both addresses: the counter, bit 7 from the bus
+        value = static_cast<uint8_t>((machine.timerCounter & 0x7F) | (ioOpenBus.value & 0x80));
+        break;
+    case IoPad: value = pad_read(address); break;
+    case IoIrq:  // A0-A1: 2 mask, 3 requests, in bits 0-2 with the bus above; 0 and 1 nothing
+        switch (address & 3) {
+        case 2: value = static_cast<uint8_t>((machine.irqDisable & 0x07) | (ioOpenBus.value & 0xF8)); break;
+        case 3: value = static_cast<uint8_t>((machine.irqPending & 0x07) | (ioOpenBus.value & 0xF8)); break;
+        default: return Unanswered(address, false);
+        }
+        break;
+    default: return Unanswered(address, false);  // $1800-$1FFF
+    }
+    ioOpenBus.value = value;
+    return value;
 }

@@ -1,9 +1,14 @@
 // Physical bank 0xFF: the dispatch of I/O accesses to the devices by address
-// bits 8-12, and the error convention every device shares.
+// bits 8-12, and the error convention every device shares. Under the chip's
+// rules (-hw) a second decoder stands in: each device answers its whole 1 KB
+// block, what nothing answers reads as the open bus, and nothing stops.
 //
 //   errorText       the last hardware error message (128 bytes)
 //   ReadIo, WriteIo the dispatch (VDC, VCE, PSG, timer, joypad, interrupt controller)
 //   ReportIoError   formats a message with the I/O address and stops the run
+//   ReadIoHardware, WriteIoHardware   the chip's decoder
+//   IoOpenBus, ioOpenBus   what a read nothing answers returns, and the log of such addresses
+//   IoDecoder, ioDecoder   the decoder the memory map calls, chosen at reset
 #pragma once
 
 #include <cstdint>
@@ -13,6 +18,27 @@ inline char errorText[ErrorTextSize];
 
 uint8_t ReadIo(uint16_t address);
 void WriteIo(uint16_t address, uint8_t value);
+
+uint8_t ReadIoHardware(uint16_t address);
+void WriteIoHardware(uint16_t address, uint8_t value);
+
+// The chip's open bus, kept simple: the last byte written or read through
+// the I/O page (ST0, ST1 and ST2 go straight to the VDC and leave it). The
+// first touch of each address nothing answers puts one line in the debug
+// log, up to IoUnansweredLines lines a run and then one saying the list stops.
+inline constexpr int IoUnansweredLines = 32;
+struct IoOpenBus {
+    uint8_t value;
+    uint8_t logged[0x2000 / 8];  // one bit per offset in the I/O page
+    int lines;
+};
+inline IoOpenBus ioOpenBus;
+
+struct IoDecoder {
+    uint8_t (*read)(uint16_t address);
+    void (*write)(uint16_t address, uint8_t value);
+};
+inline IoDecoder ioDecoder = {ReadIo, WriteIo};
 
 // format holds one "%4.4X"-style placeholder for the address.
 void ReportIoError(const char* format, uint16_t address);

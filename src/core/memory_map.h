@@ -1,6 +1,7 @@
 // The CPU's view of memory: eight MPRs map 8 KB logical segments onto physical
 // banks; each bank selects a host page through a read table and a write table.
-// Bank 0xFF is the I/O page and never reaches the tables.
+// Bank 0xFF is the I/O page and never reaches the tables: it goes to the
+// decoder chosen at reset (io_page.h).
 //
 //   PageSize, BankIo, BankBram, BankRam0   sizes and fixed bank numbers
 //   ramBlock, bramPage, scratchPage        the pages this module owns
@@ -39,14 +40,14 @@ void InitMemoryMap();
 inline uint8_t ReadMemory(uint16_t address) {
     const uint8_t bank = machine.mpr[address >> 13];
     if (bank == BankIo) [[unlikely]]
-        return ReadIo(address);
+        return ioDecoder.read(address);
     return bankTables.readBank[bank][address & 0x1FFF];
 }
 
 inline void WriteMemory(uint16_t address, uint8_t value) {
     const uint8_t bank = machine.mpr[address >> 13];
     if (bank == BankIo) [[unlikely]] {
-        WriteIo(address, value);
+        ioDecoder.write(address, value);
         return;
     }
     bankTables.writeBank[bank][address & 0x1FFF] = value;

@@ -2,11 +2,17 @@
 // VDC events, Escape), then at most one pending interrupt, until RunFlags
 // holds a stop bit.
 //
-//   RunMachine     runs until RunFlags holds a stop bit
+//   RunMachine     runs until RunFlags holds a stop bit, through scanlineLoop
 //   RunScanlines   the loop itself; returns the PC at the stop
+//   RunScanlinesHardware   the loop under the chip's rules (-hw): the timer
+//                  counts the cycles each pass ran, the mask holds requests back
+//   scanlineLoop   the loop the run uses, chosen at reset
 #pragma once
 
 #include <cstdint>
 
 void RunMachine();
 uint16_t RunScanlines();
+uint16_t RunScanlinesHardware();
+
+inline uint16_t (*scanlineLoop)() = RunScanlines;

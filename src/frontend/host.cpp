@@ -3,6 +3,7 @@
 #include "core/host.h"
 
 #include "frontend/app_entry.h"
+#include "frontend/debug_log.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
@@ -20,6 +21,8 @@ bool HostJoystick(HostJoystickState& state) {
 }
 
 bool HostRenderEnabled() { return presentState.render_enabled != 0; }
+
+void HostDebugLog(const char* text) { DebugLog("%s", text); }
 
 void HostReportError(const char* text) {
     platform::MessageBox(presentState.window, text, AppTitle, platform::MB_OK | platform::MB_ICONERROR);

@@ -73,4 +73,13 @@ void pad_write(uint16_t, uint8_t value) {
     }
 }
 
+// "-noanalog" still turns the scanning off.
+void pad_write_live(uint16_t, uint8_t value) {
+    pad.pad_mask = Released;
+    if (pad.JoypadMode & PadAnalog)
+        pad_scan(value);
+    else
+        pad.pad_nibble = Released;
+}
+
 uint8_t pad_read(uint16_t) { return static_cast<uint8_t>((pad.pad_mask & pad.pad_nibble) | options.region); }

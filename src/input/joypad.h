@@ -5,6 +5,7 @@
 //
 //   PadState, pad      mode word, last nibble, read mask
 //   pad_write          samples the host input (the H key makes the pad live)
+//   pad_write_live     the chip's rules (-hw): live from the start, H is a key like any other
 //   pad_read           (mask AND nibble) OR region; no side effect
 //   pad_scan           the nibble for one select line, from keys and joystick
 //   joystick_poll      the first joystick as six bits
@@ -44,6 +45,7 @@ enum : uint8_t {
 
 // joypad.cpp
 void pad_write(uint16_t address, uint8_t value);
+void pad_write_live(uint16_t address, uint8_t value);
 uint8_t pad_read(uint16_t address);
 void pad_scan(uint8_t value);
 uint8_t joystick_poll();

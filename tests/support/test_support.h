@@ -1,7 +1,7 @@
 // Shared helpers for the test programs.
 //
 //   TempDir          a fresh directory, removed with its contents afterwards
-//   RunHeadless      runs orbek-headless in a directory, captures its output
+//   RunHeadless      runs orbek-headless in a directory, captures standard output and error
 //   ReadFile, WriteFile   whole files as bytes
 //   RomPath          the path of an assembled test cartridge
 //   SharedDir        the external test data folder beside the project

@@ -1,0 +1,22 @@
+// The two sets of rules a run can follow: the console as this program has
+// always described it (the default), or the real chips' behaviour ("-hw"),
+// which programs from today's homebrew toolchains rely on. The choice is made
+// once, at reset, by pointing the I/O decoder and the scanline loop at one
+// set of functions; no hot path asks which rules are in force.
+//
+// What the chip's rules change, each in one place:
+//   ReadIoHardware, WriteIoHardware (io_page.cpp)
+//       each device answers its whole 1 KB block (VDC by A0-A1, VCE by A0-A2,
+//       PSG by A0-A3, timer by A0, interrupt controller by A0-A1); what
+//       nothing answers reads as the open bus and ignores writes, logged once
+//       per address; nothing stops the run
+//   RunScanlinesHardware (scheduler.cpp)
+//       the timer counts the cycles run (RunTimer); requests are taken by the
+//       chip's priority while the mask holds them back (TakeUnmaskedInterrupt)
+//   vdc_line_events_hardware (vdc.cpp)   IRQ1 latched whatever the mask
+//   pad_write_live (joypad.cpp)          the pad live from the start, no H key
+//
+//   SelectMachineRules   chooses, and clears what the chip's rules keep per run
+#pragma once
+
+void SelectMachineRules(bool hardware);

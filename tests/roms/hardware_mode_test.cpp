@@ -1,0 +1,136 @@
+// The cartridges that tell the chip's rules (-hw) from the described ones,
+// each run both ways through orbek-headless.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using orbek_test::ReadFile;
+using orbek_test::RomPath;
+using orbek_test::RunHeadless;
+using orbek_test::TempDir;
+
+const std::string HwHint = "the real console answers this access: such programs run with -hw\n";
+
+struct RamByte {
+    int offset;
+    int low, high;  // the byte lies in [low, high]
+};
+
+struct ModeCase {
+    const char* cartridge;
+    bool hardware;
+    std::vector<std::string> words;  // besides the path, -run and -hw
+    std::string keys;                // orbek-headless key script
+    std::string stop;                // the line after the loader's, if the run stops on an error
+    std::vector<RamByte> ram;
+};
+
+std::ostream& operator<<(std::ostream& out, const ModeCase& c) {
+    return out << c.cartridge << (c.hardware ? " -hw" : "") << " keys '" << c.keys << "'";
+}
+
+class HardwareMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(HardwareMode, CartridgeSeesItsRules) {
+    const ModeCase& c = GetParam();
+    const std::string rom = RomPath(c.cartridge).string();
+    std::vector<std::string> args;
+    if (!c.keys.empty())
+        args.insert(args.end(), {"--keys", c.keys});
+    args.insert(args.end(), {rom, "-run"});
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    if (c.hardware)
+        args.push_back("-hw");
+
+    TempDir dir;
+    const orbek_test::RunResult result = RunHeadless(dir.path(), args);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n" + c.stop);
+    EXPECT_EQ(result.errors, c.stop.empty() ? "" : HwHint);
+    const std::vector<uint8_t> ram = ReadFile(dir / "ram.bin");
+    ASSERT_EQ(ram.size(), 8192u);
+    for (const RamByte& b : c.ram) {
+        EXPECT_GE(ram[b.offset], b.low) << "at " << b.offset;
+        EXPECT_LE(ram[b.offset], b.high) << "at " << b.offset;
+    }
+}
+
+constexpr RamByte Is(int offset, int value) { return {offset, value, value}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HardwareMode,
+    testing::Values(
+        // Registers through their copies across each device's block.
+        ModeCase{"hw_io_mirrors", false, {}, "", "IOW-error at 0200 at E103\n", {Is(0x00, 0), Is(0x07, 0)}},
+        ModeCase{"hw_io_mirrors", true, {}, "", "",
+                 {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0xAB), Is(0x03, 0x01), Is(0x04, 0x23),
+                  Is(0x05, 0x07), Is(0x06, 0x4F), Is(0x07, 0xA5)}},
+        // Unused ports and empty blocks read the last byte on the bus.
+        ModeCase{"hw_open_bus", false, {}, "", "Video-write-error at 0001 at E103\n", {Is(0x06, 0)}},
+        ModeCase{"hw_open_bus", true, {}, "", "",
+                 {Is(0x00, 0x5A), Is(0x01, 0xC3), Is(0x02, 0x96), Is(0x03, 0x3C), Is(0x04, 0x69),
+                  Is(0x05, 0x69), Is(0x06, 0xA5)}},
+        // Ten frames of the counting timer: 44 underflows, each acknowledged.
+        ModeCase{"hw_timer", false, {}, "", "", {Is(0x00, 0), Is(0x01, 11), Is(0x02, 0x7F)}},
+        ModeCase{"hw_timer", true, {}, "", "", {Is(0x00, 44), Is(0x01, 11), {0x02, 10, 13}}},
+        // A masked request kept and taken later; the timer before IRQ1.
+        ModeCase{"hw_interrupt_controller", false, {}, "", "",
+                 {Is(0x00, 0), Is(0x01, 0), Is(0x02, 0), Is(0x03, 2), Is(0x10, 'V'), Is(0x11, 'T')}},
+        ModeCase{"hw_interrupt_controller", true, {}, "", "",
+                 {Is(0x00, 2), Is(0x01, 2), Is(0x02, 1), Is(0x03, 3), Is(0x10, 'V'), Is(0x11, 'T'),
+                  Is(0x12, 'V')}},
+        // Up and Run held: the pad is live from the start only under the
+        // chip's rules; H makes it live only under the described ones.
+        ModeCase{"hw_joypad", false, {}, "1:UP+,1:RETURN+", "", {Is(0x00, 0x4F), Is(0x01, 0x4F)}},
+        ModeCase{"hw_joypad", true, {}, "1:UP+,1:RETURN+", "", {Is(0x00, 0x4E), Is(0x01, 0x47)}},
+        ModeCase{"hw_joypad", false, {"-noanalog"}, "1:H+,1:UP+,1:RETURN+", "",
+                 {Is(0x00, 0x4E), Is(0x01, 0x47)}},
+        ModeCase{"hw_joypad", true, {"-noanalog"}, "1:H+,1:UP+,1:RETURN+", "",
+                 {Is(0x00, 0x4F), Is(0x01, 0x4F)}},
+        ModeCase{"hw_joypad", true, {"-jp"}, "1:H+,1:UP+", "", {Is(0x00, 0x0E), Is(0x01, 0x0F)}}));
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(HardwareModeLog, NamesEachUnansweredAddressOnceAndStopsListing) {
+    TempDir dir;
+    RunHeadless(dir.path(), {RomPath("hw_open_bus").string(), "-run", "-hw"});
+    const std::vector<uint8_t> bytes = ReadFile(dir / "debug.txt");
+    const std::vector<std::string> lines = Lines(std::string(bytes.begin(), bytes.end()));
+    const std::vector<std::string> first{
+        "I/O write at 0001: nothing answers (ignored)", "I/O write at 0406: nothing answers (ignored)",
+        "I/O read at 0400: nothing answers (open bus)", "I/O read at 0805: nothing answers (open bus)",
+        "I/O write at 1C00: nothing answers (ignored)", "I/O read at 1FFF: nothing answers (open bus)",
+        "I/O write at 1401: nothing answers (ignored)", "I/O read at 1400: nothing answers (open bus)",
+        "I/O read at 1800: nothing answers (open bus)", "I/O read at 1D00: nothing answers (open bus)"};
+    ASSERT_EQ(lines.size(), 33u);  // 32 addresses, then the end of the list
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), first);
+    EXPECT_EQ(lines[31], "I/O read at 1D16: nothing answers (open bus)");
+    EXPECT_EQ(lines[32], "further unanswered I/O addresses are not listed");
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size());
+}
+
+TEST(HardwareModeLog, DescribedRulesLogNothingAboutTheIoPage) {
+    TempDir dir;
+    RunHeadless(dir.path(), {RomPath("hw_open_bus").string(), "-run"});
+    if (std::filesystem::exists(dir / "debug.txt")) {
+        const std::vector<uint8_t> bytes = ReadFile(dir / "debug.txt");
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("I/O"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The chip's rules (-hw): the option word, the I/O decoder, the counting
+// timer and the controller's mask and priority.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/emulator_run.h"
+#include "core/interrupts.h"
+#include "core/io_page.h"
+#include "core/machine_rules.h"
+#include "core/scheduler.h"
+#include "input/joypad.h"
+#include "sound/psg.h"
+#include "unit/cpu_test_machine.h"
+#include "video/vce.h"
+#include "video/vdc.h"
+
+namespace {
+
+using orbek_test::CpuTestMachine;
+
+TEST(HardwareModeOption, IsOneWordInAnyCase) {
+    struct Case {
+        std::vector<const char*> words;
+        bool hardware;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"-hw"}, true, ""},
+        {{"-HW", "game.pce"}, true, ""},
+        {{"-hwx"}, false, "unknown option: -hwx\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"orbek"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        options.hardwareMode = !c.hardware;
+        testing::internal::CaptureStdout();
+        ParseOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(options.hardwareMode, c.hardware) << argv.size();
+    }
+}
+
+TEST(HardwareModeRules, SelectingChoosesTheDecoderAndTheLoop) {
+    SelectMachineRules(true);
+    EXPECT_EQ(ioDecoder.read, ReadIoHardware);
+    EXPECT_EQ(ioDecoder.write, WriteIoHardware);
+    EXPECT_EQ(scanlineLoop, RunScanlinesHardware);
+    SelectMachineRules(false);
+    EXPECT_EQ(ioDecoder.read, ReadIo);
+    EXPECT_EQ(ioDecoder.write, WriteIo);
+    EXPECT_EQ(scanlineLoop, RunScanlines);
+}
+
+struct IoMachine : CpuTestMachine {
+    IoMachine() {
+        SelectMachineRules(true);
+        // The log of unanswered addresses has its own cartridge test; here it
+        // would leave a "debug.txt" behind.
+        std::memset(ioOpenBus.logged, 0xFF, sizeof ioOpenBus.logged);
+        errorText[0] = '\0';
+        video_reset();
+        vce.colour_address = 0;
+        psg_reset();
+    }
+    ~IoMachine() { SelectMachineRules(false); }
+};
+
+// A write through a copy of the register, and where it lands.
+struct MirrorCase {
+    uint16_t address;
+    uint8_t value;
+    std::function<int()> landed;
+    int expected;
+};
+
+TEST(HardwareModeDecoder, EachDeviceAnswersItsWholeBlock) {
+    const MirrorCase cases[] = {
+        {0x0200, 0x05, [] { return vdc.selected; }, 0x05},
+        {0xE3FC, 0x09, [] { return vdc.selected; }, 0x09},  // segment bits ignored
+        {0x07FA, 0x42, [] { return vce.colour_address; }, 0x42},
+        {0x04F3, 0x01, [] { return vce.colour_address; }, 0x100},
+        {0x0BF0, 0x03, [] { return psg.psg_selected; }, 0x03},
+        {0x0E02, 0x91, [] { return machine.timerReload; }, 0x11},
+        {0x17FE, 0xFD, [] { return machine.irqDisable; }, 0x05},
+        {0x13FF, 0x01, [] { return pad.pad_mask; }, 0x0F},
+    };
+    for (const MirrorCase& c : cases) {
+        IoMachine m;
+        pad.pad_mask = 0;
+        WriteIoHardware(c.address, c.value);
+        EXPECT_EQ(c.landed(), c.expected) << std::hex << c.address;
+        EXPECT_EQ(machine.RunFlags, 0);
+    }
+}
+
+TEST(HardwareModeDecoder, NoAddressStopsTheRun) {
+    IoMachine m;
+    for (uint32_t a = 0; a < 0x2000; ++a) {
+        WriteIoHardware(static_cast<uint16_t>(a), 0x00);
+        ReadIoHardware(static_cast<uint16_t>(a));
+    }
+    EXPECT_EQ(machine.RunFlags, 0);
+    EXPECT_STREQ(errorText, "");
+}
+
+TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
+    struct Case {
+        uint16_t busFrom;  // written first, with 0xA8
+        uint16_t read;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {0x1C00, 0x1800, 0xA8},  // nothing fitted: the bus alone
+        {0x1C00, 0x0805, 0xA8},  // the PSG is write-only
+        {0x1C00, 0x0401, 0xA8},  // VCE, no port
+        {0x1C00, 0x0001, 0xA8},  // VDC, no port
+        {0x1C00, 0x1402, 0xA8 | 0x03},   // mask 3 in bits 0-2
+        {0x1C00, 0x1403, 0xA8 | 0x04},   // timer request pending
+        {0x1C00, 0x0C01, 0x80 | 0x2A},   // the counter, bit 7 from the bus
+    };
+    for (const Case& c : cases) {
+        IoMachine m;
+        machine.irqDisable = 0x03;
+        machine.irqPending = 0x04;
+        machine.timerCounter = 0x2A;
+        WriteIoHardware(c.busFrom, 0xA8);
+        EXPECT_EQ(ReadIoHardware(c.read), c.expected) << std::hex << c.read;
+    }
+}
+
+// Timer steps: (reload, clocks run after the start) -> counter, request.
+TEST(HardwareModeTimer, CountsDownEvery1024ClocksAndReloadsOnUnderflow) {
+    struct Case {
+        uint8_t reload;
+        std::vector<int32_t> runs;
+        uint8_t counter;
+        bool request;
+    };
+    const Case cases[] = {
+        {5, {1023}, 5, false},
+        {5, {1024}, 4, false},
+        {5, {300, 300, 300, 124}, 4, false},  // line by line, no clock lost
+        {5, {5 * 1024}, 0, false},
+        {5, {6 * 1024}, 5, true},             // (reload + 1) steps a period
+        {0, {1024}, 0, true},
+        {0x7F, {128 * 1024 + 3 * 1024}, 0x7C, true},
+    };
+    for (const Case& c : cases) {
+        IoMachine m;
+        machine.timerControl = 0;
+        machine.irqPending = 0;
+        WriteIoHardware(0x0C00, c.reload);
+        WriteIoHardware(0x0C01, 0x01);
+        for (int32_t clocks : c.runs)
+            RunTimer(clocks);
+        EXPECT_EQ(machine.timerCounter, c.counter) << int{c.reload} << " " << c.runs[0];
+        EXPECT_EQ((machine.irqPending & IrqTimer) != 0, c.request) << int{c.reload} << " " << c.runs[0];
+    }
+}
+
+TEST(HardwareModeTimer, StoppedItHoldsAndARepeatedStartDoesNotReload) {
+    IoMachine m;
+    machine.timerControl = 0;
+    WriteIoHardware(0x0C00, 9);
+    WriteIoHardware(0x0C01, 0x01);
+    RunTimer(3 * 1024);
+    WriteIoHardware(0x0C01, 0x01);  // already running
+    EXPECT_EQ(machine.timerCounter, 6);
+    WriteIoHardware(0x0C01, 0x00);
+    RunTimer(50 * 1024);
+    EXPECT_EQ(machine.timerCounter, 6);
+    EXPECT_EQ(machine.irqPending, 0);
+}
+
+TEST(HardwareModeTimer, AWriteTo1403AcknowledgesTheTimerOnly) {
+    IoMachine m;
+    machine.irqPending = IrqTimer | IrqVdc | IrqIrq2;
+    WriteIoHardware(0x1403, 0xFF);
+    EXPECT_EQ(machine.irqPending, IrqVdc | IrqIrq2);
+}
+
+// One check of the chip's controller: pending, mask, I -> vector taken, pending after.
+TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) {
+    struct Case {
+        uint8_t pending, disable;
+        bool interruptsOff;
+        uint16_t handler;  // 0: nothing taken
+        uint8_t after;
+    };
+    constexpr uint16_t Irq2 = 0xE600, Irq1 = 0xE700, Timer = 0xE800;
+    const Case cases[] = {
+        {IrqTimer | IrqVdc | IrqIrq2, 0, false, Timer, IrqTimer | IrqVdc | IrqIrq2},  // kept until acknowledged
+        {IrqVdc | IrqIrq2, 0, false, Irq1, IrqIrq2},
+        {IrqIrq2, 0, false, Irq2, 0},
+        {IrqTimer | IrqVdc, IrqTimer, false, Irq1, IrqTimer},  // masked: kept, passed over
+        {IrqVdc, IrqVdc, false, 0, IrqVdc},
+        {IrqVdc, 0, true, 0, IrqVdc},
+    };
+    for (const Case& c : cases) {
+        IoMachine m;
+        m.Vector(VectorIrq2, Irq2);
+        m.Vector(VectorIrq1, Irq1);
+        m.Vector(VectorTimer, Timer);
+        machine.P = c.interruptsOff ? FlagI : 0;
+        machine.irqPending = c.pending;
+        machine.irqDisable = c.disable;
+        TakeUnmaskedInterrupt();
+        EXPECT_EQ(machine.PC, c.handler ? c.handler : orbek_test::CodeStart) << int{c.pending};
+        EXPECT_EQ(machine.irqPending, c.after) << int{c.pending};
+    }
+}
+
+TEST(HardwareModeController, AVdcRequestUnderTheMaskIsLatched) {
+    IoMachine m;
+    machine.irqDisable = IrqVdc;
+    machine.irqPending = 0;
+    vdc.line_counter = VblankLine;
+    vdc.registers[VdcRegControl] = VdcControlVblankIrq;
+    vdc_line_events_hardware();
+    EXPECT_EQ(machine.irqPending, IrqVdc);
+}
+
+}  // namespace
