@@ -1,6 +1,6 @@
 // A cartridge image of any content through the real loader and a few frames
-// of the whole machine on the headless platform, up to the files written at
-// exit. Every process-wide record the run touches goes back to its
+// of the whole machine on the headless platform, under either set of rules,
+// up to the files written at exit. Every process-wide record the run touches goes back to its
 // program-start value before each input.
 #include <cstdio>
 #include <cstring>
@@ -8,9 +8,11 @@
 
 #include "core/cartridge.h"
 #include "core/emulator_run.h"
+#include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
+#include "core/scheduler.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
 #include "fuzz_support.h"
@@ -71,6 +73,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Keep(pad);
     Keep(presentState);
     Keep(frameRate);
+    Keep(ioOpenBus);
+    Keep(ioDecoder);
+    Keep(timerClocksLeft);
+    Keep(scanlineLoop);
     return 0;
 }
 
@@ -84,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     framesLeft = FramesPerInput;
     framePresenterHook = CountFrame;
-    const char* argv[] = {"orbek", "cart.pce", "-run"};
-    Check(RunEmulator(3, argv) == 0, "RunEmulator failed");
+    // Both sets of rules: the chip's for images of odd length.
+    const char* argv[] = {"orbek", "cart.pce", "-run", "-hw"};
+    Check(RunEmulator(size % 2 ? 4 : 3, argv) == 0, "RunEmulator failed");
     Check(runOutcome.finished && runOutcome.backupRamSaved, "the saved games were not saved");
     Check(cartridge.pages == nullptr, "the cartridge was not freed");
     return 0;
