@@ -2,15 +2,19 @@
 // Runs the front end on the headless platform: the words are the command line
 // the desktop program would receive, and WinMain runs exactly as there. Time
 // is virtual (1000/60 ms per presented frame), so identical runs give
-// identical files.
+// identical files. Exit statuses: see ExitStatus.
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "core/emulator_run.h"
 #include "frontend/app_entry.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
@@ -21,9 +25,55 @@
 
 namespace {
 
+// When several apply, the highest is the status.
+enum ExitStatus {
+    Success = 0,
+    OutputNotWritten = 1,      // screenshot, sound file or standard output
+    BadCommandLine = 2,        // nothing ran
+    CartridgeNotLoaded = 3,
+    BackupRamNotSaved = 4,
+};
+
 std::unique_ptr<platform::headless::FrameScript> script;
 
 void BeforeEachFrame() { script->BeforeFrame(); }
+
+bool WholeNumber(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The emulator's own words start with one dash: a "--" word before the
+// separator is a misspelt option (or one placed after the words), and
+// passing it on would run unbounded.
+bool CheckWords(const CLI::App& app, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (word == "--")
+            return true;
+        if (word.rfind("--", 0) != 0)
+            continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (app.get_option_no_throw(name))
+            std::fprintf(stderr, "orbek-headless: %s must come before the emulator's words\n", name.c_str());
+        else
+            std::fprintf(stderr, "orbek-headless: unknown option %s (the emulator's own words start with one dash)\n",
+                         word.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Everything the run printed must have reached standard output.
+bool StandardOutputWritten() {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout))
+        return true;
+    if (flushed)
+        std::fprintf(stderr, "orbek-headless: standard output could not be written in full\n");
+    else
+        std::fprintf(stderr, "orbek-headless: cannot write standard output: %s\n", std::strerror(error));
+    return false;
+}
 
 }  // namespace
 
@@ -35,7 +85,8 @@ int main(int argc, char** argv) {
     uint32_t frames = 0;
     std::string screenshot, wav, keys, menu;
     bool stats = false;
-    app.add_option("--frames", frames, "Close the window after N presented frames (0: run until the emulation stops)");
+    app.add_option("--frames", frames, "Close the window after N presented frames (0: run until the emulation stops)")
+        ->check([](const std::string& text) { return WholeNumber(text) ? std::string() : "a whole number is needed"; });
     app.add_option("--screenshot", screenshot, "Write the last shown window picture (320x240) as PNG");
     app.add_option("--wav", wav, "Switch the sound on at start and write what was played (11025 Hz, 8-bit, mono)");
     app.add_option("--keys", keys, "Key script: FRAME:KEY+ / FRAME:KEY- pairs, comma-separated (H, UP, RETURN, 0x41...)");
@@ -43,9 +94,15 @@ int main(int argc, char** argv) {
     app.add_flag("--stats", stats, "Print frames and wall-clock frames per second to standard error at exit");
     // Everything from the first word on belongs to the emulator, even words starting with '-'.
     app.prefix_command();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? Success : BadCommandLine;  // --help is no error
+    }
 
     std::vector<std::string> words = app.remaining();
+    if (!CheckWords(app, words))
+        return BadCommandLine;
     if (!words.empty() && words.front() == "--")
         words.erase(words.begin());
 
@@ -55,7 +112,7 @@ int main(int argc, char** argv) {
     if (!platform::headless::ParseKeyScript(keys, keyEvents, error) ||
         !platform::headless::ParseMenuScript(menu, menuEvents, error)) {
         std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
-        return 2;
+        return BadCommandLine;
     }
     if (!wav.empty())  // the Sound command, before anything else of the first frame
         menuEvents.insert(menuEvents.begin(), {1, ID_ENABLE_SOUND});
@@ -64,25 +121,35 @@ int main(int argc, char** argv) {
     platform::headless::SetCommandLine(words);
     script = std::make_unique<platform::headless::FrameScript>(std::move(keyEvents), std::move(menuEvents), frames);
     framePresenterHook = BeforeEachFrame;
+    // Only a sound file needs what was played; kept otherwise, it would grow with every second of sound.
+    platform::headless::RecordPlayedWave(!wav.empty());
 
     const auto start = std::chrono::steady_clock::now();
     WinMain(platform::SW_SHOWDEFAULT);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
-    int status = 0;
+    int status = Success;
     if (!screenshot.empty() &&
         !platform::headless::WritePicturePng(screenshot, platform::headless::LastWindowPicture(), error)) {
         std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
-        status = 1;
+        status = OutputNotWritten;
     }
     if (!wav.empty() && !platform::headless::WriteWave(wav, platform::headless::PlayedWave(), error)) {
         std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
-        status = 1;
+        status = OutputNotWritten;
+    }
+    if (runOutcome.finished) {
+        if (!runOutcome.cartridgeLoaded)
+            status = std::max<int>(status, CartridgeNotLoaded);
+        if (!runOutcome.backupRamSaved)
+            status = std::max<int>(status, BackupRamNotSaved);
     }
     if (stats) {
         const double seconds = elapsed.count();
         std::fprintf(stderr, "%u frames in %.3f s: %.1f frames per second\n", script->frames(), seconds,
                      seconds > 0 ? script->frames() / seconds : 0.0);
     }
+    if (!StandardOutputWritten())
+        status = std::max<int>(status, OutputNotWritten);
     return status;
 }

@@ -1,32 +1,141 @@
 #include "core/backup_ram.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "core/host.h"
 #include "core/memory_map.h"
+#include "core/safe_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* BramFile = "bram.bin";
-constexpr const char* BramTempFile = "bram.bin.new";
 constexpr const char* RamFile = "ram.bin";
+constexpr int MaxLinks = 40;  // as the kernel allows in one path
 
-bool WriteWhole(const char* name, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(name, "wb");
-    if (!f)
+bool IsLink(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(p, ec));
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+std::string Reason(const std::string& name, int error) {
+    return error == FileNotRegular ? name + " is not a regular file" : name + ": " + FileErrorText(error);
+}
+
+// The file the saved games really live in: the user may have made "bram.bin"
+// a link into some other folder, and that file is the one to replace.
+bool ResolveTarget(fs::path& target, std::string& failure) {
+    target = BramFile;
+    for (int i = 0; IsLink(target); ++i) {
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec || i == MaxLinks) {
+            failure = std::string(BramFile) + ": " + (ec ? ec.message() : "too many symbolic links");
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return true;
+}
+
+// A file larger than one page is not ours to cut short: it is kept once as
+// ".bak" beside it, and never over an earlier copy.
+bool KeepOversizedFile(const fs::path& target, std::string& failure) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(target, ec);
+    if (ec || size <= PageSize)
+        return true;
+    const fs::path backup = target.string() + ".bak";
+    if (Exists(backup)) {
+        failure = target.string() + " is larger than 8 KB and " + backup.string() + " already exists";
         return false;
-    const bool written = std::fwrite(data, 1, size, f) == size && std::fflush(f) == 0;
-    return std::fclose(f) == 0 && written;
+    }
+    fs::create_hard_link(target, backup, ec);
+    if (ec) {  // file systems without hard links: a copy
+        ec.clear();
+        fs::copy_file(target, backup, fs::copy_options::none, ec);
+        if (ec) {
+            std::error_code ignored;
+            fs::remove(backup, ignored);
+            failure = "cannot keep " + target.string() + " as " + backup.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    std::fprintf(stderr, "%s is larger than 8 KB; kept as %s\n", target.string().c_str(), backup.string().c_str());
+    return true;
+}
+
+bool WritePage(FILE* file, const uint8_t* page, int& error) {
+    if (std::fwrite(page, 1, PageSize, file) != PageSize) {
+        error = errno;
+        return false;
+    }
+    error = SyncFile(file);
+    return error == 0;
+}
+
+// The saved games: written beside the old file and swapped in only when the
+// new one is complete and on the disk, so neither a kill nor a power cut
+// leaves a truncated file.
+bool SaveBackupRam(std::string& failure) {
+    fs::path target;
+    if (!ResolveTarget(target, failure))
+        return false;
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        failure = Reason(target.string(), fs::is_directory(status) ? EISDIR : FileNotRegular);
+        return false;
+    }
+    if (!KeepOversizedFile(target, failure))
+        return false;
+
+    const std::string temp = target.string() + ".new";
+    if (IsLink(temp)) {  // writing through it would put the page somewhere else
+        failure = Reason(temp, FileNotRegular);
+        return false;
+    }
+    int error = 0;
+    FILE* file = OpenRegularFile(temp.c_str(), "wb", &error);
+    if (!file) {
+        failure = Reason(temp, error);
+        return false;
+    }
+    bool written = WritePage(file, bramPage, error);
+    if (std::fclose(file) != 0 && written) {
+        error = errno;
+        written = false;
+    }
+    if (written)
+        error = ReplaceFileDurably(temp.c_str(), target.string().c_str());
+    if (!written || error != 0) {
+        std::remove(temp.c_str());
+        failure = FileErrorText(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 void LoadBackupRam() {
-    if (FILE* f = std::fopen(BramFile, "rb")) {
+    int error = 0;
+    if (FILE* f = OpenRegularFile(BramFile, "rb", &error)) {
         std::fread(bramPage, 1, PageSize, f);
         std::fclose(f);
+    } else if (error == FileNotRegular) {
+        ReportRefusedFile(BramFile);
     }
     if (std::memcmp(bramPage, "HUBM", 4) == 0)
         return;
@@ -39,14 +148,23 @@ void LoadBackupRam() {
     bramPage[11] = 0x00;
 }
 
-void SaveMemoryDumps() {
-    // The saved games: write beside the old file and swap it in only when the
-    // new one is complete, so a failed write never leaves a truncated file.
+bool SaveMemoryDumps() {
     std::error_code ec;
-    if (WriteWhole(BramTempFile, bramPage, PageSize))
-        std::filesystem::rename(BramTempFile, BramFile, ec);
-    if (ec || std::filesystem::exists(BramTempFile, ec))
-        std::filesystem::remove(BramTempFile, ec);
+    const bool hadFile = fs::exists(BramFile, ec);
+    std::string failure;
+    const bool saved = SaveBackupRam(failure);
+    if (!saved) {
+        // The user's progress is at stake: said on standard error and shown by the front end.
+        char message[512];
+        std::snprintf(message, sizeof message, "cannot save the backup RAM to %s: %s; %s", BramFile,
+                      failure.c_str(), hadFile ? "the previous file is kept" : "no file was written");
+        std::fprintf(stderr, "%s\n", message);
+        HostReportError(message);
+    }
 
-    WriteWhole(RamFile, ramBlock, PageSize);
+    if (FILE* f = OpenDumpFile(RamFile)) {
+        std::fwrite(ramBlock, 1, PageSize, f);
+        std::fclose(f);
+    }
+    return saved;
 }

@@ -6,4 +6,6 @@
 #pragma once
 
 void LoadBackupRam();
-void SaveMemoryDumps();
+// False when "bram.bin" could not be saved; that is said on standard error
+// and through HostReportError. A dump that cannot be written is skipped.
+bool SaveMemoryDumps();

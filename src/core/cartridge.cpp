@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "core/memory_map.h"
+#include "core/safe_file.h"
 
 namespace {
 
@@ -38,11 +37,13 @@ void MapPages() {
 bool LoadCartridge(const char* path) {
     std::printf("opening %s...\n", path);
 
-    // A directory opens for reading on some systems; it is no image either.
-    std::error_code ec;
-    FILE* f = std::filesystem::is_regular_file(path, ec) ? std::fopen(path, "rb") : nullptr;
+    // Regular files only: a directory opens for reading on some systems, a
+    // FIFO would block.
+    int error = 0;
+    FILE* f = OpenRegularFile(path, "rb", &error);
     if (!f) {
         std::printf("error loading file !\n");
+        std::printf("error: %s: %s\n", path, FileErrorText(error));
         return false;
     }
     FileCloser closer{f};

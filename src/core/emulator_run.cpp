@@ -105,7 +105,10 @@ int RunEmulator(int argc, const char* const* argv) {
     }
     std::fflush(stdout);
 
+    // The saved games first: a dump must not take the room they need.
+    runOutcome.backupRamSaved = SaveMemoryDumps();
     video_dump();
-    SaveMemoryDumps();
+    runOutcome.cartridgeLoaded = loaded;
+    runOutcome.finished = true;
     return 0;
 }

@@ -3,6 +3,7 @@
 //   EmulatorOptions, options   cartridge path, start mode, region bits, rules
 //   ParseOptions               fills the options (and the joypad mode word)
 //   RunEmulator                the whole run; always returns 0
+//   RunOutcome, runOutcome     what became of the cartridge and the saved games
 #pragma once
 
 #include <cstdint>
@@ -22,3 +23,11 @@ inline EmulatorOptions options;
 
 void ParseOptions(int argc, const char* const* argv);
 int RunEmulator(int argc, const char* const* argv);
+
+// Filled by RunEmulator, for a program that reports them in its exit status.
+struct RunOutcome {
+    bool finished;  // RunEmulator has returned
+    bool cartridgeLoaded;
+    bool backupRamSaved;
+};
+inline RunOutcome runOutcome;

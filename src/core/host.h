@@ -6,6 +6,7 @@
 //   HostRenderEnabled    whether the renderer draws the current frame
 //   PresentFrame         hands over a finished frame and pumps the window
 //   HostDebugLog         one finished line of text for the debug log ("debug.txt")
+//   HostReportError      a failure the user must hear of, such as lost saved games
 #pragma once
 
 #include <cstdint>
@@ -26,3 +27,7 @@ bool HostRenderEnabled();
 void PresentFrame();
 
 void HostDebugLog(const char* text);
+
+// The text is one sentence without a line end; the console has already
+// printed it on standard error.
+void HostReportError(const char* text);

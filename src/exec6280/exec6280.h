@@ -67,8 +67,9 @@
 //   that the table is terminated; that handlers are valid functions; that
 //   the record passed to SetRegisters is valid. Handlers run inside Execute,
 //   Reset, Irq and Nmi and must not call back into the same object. An object
-//   is driven by one thread at a time. Budgets above 0x7FFFFFF8 can make the
-//   returned count wrap.
+//   is driven by one thread at a time (Execute and the other CPU operations);
+//   only AddRef and Release may be called from several threads at once.
+//   Budgets above 0x7FFFFFF8 can make the returned count wrap.
 //
 // EXAMPLE
 //   static uint8_t ram[0x10000];

@@ -69,10 +69,11 @@ HRESULT Exec6280::QueryInterface(const IID& iid, void** object) {
     return S_OK;
 }
 
-uint32_t Exec6280::AddRef() { return ++refCount; }
+uint32_t Exec6280::AddRef() { return refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 uint32_t Exec6280::Release() {
-    const uint32_t count = --refCount;
+    // Release order, so every thread's last use happens before the delete.
+    const uint32_t count = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0)
         delete this;
     return count;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "exec6280/exec6280.h"
@@ -39,7 +40,8 @@ public:
     };
 
 private:
-    uint32_t refCount = 0;
+    // References may be taken and dropped from any thread, as with any COM object.
+    std::atomic<uint32_t> refCount = 0;
     uint8_t* memory;  // the caller's 64 KB
     Registers regs{};
     // The memory map, one entry per address, built once at construction.

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/safe_file.h"
+
 namespace {
 
 std::mutex logLock;
 FILE* logFile;
+bool refusalReported;  // a non-regular "debug.txt" is named once, not per message
 
 }  // namespace
 
@@ -20,8 +23,14 @@ void DebugLog(const char* format, ...) {
 
     // No debugger channel on this platform: the file alone receives the text.
     std::lock_guard<std::mutex> hold(logLock);
-    if (!logFile)
-        logFile = std::fopen("debug.txt", "w");  // retried with every message until it opens
+    if (!logFile) {
+        int error = 0;
+        logFile = OpenRegularFile("debug.txt", "w", &error);  // retried with every message until it opens
+        if (!logFile && error == FileNotRegular && !refusalReported) {
+            ReportRefusedFile("debug.txt");
+            refusalReported = true;
+        }
+    }
     if (logFile) {
         std::fputs(text, logFile);
         std::fflush(logFile);  // complete even if the program ends abruptly

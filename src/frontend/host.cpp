@@ -2,6 +2,7 @@
 // PresentFrame is defined with the presenter (present.cpp).
 #include "core/host.h"
 
+#include "frontend/app_entry.h"
 #include "frontend/debug_log.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
@@ -22,3 +23,7 @@ bool HostJoystick(HostJoystickState& state) {
 bool HostRenderEnabled() { return presentState.render_enabled != 0; }
 
 void HostDebugLog(const char* text) { DebugLog("%s", text); }
+
+void HostReportError(const char* text) {
+    platform::MessageBox(presentState.window, text, AppTitle, platform::MB_OK | platform::MB_ICONERROR);
+}

@@ -5,6 +5,7 @@
 
 #include "core/io_page.h"
 #include "core/machine_state.h"
+#include "core/safe_file.h"
 #include "video/pattern_cache.h"
 #include "video/sprites.h"
 #include "video/vce.h"
@@ -122,7 +123,7 @@ void vdc_line_events() { LineEvents<RaiseIrq1>(); }
 void vdc_line_events_hardware() { LineEvents<LatchIrq1>(); }
 
 void video_dump() {
-    if (FILE* f = std::fopen("vram.bin", "wb")) {
+    if (FILE* f = OpenDumpFile("vram.bin")) {
         // Words are stored as the host holds them; write them little-endian whatever the host.
         for (uint16_t word : vdc.vram) {
             std::fputc(word & 0xFF, f);
@@ -131,7 +132,7 @@ void video_dump() {
         std::fclose(f);
     }
     // Text-mode lines of the original platform: CR-LF on every system.
-    if (FILE* f = std::fopen("vregs.bin", "wb")) {
+    if (FILE* f = OpenDumpFile("vregs.bin")) {
         for (int r = 0; r < VdcDumpedRegisters; ++r)
             std::fprintf(f, "%2i %4.4X\r\n", r, static_cast<unsigned>(vdc.registers[r]));
         std::fclose(f);

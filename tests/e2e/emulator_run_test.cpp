@@ -2,6 +2,7 @@
 // files it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,16 @@ void ExpectLinesInOrder(const std::string& output, const std::vector<std::string
 TEST(HeadlessRun, NoWordsOpensTheDefaultCartridgeAndWritesTheDumps) {
     TempDir dir;
     const auto r = RunHeadless(dir.path(), {});
-    EXPECT_EQ(r.exitStatus, 0);
-    ExpectLinesInOrder(r.output, {"opening cart.pce...", "error loading file !"});
+    EXPECT_EQ(r.exitStatus, 3);  // no cartridge loaded
+    ExpectLinesInOrder(r.output, {"opening cart.pce...", "error loading file !", "error: cart.pce: not found"});
     ExpectDumpFiles(dir);
 }
 
 TEST(HeadlessRun, MissingCartridgeIsReportedInOrderWithoutAStopLine) {
     TempDir dir;
     const auto r = RunHeadless(dir.path(), {"--", "nothing.pce", "-run"});
-    EXPECT_EQ(r.exitStatus, 0);
-    ExpectLinesInOrder(r.output, {"opening nothing.pce...", "error loading file !"});
+    EXPECT_EQ(r.exitStatus, 3);
+    ExpectLinesInOrder(r.output, {"opening nothing.pce...", "error loading file !", "error: nothing.pce: not found"});
     EXPECT_EQ(r.output.find("Illegal opcode"), std::string::npos);
     ExpectDumpFiles(dir);
 }
@@ -68,7 +69,7 @@ TEST(HeadlessRun, TheSecondOfTwoPathsIsOpened) {
 TEST(HeadlessRun, UnknownOptionsAreNamedAndIgnored) {
     TempDir dir;
     const auto r = RunHeadless(dir.path(), {"-Fast", "-JP", "-run2", "missing.pce"});
-    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.exitStatus, 3);
     ExpectLinesInOrder(r.output, {"unknown option: -Fast", "unknown option: -run2", "opening missing.pce..."});
     EXPECT_EQ(r.output.find("unknown option: -JP"), std::string::npos);
     ExpectDumpFiles(dir);
@@ -91,7 +92,7 @@ TEST_P(HeadlessBadCartridge, SaysWhatIsWrongAndStillWritesTheDumps) {
     else
         WriteFile(dir / c.name, std::vector<uint8_t>(c.size, c.first));
     const auto r = RunHeadless(dir.path(), {c.name, "-run"});
-    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.exitStatus, 3);
     ExpectLinesInOrder(r.output, {std::string("opening ") + c.name + "...", c.line});
     EXPECT_EQ(r.output.find("reading"), std::string::npos);
     ExpectDumpFiles(dir);
@@ -99,7 +100,7 @@ TEST_P(HeadlessBadCartridge, SaysWhatIsWrongAndStillWritesTheDumps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HeadlessBadCartridge,
-    testing::Values(BadCartridge{"folder.pce", SIZE_MAX, 0, "error loading file !"},
+    testing::Values(BadCartridge{"folder.pce", SIZE_MAX, 0, "error loading file !\nerror: folder.pce: is a directory"},
                     BadCartridge{"empty.pce", 0, 0, "error: empty.pce holds no 8 KB page"},
                     BadCartridge{"one.pce", 1, 0x20, "error: one.pce holds no 8 KB page"},
                     BadCartridge{"header.pce", 512, 0x00, "error: header.pce holds no 8 KB page"},
@@ -120,7 +121,9 @@ TEST(HeadlessRun, UnreadableAndOversizedBackupRam) {
         TempDir dir;
         std::filesystem::create_directory(dir / "bram.bin");  // unreadable, and cannot be replaced
         const auto r = RunHeadless(dir.path(), {"missing.pce", "-run"});
-        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.exitStatus, 4);
+        EXPECT_EQ(r.errors,
+                  "cannot save the backup RAM to bram.bin: bram.bin: is a directory; the previous file is kept\n");
         EXPECT_TRUE(std::filesystem::is_directory(dir / "bram.bin"));
         EXPECT_EQ(std::filesystem::file_size(dir / "ram.bin"), 8192u);
     }
@@ -130,22 +133,25 @@ TEST(HeadlessRun, UnreadableAndOversizedBackupRam) {
         big[0] = 'H', big[1] = 'U', big[2] = 'B', big[3] = 'M';
         WriteFile(dir / "bram.bin", big);
         const auto r = RunHeadless(dir.path(), {"missing.pce", "-run"});
-        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.exitStatus, 3);
+        EXPECT_EQ(r.errors, "bram.bin is larger than 8 KB; kept as bram.bin.bak\n");
         EXPECT_EQ(ReadFile(dir / "bram.bin"), std::vector<uint8_t>(big.begin(), big.begin() + 8192));
+        EXPECT_EQ(ReadFile(dir / "bram.bin.bak"), big);
     }
 }
 
 TEST(HeadlessRun, DumpFilesThatCannotBeCreatedAreSkippedSilently) {
     TempDir dir;
-    const std::vector<uint8_t> saved(8192, 0x77);
+    std::vector<uint8_t> saved(8192, 0x77);
+    std::copy_n("HUBM", 4, saved.begin());  // formatted: saved as it was read
     WriteFile(dir / "bram.bin", saved);
-    for (const char* name : {"bram.bin.new", "ram.bin", "vram.bin", "vregs.bin"})
+    for (const char* name : {"ram.bin", "vram.bin", "vregs.bin"})
         std::filesystem::create_directory(dir / name);
     const auto r = RunHeadless(dir.path(), {"missing.pce", "-run"});
-    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.exitStatus, 3);
+    EXPECT_EQ(r.errors, "");
     ExpectLinesInOrder(r.output, {"opening missing.pce...", "error loading file !"});
-    std::vector<uint8_t> expected = saved;
-    EXPECT_EQ(ReadFile(dir / "bram.bin"), expected);  // the old saved games, untouched
+    EXPECT_EQ(ReadFile(dir / "bram.bin"), saved);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 TEST(Headless, NoWordsOffersTheDialogWhichIsCancelled) {
     TempDir dir;
     const auto run = RunHeadless(dir.path(), {"--frames", "5"});
-    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.exitStatus, 3);  // there is no cart.pce
     // Cancelled: the vector is (program, "-run") and the default cartridge is used.
     EXPECT_NE(run.output.find("cart.pce"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::exists(dir / "ram.bin"));
@@ -148,4 +148,114 @@ TEST(Headless, CartridgePictureAndFrameRateTextInTheScreenshot) {
     // One second of virtual time has passed at frame 61: 60 frames per second.
     BuildFont();
     EXPECT_EQ(TextAt(picture, 32, 0, 8), "60.0 FPS");
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    const char* error;  // the line on standard error
+};
+
+class HeadlessRefusal : public testing::TestWithParam<Refusal> {};
+
+// A run that would not end where the user meant it to is not started.
+TEST_P(HeadlessRefusal, StopsWithStatus2BeforeTheRun) {
+    TempDir dir;
+    const auto run = RunHeadless(dir.path(), GetParam().args);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.errors.find(GetParam().error), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ram.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadlessRefusal,
+    testing::Values(Refusal{{"--frames", ""}, "--frames: a whole number is needed"},
+                    Refusal{{"--frames", "ten"}, "--frames: a whole number is needed"},
+                    Refusal{{"--frames", "-5"}, "--frames: a whole number is needed"},
+                    Refusal{{"--frame", "100"},
+                            "orbek-headless: unknown option --frame (the emulator's own words start with one dash)"},
+                    Refusal{{"--frames", "1", "--Frames=5"}, "orbek-headless: unknown option --Frames=5"},
+                    Refusal{{"cart.pce", "--frames", "100"},
+                            "orbek-headless: --frames must come before the emulator's words"}));
+
+TEST(Headless, WordsAfterTheSeparatorGoToTheEmulatorWhateverTheyLookLike) {
+    TempDir dir;
+    const auto run = RunHeadless(dir.path(), {"--frames", "1", "--", "--frame", orbek_test::RomPath("idle").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.output.find("unknown option: --frame\n"), std::string::npos) << run.output;
+}
+
+struct ExitCase {
+    const char* what;
+    std::vector<std::string> args;
+    bool bramIsADirectory;
+    int status;
+};
+
+class HeadlessExitStatus : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(HeadlessExitStatus, TellsWhatWentWrong) {
+    const ExitCase& c = GetParam();
+    TempDir dir;
+    if (c.bramIsADirectory)
+        std::filesystem::create_directory(dir / "bram.bin");
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+        if (a == "IDLE")
+            a = orbek_test::RomPath("idle").string();
+    const auto run = RunHeadless(dir.path(), args);
+    EXPECT_EQ(run.exitStatus, c.status) << c.what << "\n" << run.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadlessExitStatus,
+    testing::Values(ExitCase{"a good run", {"--frames", "2", "IDLE"}, false, 0},
+                    ExitCase{"no cartridge", {"--frames", "2", "missing.pce"}, false, 3},
+                    ExitCase{"a directory for a cartridge", {"--frames", "2", "."}, false, 3},
+                    ExitCase{"saved games not saved", {"--frames", "2", "IDLE"}, true, 4},
+                    ExitCase{"both: the saved games win", {"--frames", "2", "missing.pce"}, true, 4},
+                    ExitCase{"screenshot not written", {"--frames", "2", "--screenshot", "no/such/dir.png", "IDLE"},
+                             false, 1},
+                    ExitCase{"screenshot and cartridge", {"--frames", "2", "--screenshot", "no/dir.png", "x.pce"},
+                             false, 3}));
+
+TEST(Headless, StandardOutputThatCannotBeWrittenIsAnError) {
+    TempDir dir;
+    orbek_test::RunOptions full;
+    full.standardOutput = "/dev/full";
+    const auto run = RunHeadless(dir.path(), {"--frames", "2", "--", orbek_test::RomPath("idle").string()}, full);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("orbek-headless: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("standard output"), std::string::npos) << run.errors;
+}
+
+// The Sound command switches the stream on and off every few frames while a
+// tone plays: the run ends normally (under ThreadSanitizer, without a report).
+TEST(Headless, SoundSwitchedOnAndOffWhilePlaying) {
+    TempDir dir;
+    std::string menu;
+    for (int frame = 1; frame < 600; frame += 7)
+        menu += (menu.empty() ? "" : ",") + std::to_string(frame) + ":40013";
+    const auto run = RunHeadless(dir.path(), {"--frames", "600", "--menu", menu, "--wav", "out.wav", "--",
+                                              orbek_test::RomPath("sound_tone").string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_GT(ReadFile(dir / "out.wav").size(), 44u);  // something was played
+}
+
+// The sound on for ten times as long: the played bytes are not kept without
+// --wav, so the program does not grow (they came to 11 KB per emulated second).
+TEST(Headless, MemoryStaysFlatWithTheSoundOnAndNoWaveFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "under AddressSanitizer the peak measures its quarantine, not the program";
+#endif
+    TempDir dir;
+    const std::string rom = orbek_test::RomPath("idle").string();
+    long peak[2];
+    const char* frames[2] = {"3000", "30000"};
+    for (int i = 0; i < 2; ++i) {
+        const auto run = RunHeadless(dir.path(), {"--frames", frames[i], "--menu", "1:40013", "--", rom});
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        peak[i] = run.peakKilobytes;
+    }
+    EXPECT_LT(peak[1] - peak[0], 1024) << peak[0] << " KB after 3000 frames, " << peak[1] << " KB after 30000";
 }

@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,42 +28,61 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args) {
-    int outFds[2], errFds[2];
-    if (pipe(outFds) != 0)
-        throw std::runtime_error("pipe failed");
-    if (pipe(errFds) != 0)
+RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
         throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(outFds[1], STDOUT_FILENO);
-        dup2(errFds[1], STDERR_FILENO);
-        for (int fd : {outFds[0], outFds[1], errFds[0], errFds[1]})
+        if (options.standardOutput.empty()) {
+            dup2(outPipe[1], STDOUT_FILENO);
+        } else {
+            const int fd = open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0)
+                _exit(127);
+            dup2(fd, STDOUT_FILENO);
+        }
+        dup2(errPipe[1], STDERR_FILENO);
+        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
             close(fd);
         if (chdir(directory.c_str()) != 0)
             _exit(127);
-        std::vector<char*> argv{const_cast<char*>(ORBEK_HEADLESS)};
+        std::vector<char*> argv;
+        for (const std::string& w : options.wrapper)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(const_cast<char*>(ORBEK_HEADLESS));
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ORBEK_HEADLESS, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
-    close(outFds[1]);
-    close(errFds[1]);
-    RunResult result{-1, {}, {}};
-    // Both streams at once, so a full pipe on one never stalls the other.
-    pollfd fds[2] = {{outFds[0], POLLIN, 0}, {errFds[0], POLLIN, 0}};
-    std::string* into[2] = {&result.output, &result.errors};
+    close(outPipe[1]);
+    close(errPipe[1]);
+    RunResult result{-1, {}, {}, 0};
+    // Both pipes at once, so that neither can fill up and stall the program.
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.output, &result.errors};
     int open = 2;
-    while (open > 0 && poll(fds, 2, -1) > 0) {
+    bool stopped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.stopAfterSeconds);
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            stopped = true;
+            break;
+        }
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             char buffer[4096];
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
-                into[i]->append(buffer, static_cast<size_t>(n));
+                sinks[i]->append(buffer, static_cast<size_t>(n));
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
@@ -67,10 +90,15 @@ RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<
             }
         }
     }
+    for (const pollfd& p : fds)
+        if (p.fd >= 0)
+            close(p.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (WIFEXITED(status) && !stopped)
         result.exitStatus = WEXITSTATUS(status);
+    result.peakKilobytes = usage.ru_maxrss;
     return result;
 }
 

@@ -28,11 +28,18 @@ private:
 };
 
 struct RunResult {
-    int exitStatus;      // -1 when the program did not exit normally
+    int exitStatus;      // -1 when the program did not exit normally (or was stopped)
     std::string output;  // standard output
     std::string errors;  // standard error
+    long peakKilobytes;  // the largest resident size the program reached
 };
-RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args);
+struct RunOptions {
+    std::filesystem::path standardOutput;  // a file to write to instead of the captured pipe
+    std::vector<std::string> wrapper;      // a program that runs orbek-headless, with its arguments
+    int stopAfterSeconds = 120;            // a program that hangs is killed then
+};
+RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);

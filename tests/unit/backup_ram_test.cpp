@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/backup_ram.h"
 #include "core/memory_map.h"
+#include "platform/headless/headless.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -109,16 +114,127 @@ TEST(BackupRam, FailedSaveLeavesTheOldSavedGamesInPlace) {
     EXPECT_TRUE(std::filesystem::is_directory("ram.bin"));
 }
 
-TEST(BackupRam, SaveOverADirectoryIsSkippedSilently) {
+TEST(BackupRam, SaveOverADirectoryKeepsItAndSaysSoOnStandardErrorOnly) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
     std::filesystem::create_directory("bram.bin");
     testing::internal::CaptureStdout();
-    SaveMemoryDumps();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveMemoryDumps());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::filesystem::is_directory("bram.bin"));
     EXPECT_FALSE(std::filesystem::exists("bram.bin.new"));
     EXPECT_EQ(ReadFile("ram.bin").size(), PageSize);
+}
+
+TEST(BackupRam, AFifoIsNeitherReadNorWaitedFor) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    ASSERT_EQ(mkfifo("bram.bin", 0644), 0);
+    testing::internal::CaptureStderr();
+    LoadBackupRam();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bram.bin is not a regular file; left alone\n");
+    EXPECT_EQ(std::vector<uint8_t>(bramPage, bramPage + 8), Header);
+}
+
+// Each way the saved games can fail to reach the disk: the old file stays,
+// and the user is told on standard error and in a message box.
+struct SaveFailure {
+    const char* setup;
+    const char* reason;
+    bool previousFile;
+};
+
+class BackupRamSaveFailure : public testing::TestWithParam<SaveFailure> {};
+
+TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
+    const SaveFailure& c = GetParam();
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    const std::string setup = c.setup;
+    std::vector<uint8_t> old = Pattern(setup == "oversized, .bak exists" ? 3 * PageSize : PageSize);
+    if (c.previousFile && setup != "bram.bin is a FIFO")
+        WriteFile("bram.bin", old);
+    if (setup == "bram.bin.new is a directory")
+        std::filesystem::create_directory("bram.bin.new");
+    else if (setup == "bram.bin.new is a FIFO")
+        ASSERT_EQ(mkfifo("bram.bin.new", 0644), 0);
+    else if (setup == "bram.bin.new is a link")
+        std::filesystem::create_symlink("elsewhere", "bram.bin.new");
+    else if (setup == "bram.bin is a FIFO")
+        ASSERT_EQ(mkfifo("bram.bin", 0644), 0);
+    else if (setup == "oversized, .bak exists")
+        WriteFile("bram.bin.bak", {1});
+    std::copy(old.begin(), old.begin() + PageSize, bramPage);
+    ++bramPage[100];  // progress made during the run
+    platform::headless::ClearMessageBoxes();
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveMemoryDumps());
+    const std::string message = std::string("cannot save the backup RAM to bram.bin: ") + c.reason + "; " +
+                                (c.previousFile ? "the previous file is kept" : "no file was written");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), message + "\n");
+    ASSERT_EQ(platform::headless::MessageBoxes().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].text, message);
+    EXPECT_EQ(platform::headless::MessageBoxes()[0].flags, platform::MB_ICONERROR);
+
+    if (setup == "bram.bin is a FIFO")
+        EXPECT_TRUE(std::filesystem::is_fifo("bram.bin"));
+    else if (c.previousFile)
+        EXPECT_EQ(ReadFile("bram.bin"), old);
+    else
+        EXPECT_FALSE(std::filesystem::exists("bram.bin"));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere"));
+    EXPECT_EQ(ReadFile("ram.bin").size(), PageSize);  // the dump is still written
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BackupRamSaveFailure,
+    testing::Values(SaveFailure{"bram.bin.new is a directory", "bram.bin.new: is a directory", true},
+                    SaveFailure{"bram.bin.new is a directory", "bram.bin.new: is a directory", false},
+                    SaveFailure{"bram.bin.new is a FIFO", "bram.bin.new is not a regular file", true},
+                    SaveFailure{"bram.bin.new is a link", "bram.bin.new is not a regular file", true},
+                    SaveFailure{"bram.bin is a FIFO", "bram.bin is not a regular file", true},
+                    SaveFailure{"oversized, .bak exists",
+                                "bram.bin is larger than 8 KB and bram.bin.bak already exists", true}));
+
+TEST(BackupRam, SavesThroughASymbolicLinkIntoItsTarget) {
+    for (const bool targetExists : {true, false}) {
+        TempDir dir;
+        ScopedCwd cwd(dir.path());
+        std::filesystem::create_directory("saves");
+        if (targetExists)
+            WriteFile("saves/game.sav", Pattern(PageSize));
+        std::filesystem::create_symlink("saves/game.sav", "bram.bin");
+        std::fill(bramPage, bramPage + PageSize, 0x5C);
+        EXPECT_TRUE(SaveMemoryDumps());
+        EXPECT_TRUE(std::filesystem::is_symlink("bram.bin"));
+        EXPECT_EQ(ReadFile("saves/game.sav"), std::vector<uint8_t>(PageSize, 0x5C)) << targetExists;
+        EXPECT_FALSE(std::filesystem::exists("saves/game.sav.new"));
+        EXPECT_FALSE(std::filesystem::exists("bram.bin.new"));
+    }
+}
+
+TEST(BackupRam, AnOversizedFileIsKeptOnceAsBak) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    const std::vector<uint8_t> big = Pattern(100000);
+    WriteFile("bram.bin", big);
+    std::fill(bramPage, bramPage + PageSize, 0x11);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SaveMemoryDumps());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bram.bin is larger than 8 KB; kept as bram.bin.bak\n");
+    EXPECT_EQ(ReadFile("bram.bin.bak"), big);
+    EXPECT_EQ(ReadFile("bram.bin"), std::vector<uint8_t>(PageSize, 0x11));
+
+    // Now one page long: saved again without a word, the copy untouched.
+    std::fill(bramPage, bramPage + PageSize, 0x22);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SaveMemoryDumps());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadFile("bram.bin.bak"), big);
+    EXPECT_EQ(ReadFile("bram.bin"), std::vector<uint8_t>(PageSize, 0x22));
 }
 
 }  // namespace

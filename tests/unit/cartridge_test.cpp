@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -105,10 +107,12 @@ INSTANTIATE_TEST_SUITE_P(Table, MirrorTest,
 
 struct RefusedCase {
     const char* name;
-    size_t size;      // bytes written; SIZE_MAX: a directory
+    size_t size;      // bytes written; SIZE_MAX: a directory, Fifo: a FIFO
     uint8_t first;
     const char* message;  // the line after "opening ..."
 };
+
+constexpr size_t Fifo = SIZE_MAX - 1;
 
 class RefusedTest : public testing::TestWithParam<RefusedCase> {};
 
@@ -118,6 +122,8 @@ TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
     const auto file = dir / c.name;
     if (c.size == SIZE_MAX)
         std::filesystem::create_directory(file);
+    else if (c.size == Fifo)
+        ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);  // opening it for reading must not wait for a writer
     else if (c.size != 0 || std::string(c.name) != "missing.pce")
         WriteFile(file, ImageBytes(c.size, c.first));
     const Loaded r = Load(file);
@@ -134,8 +140,9 @@ TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedTest,
-    testing::Values(RefusedCase{"missing.pce", 0, 0, "error loading file !\n"},
-                    RefusedCase{"folder.pce", SIZE_MAX, 0, "error loading file !\n"},
+    testing::Values(RefusedCase{"missing.pce", 0, 0, "error loading file !\nerror: %s: not found\n"},
+                    RefusedCase{"folder.pce", SIZE_MAX, 0, "error loading file !\nerror: %s: is a directory\n"},
+                    RefusedCase{"fifo.pce", Fifo, 0, "error loading file !\nerror: %s: not a regular file\n"},
                     RefusedCase{"empty.pce", 0, 0, "error: %s holds no 8 KB page\n"},
                     RefusedCase{"one.pce", 1, 0x20, "error: %s holds no 8 KB page\n"},
                     RefusedCase{"header.pce", 512, 0x00, "error: %s holds no 8 KB page\n"},

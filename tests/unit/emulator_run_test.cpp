@@ -90,7 +90,7 @@ std::string RunWith(const std::vector<const char*>& words) {
 TEST(RunEmulator, NoArgumentsIsADebugStartOfCartPceAndWritesTheDumps) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    EXPECT_EQ(RunWith({}), "opening cart.pce...\nerror loading file !\n");
+    EXPECT_EQ(RunWith({}), "opening cart.pce...\nerror loading file !\nerror: cart.pce: not found\n");
     EXPECT_EQ(options.startMode, 1);
     EXPECT_EQ(ReadFile("vram.bin"), std::vector<uint8_t>(65536, 0));
     EXPECT_EQ(ReadFile("ram.bin"), std::vector<uint8_t>(8192, 0));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "unit/exec6280_fixture.h"
 
@@ -298,6 +300,27 @@ TEST(Exec6280Com, LastReleaseDestroysTheObjectAndLeavesTheCallersMemory) {
     EXPECT_EQ(m.cpu->Release(), 0u);
     m.cpu = nullptr;
     EXPECT_EQ(m.memory[0x4000], 0x5A);
+}
+
+TEST(Exec6280Com, ReferencesTakenAndDroppedFromSeveralThreadsAreAllCounted) {
+    Machine m;
+    ASSERT_EQ(m.Create(), S_OK);
+    constexpr int Threads = 8;
+    constexpr uint32_t Each = 200000;
+    auto inParallel = [&](uint32_t (IEcl6280::*operation)()) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t)
+            threads.emplace_back([&] {
+                for (uint32_t i = 0; i < Each; ++i)
+                    (m.cpu->*operation)();
+            });
+        for (std::thread& t : threads)
+            t.join();
+    };
+    inParallel(&IEcl6280::AddRef);
+    ASSERT_EQ(m.cpu->AddRef(), Threads * Each + 2);
+    inParallel(&IEcl6280::Release);
+    EXPECT_EQ(m.cpu->Release(), 1u);  // the creation's reference is left
 }
 
 }  // namespace

@@ -63,6 +63,15 @@ TEST_F(DebugLogFile, UnopenableFileIsRetriedWithTheNextMessage) {
     EXPECT_EQ(Text(), "kept\n");
 }
 
+TEST_F(DebugLogFile, AFifoIsNamedOnceAndNeverWaitedFor) {
+    ASSERT_EQ(mkfifo((dir_ / "debug.txt").c_str(), 0644), 0);
+    testing::internal::CaptureStderr();
+    DebugLog("first\n");
+    DebugLog("second\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "debug.txt is not a regular file; left alone\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "debug.txt"));
+}
+
 TEST_F(DebugLogFile, MessagesOf512BytesOrMoreAreCutTo511) {
     const std::string long_text(600, 'x');
     DebugLog("%s", long_text.c_str());

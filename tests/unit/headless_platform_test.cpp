@@ -1,9 +1,10 @@
 // Services of the headless platform that the front end relies on: BMP
-// reading, timers on the virtual clock, menus.
+// reading, timers on the virtual clock, menus, the wave device's recording.
 #include <gtest/gtest.h>
 
 #include "platform/bmp_file.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/wave_control.h"
 
 namespace hl = platform::headless;
 
@@ -135,4 +136,34 @@ TEST(Menus, TreeFromATableAndInsertion) {
     EXPECT_TRUE(platform::MenuItemChecked(a, 0));
     EXPECT_EQ(platform::MenuItemText(a, 5), nullptr);
     platform::DestroyMenuTree(bar);
+}
+
+namespace {
+
+int buffersDone;
+void CountDone(platform::WaveDevice*, platform::WaveBuffer*) { ++buffersDone; }
+
+}  // namespace
+
+TEST(WaveDevice, PlaysWithoutKeepingTheBytesWhileRecordingIsOff) {
+    platform::WaveDevice* device = nullptr;
+    ASSERT_EQ(platform::WaveOpen(&device, {11025, 1, 8}, CountDone), 0);
+    uint8_t bytes[100];
+    for (int i = 0; i < 100; ++i)
+        bytes[i] = static_cast<uint8_t>(i);
+    platform::WaveBuffer buffer{bytes, sizeof bytes, nullptr, 0};
+    ASSERT_EQ(platform::WavePrepare(device, &buffer), 0);
+
+    for (const bool record : {false, true}) {
+        hl::RecordPlayedWave(record);
+        const size_t before = hl::PlayedWave().size();
+        const int doneBefore = buffersDone;
+        ASSERT_EQ(platform::WaveWrite(device, &buffer), 0);
+        hl::ConsumeWaveSamples(sizeof bytes);
+        EXPECT_EQ(buffersDone, doneBefore + 1) << record;  // played and handed back either way
+        EXPECT_EQ(hl::PlayedWave().size(), before + (record ? sizeof bytes : 0)) << record;
+    }
+    EXPECT_EQ(hl::PlayedWave().back(), 99);
+    EXPECT_EQ(platform::WaveUnprepare(device, &buffer), 0);
+    EXPECT_EQ(platform::WaveClose(device), 0);
 }

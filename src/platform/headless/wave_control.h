@@ -2,15 +2,17 @@
 //
 // The device has no clock of its own: it plays only when told to, on the
 // calling thread. ConsumeWaveSamples takes that many samples from the front of
-// its queue, appends their bytes to the recording and hands every buffer it
-// finishes back through the callback, on the calling thread, before it
-// returns. When the queue runs dry while the owner still holds buffers it has
-// been handed back, the device waits (up to WaveRefillWait) for them to be
-// written again, so that a recording does not depend on how quickly the owner
-// refills: a scripted run records the same bytes every time.
+// its queue, appends their bytes to the recording (while recording is on) and
+// hands every buffer it finishes back through the callback, on the calling
+// thread, before it returns. When the queue runs dry while the owner still
+// holds buffers it has been handed back, the device waits (up to
+// WaveRefillWait) for them to be written again, so that a recording does not
+// depend on how quickly the owner refills: a scripted run records the same
+// bytes every time.
 //
 //   ConsumeWaveSamples              play samples from the queue
 //   PlayedWave                      every byte played so far, in order
+//   RecordPlayedWave                whether played bytes are kept (on by default)
 //   QueuedWaveBuffers, WaveDeviceOpen   the device's state
 //   RefusedWaveCalls                calls made on a device that was not open
 //   SetWaveDeviceCount              0 makes WaveOpen fail with WaveErrorBadDevice
@@ -33,6 +35,9 @@ inline constexpr std::chrono::milliseconds WaveRefillWait{500};
 
 void ConsumeWaveSamples(size_t samples);
 const std::vector<uint8_t>& PlayedWave();
+// Off: buffers are played and handed back as before, but nothing is kept, so
+// a long run with the sound on stays the same size.
+void RecordPlayedWave(bool record);
 
 size_t QueuedWaveBuffers();
 bool WaveDeviceOpen();

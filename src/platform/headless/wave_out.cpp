@@ -31,6 +31,7 @@ struct DeviceState {
     uint32_t prepared = 0;     // buffers prepared on the open device
     size_t refused = 0;        // calls on a device that was not open
     std::vector<uint8_t> played;
+    bool recording = true;
 
     uint32_t deviceCount = 1;
     int openFailure = 0;
@@ -223,7 +224,8 @@ void ConsumeWaveSamples(size_t samples) {
         }
         WaveBuffer* front = s.queue.front();
         const size_t take = std::min<size_t>(bytes, front->length - s.playedInFront);
-        s.played.insert(s.played.end(), front->data + s.playedInFront, front->data + s.playedInFront + take);
+        if (s.recording)
+            s.played.insert(s.played.end(), front->data + s.playedInFront, front->data + s.playedInFront + take);
         s.playedInFront += take;
         bytes -= take;
         if (s.playedInFront == front->length) {
@@ -239,6 +241,12 @@ void ConsumeWaveSamples(size_t samples) {
 }
 
 const std::vector<uint8_t>& PlayedWave() { return State().played; }
+
+void RecordPlayedWave(bool record) {
+    DeviceState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.recording = record;
+}
 
 size_t QueuedWaveBuffers() {
     DeviceState& s = State();

@@ -1,0 +1,251 @@
+// What orbek-headless does with hostile entries under its file names and with
+// a full disk: it never waits on them, names what it refuses, saves the
+// backup RAM before any dump and makes that save durable.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+using orbek_test::ReadFile;
+using orbek_test::RomPath;
+using orbek_test::RunHeadless;
+using orbek_test::TempDir;
+using orbek_test::WriteFile;
+
+std::vector<uint8_t> Unformatted() {
+    std::vector<uint8_t> bytes(8192);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+// The same bytes as LoadBackupRam leaves them: the header written over the start.
+std::vector<uint8_t> Formatted(std::vector<uint8_t> bytes) {
+    const uint8_t header[] = {'H', 'U', 'B', 'M', 0x00, 0xA0, 0x10, 0x80};
+    std::copy(std::begin(header), std::end(header), bytes.begin());
+    bytes[10] = bytes[11] = 0;
+    return bytes;
+}
+
+struct FifoCase {
+    const char* name;
+    int status;
+    const char* errors;
+};
+
+class FifoUnderAFileName : public testing::TestWithParam<FifoCase> {};
+
+TEST_P(FifoUnderAFileName, IsNamedAndLeftAloneAndTheRunEnds) {
+    const FifoCase& c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / c.name).c_str(), 0644), 0);
+    // More than 15 words: the surplus is noted in "debug.txt".
+    std::vector<std::string> args{"--frames", "2", "--", RomPath("idle").string()};
+    args.insert(args.end(), 15, "-us");
+    const auto r = RunHeadless(dir.path(), args);  // a program that waits on the FIFO is stopped after a while
+    EXPECT_EQ(r.exitStatus, c.status) << r.errors;
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / c.name));
+    for (const char* dump : {"ram.bin", "vram.bin", "vregs.bin"})
+        if (dump != std::string(c.name)) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir / dump)) << dump;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FifoUnderAFileName,
+    testing::Values(
+        FifoCase{"bram.bin", 4,
+                 "bram.bin is not a regular file; left alone\n"
+                 "cannot save the backup RAM to bram.bin: bram.bin is not a regular file; the previous file is kept\n"},
+        FifoCase{"bram.bin.new", 4,
+                 "cannot save the backup RAM to bram.bin: bram.bin.new is not a regular file; no file was written\n"},
+        FifoCase{"ram.bin", 0, "ram.bin is not a regular file; left alone\n"},
+        FifoCase{"vram.bin", 0, "vram.bin is not a regular file; left alone\n"},
+        FifoCase{"vregs.bin", 0, "vregs.bin is not a regular file; left alone\n"},
+        FifoCase{"debug.txt", 0, "debug.txt is not a regular file; left alone\n"}));
+
+// A 64 KB file system mounted for the test; root only.
+class SmallDisk : public testing::Test {
+protected:
+    void SetUp() override {
+        disk_ = dir_ / "disk";
+        std::filesystem::create_directory(disk_);
+        if (geteuid() != 0 || mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "a full disk needs a small file system, and mounting one needs root";
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_)
+            umount2(disk_.c_str(), MNT_DETACH);
+    }
+    // Fills the disk until `free` bytes are left.
+    void LeaveFree(uint64_t free) {
+        struct statvfs s;
+        ASSERT_EQ(statvfs(disk_.c_str(), &s), 0);
+        const uint64_t available = static_cast<uint64_t>(s.f_bavail) * s.f_frsize;
+        ASSERT_GE(available, free);
+        WriteFile(disk_ / "filler", std::vector<uint8_t>(available - free, 0xEE));
+    }
+    TempDir dir_;
+    std::filesystem::path disk_;
+    bool mounted_ = false;
+};
+
+TEST_F(SmallDisk, TheBackupRamGetsTheRoomBeforeTheDumps) {
+    WriteFile(disk_ / "bram.bin", Unformatted());
+    LeaveFree(12 * 1024);
+    const auto r = RunHeadless(disk_, {"--frames", "2", "--", RomPath("idle").string()});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.errors, "");  // the dumps that did not fit are skipped silently
+    EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Formatted(Unformatted()));
+    EXPECT_FALSE(std::filesystem::exists(disk_ / "bram.bin.new"));
+}
+
+TEST_F(SmallDisk, ASaveThatDoesNotFitIsToldAndKeepsTheOldFile) {
+    WriteFile(disk_ / "bram.bin", Unformatted());
+    LeaveFree(4 * 1024);
+    const auto r = RunHeadless(disk_, {"--frames", "2", "--", RomPath("idle").string()});
+    EXPECT_EQ(r.exitStatus, 4);
+    EXPECT_EQ(r.errors, "cannot save the backup RAM to bram.bin: the disk is full; the previous file is kept\n");
+    EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Unformatted());
+    EXPECT_FALSE(std::filesystem::exists(disk_ / "bram.bin.new"));
+}
+
+bool HaveStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
+
+// orbek-headless under strace with these options.
+orbek_test::RunOptions Traced(std::vector<std::string> straceOptions) {
+    orbek_test::RunOptions traced;
+    traced.wrapper = {"strace"};
+#ifdef __SANITIZE_ADDRESS__
+    // The leak checker cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    traced.wrapper.insert(traced.wrapper.end(),
+                          {"-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"});
+#endif
+    traced.wrapper.insert(traced.wrapper.end(), straceOptions.begin(), straceOptions.end());
+    return traced;
+}
+
+// The system calls of a run, as strace lists them.
+TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    TempDir dir;
+    WriteFile(dir / "bram.bin", Unformatted());
+    const auto r = RunHeadless(dir.path(), {"--frames", "2", "--", RomPath("idle").string()},
+                               Traced({"-o", (dir / "trace.txt").string(), "-e",
+                                       "trace=openat,fsync,fdatasync,rename,renameat,renameat2"}));
+    ASSERT_EQ(r.exitStatus, 0) << r.errors;
+
+    std::ifstream trace(dir / "trace.txt");
+    const std::regex opened(R"re(^openat\(AT_FDCWD, "([^"]*)", ([A-Z_|]*).*\) += (\d+))re");
+    const std::regex synced(R"re(^f(data)?sync\((\d+)\) += 0)re");
+    const std::regex renamed(R"re(^rename(at2?)?\(.*"bram\.bin\.new".*"bram\.bin".*\) += 0)re");
+    std::string line, tempFd, directoryFd;
+    bool renameSeen = false;
+    // In order: "open NAME", "sync temp", "rename", "open directory", "sync directory".
+    std::vector<std::string> events;
+    for (std::smatch m; std::getline(trace, line);) {
+        if (std::regex_search(line, m, opened)) {
+            events.push_back("open " + m[1].str());
+            if (m[1] == "bram.bin.new")
+                tempFd = m[3];
+            if (renameSeen && m[1] == "." && m[2].str().find("O_DIRECTORY") != std::string::npos) {
+                directoryFd = m[3];
+                events.push_back("open directory");
+            }
+        } else if (std::regex_search(line, m, synced)) {
+            if (m[2] == tempFd)
+                events.push_back("sync temp");
+            else if (m[2] == directoryFd)
+                events.push_back("sync directory");
+        } else if (std::regex_search(line, m, renamed)) {
+            events.push_back("rename");
+            renameSeen = true;
+            tempFd.clear();  // descriptors are reused from here on
+        }
+    }
+    auto at = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) - events.begin();
+    };
+    const auto end = static_cast<std::ptrdiff_t>(events.size());
+    ASSERT_LT(at("open bram.bin.new"), end);
+    EXPECT_LT(at("open bram.bin.new"), at("sync temp"));
+    EXPECT_LT(at("sync temp"), at("rename"));
+    EXPECT_LT(at("rename"), at("open directory"));
+    EXPECT_LT(at("open directory"), at("sync directory"));
+    EXPECT_LT(at("sync directory"), end);
+    EXPECT_LT(at("rename"), at("open vram.bin"));  // the saved games before the dumps
+    EXPECT_LT(at("open vram.bin"), end);
+}
+
+// Killed at any moment, the program leaves the previous saved games whole,
+// and the next run saves normally.
+TEST(KilledRun, DuringTheRunOrTheSaveTheOldFileStaysWhole) {
+    if (!HaveStrace())
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps installs it)";
+    const std::string rom = RomPath("idle").string();
+    // strace stops the program with SIGKILL at the first call of each.
+    for (const char* at : {"", "fsync", "rename"}) {
+        TempDir dir;
+        WriteFile(dir / "bram.bin", Unformatted());
+        orbek_test::RunResult killed;
+        if (*at == '\0') {
+            orbek_test::RunOptions unbounded;
+            unbounded.stopAfterSeconds = 1;  // running, no end in sight
+            killed = RunHeadless(dir.path(), {"--", rom}, unbounded);
+        } else {
+            killed = RunHeadless(dir.path(), {"--frames", "2", "--", rom},
+                                 Traced({"-o", "/dev/null", "-e", std::string("inject=") + at + ":signal=SIGKILL"}));
+        }
+        EXPECT_NE(killed.exitStatus, 0) << at;
+        EXPECT_EQ(ReadFile(dir / "bram.bin"), Unformatted()) << at;
+
+        const auto next = RunHeadless(dir.path(), {"--frames", "2", "--", rom});
+        EXPECT_EQ(next.exitStatus, 0) << at << next.errors;
+        EXPECT_EQ(ReadFile(dir / "bram.bin"), Formatted(Unformatted())) << at;
+        EXPECT_FALSE(std::filesystem::exists(dir / "bram.bin.new")) << at;
+    }
+}
+
+TEST_F(SmallDisk, AReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
+    WriteFile(disk_ / "bram.bin", Unformatted());
+    ASSERT_EQ(mount(nullptr, disk_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const auto r = RunHeadless(disk_, {"--frames", "2", "--", RomPath("idle").string()});
+    EXPECT_EQ(r.exitStatus, 4);
+    EXPECT_EQ(r.errors,
+              "cannot save the backup RAM to bram.bin: bram.bin.new: read-only file system; the previous file is kept\n");
+    EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Unformatted());
+}
+
+TEST(LinkedSave, ALinkedBramBinIsWrittenThroughAndAnOversizedOneKept) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "saves");
+    std::vector<uint8_t> big(100 * 1024, 0x42);
+    WriteFile(dir / "saves" / "game.sav", big);
+    std::filesystem::create_symlink("saves/game.sav", dir / "bram.bin");
+    const auto r = RunHeadless(dir.path(), {"--frames", "2", "--", RomPath("idle").string()});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.errors, "saves/game.sav is larger than 8 KB; kept as saves/game.sav.bak\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "bram.bin"));
+    EXPECT_EQ(ReadFile(dir / "saves" / "game.sav.bak"), big);
+    big.resize(8192);
+    EXPECT_EQ(ReadFile(dir / "saves" / "game.sav"), Formatted(big));  // through the link, one page
+}
+
+}  // namespace
