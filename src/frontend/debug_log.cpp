@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <mutex>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 std::mutex logLock;
@@ -18,7 +23,9 @@ void DebugLog(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
-    // No debugger channel on this platform: the file alone receives the text.
+#ifdef _WIN32
+    OutputDebugStringA(text);  // shown by an attached debugger
+#endif
     std::lock_guard<std::mutex> hold(logLock);
     if (!logFile)
         logFile = std::fopen("debug.txt", "w");  // retried with every message until it opens
