@@ -1,21 +1,35 @@
 #include "support/test_support.h"
 
+#ifdef ORBEK_HEADLESS
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace orbek_test {
 
+// A random name, tried until one is free: create_directory fails on a name
+// that exists, so no two tests share a directory (mkdtemp is POSIX only).
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbek-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "orbek-test-%016llx", static_cast<unsigned long long>(random()));
+        if (std::filesystem::create_directory(base / name)) {
+            path_ = base / name;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -23,6 +37,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+#ifdef ORBEK_HEADLESS
 RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -54,6 +69,7 @@ RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<
         result.exitStatus = WEXITSTATUS(status);
     return result;
 }
+#endif
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -67,6 +83,13 @@ void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& by
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string ReadTextFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::filesystem::path RomPath(const std::string& name) { return std::filesystem::path(ORBEK_ROM_DIR) / (name + ".pce"); }

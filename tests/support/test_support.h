@@ -2,7 +2,10 @@
 //
 //   TempDir          a fresh directory, removed with its contents afterwards
 //   RunHeadless      runs orbek-headless in a directory, captures standard output
+//                    (where orbek-headless is built: not on Windows)
 //   ReadFile, WriteFile   whole files as bytes
+//   ReadTextFile     a whole text file as the C runtime reads it (Windows'
+//                    CR LF line ends become LF)
 //   RomPath          the path of an assembled test cartridge
 //   SharedDir        the external test data folder beside the project
 #pragma once
@@ -27,14 +30,17 @@ private:
     std::filesystem::path path_;
 };
 
+#ifdef ORBEK_HEADLESS
 struct RunResult {
     int exitStatus;      // -1 when the program did not exit normally
     std::string output;  // standard output
 };
 RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args);
+#endif
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+std::string ReadTextFile(const std::filesystem::path& file);
 
 std::filesystem::path RomPath(const std::string& name);  // name without ".pce"
 std::filesystem::path SharedDir();

@@ -207,8 +207,7 @@ TEST_F(AudioStreamTest, NoDeviceFailsWithALogLineAndLeavesNothing) {
     EXPECT_EQ(sound_switch(nullptr, true), platform::E_FAIL);
     ExpectNothingLeft();
     EXPECT_TRUE(headless::MessageBoxes().empty());
-    const std::vector<uint8_t> log = orbek_test::ReadFile(dir_ / "debug.txt");
-    EXPECT_EQ(std::string(log.begin(), log.end()), "no wave output devices are available\n");
+    EXPECT_EQ(orbek_test::ReadTextFile(dir_ / "debug.txt"), "no wave output devices are available\n");
 
     headless::SetWaveDeviceCount(1);
     EXPECT_EQ(sound_switch(nullptr, true), platform::S_OK);

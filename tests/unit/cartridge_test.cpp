@@ -33,7 +33,7 @@ struct Loaded {
 Loaded Load(const std::filesystem::path& file) {
     InitMemoryMap();
     testing::internal::CaptureStdout();
-    const bool ok = LoadCartridge(file.c_str());
+    const bool ok = LoadCartridge(file.string().c_str());
     return {ok, testing::internal::GetCapturedStdout()};
 }
 
