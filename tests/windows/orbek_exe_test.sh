@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# orbek.exe end to end under Wine, on a screen of its own (Xvfb):
-#   orbek_exe_test.sh PREFIX ORBEK_EXE RED_SCREEN_PCE WORK_DIRECTORY
+# orbek.exe end to end under Wine (through wine_gui.sh), on the screen of
+# DISPLAY (with_xvfb.sh gives it one of its own):
+#   orbek_exe_test.sh WINE_GUI PREFIX ORBEK_EXE RED_SCREEN_PCE WORK_DIRECTORY
 # The red-screen cartridge shows its picture in a window titled "Orbek/Win32"
 # below the menu bar; "&Double Size" (Alt+V, D) doubles the client area;
-# "Enable &Sound" (Alt+O, S) finds no wave device, because the test runs Wine
+# "Enable &Sound" (Alt+O, S) finds no wave device, as wine_gui.sh runs Wine
 # without its sound drivers; Escape ends the program with status 0, leaving
 # the four dump files with the cartridge's bytes and "debug.txt" with exactly
 # the one line for the missing wave device (DirectDraw is there).
@@ -14,12 +15,13 @@ fail() {
   exit 1
 }
 
-[ $# -eq 4 ] || fail "usage: orbek_exe_test.sh PREFIX ORBEK_EXE RED_SCREEN_PCE WORK_DIRECTORY"
-prefix=$(realpath -m "$1") exe=$(realpath -m "$2") rom=$(realpath -m "$3") work=$(realpath -m "$4")
-for tool in wine Xvfb xdotool xwininfo import convert cmp; do
+[ $# -eq 5 ] || fail "usage: orbek_exe_test.sh WINE_GUI PREFIX ORBEK_EXE RED_SCREEN_PCE WORK_DIRECTORY"
+wine_gui=$(realpath -m "$1") prefix=$(realpath -m "$2") exe=$(realpath -m "$3") rom=$(realpath -m "$4")
+work=$(realpath -m "$5")
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run it through with_xvfb.sh)"
+for tool in xdotool xwininfo import convert cmp; do
   command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps --windows installs it)"
 done
-[ -f "$prefix/.ready" ] || fail "no Wine prefix at $prefix (the fixture wine_start makes it)"
 [ -f "$exe" ] || fail "no program $exe"
 [ -f "$rom" ] || fail "no cartridge $rom"
 
@@ -27,26 +29,8 @@ rm -rf "$work"
 mkdir -p "$work" || fail "cannot make $work"
 cd "$work" || fail "cannot enter $work"
 
-xvfb_pid= orbek_pid=
-cleanup() {
-  [ -n "$orbek_pid" ] && kill "$orbek_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-
-# A free display: Xvfb writes the number it took.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt 2>xvfb.log &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s display.txt ] && break
-  sleep 0.1
-done
-[ -s display.txt ] || fail "Xvfb did not start (see $work/xvfb.log)"
-export DISPLAY=":$(head -n1 display.txt)"
-
-export WINEPREFIX=$prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
-wine "$exe" "$rom" >stdout.txt 2>stderr.txt &
+# Should the test fail, the end of its screen ends the program too.
+"$wine_gui" "$prefix" "$exe" "$rom" >stdout.txt 2>stderr.txt &
 orbek_pid=$!
 
 window=
@@ -128,7 +112,6 @@ done
 kill -0 "$orbek_pid" 2>/dev/null && fail "orbek.exe still runs 30 s after Escape"
 wait "$orbek_pid"
 status=$?
-orbek_pid=
 [ "$status" -eq 0 ] || fail "orbek.exe ended with status $status"
 
 # The cartridge wrote $A5 to the first RAM byte, registers 5 (background on)

@@ -46,7 +46,6 @@ std::vector<Window*> windows;  // alive, from WM_NCCREATE to WM_NCDESTROY
 MSG taken;
 
 FramePacer pacer;
-int64_t counterFrequency;
 
 Window* WindowOf(HWND handle) {
     return handle ? reinterpret_cast<Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA)) : nullptr;
@@ -88,10 +87,17 @@ LRESULT CALLBACK WindowTrampoline(HWND handle, UINT message, WPARAM wParam, LPAR
     return window->procedure(window, message, FirstFromHandles(message, wParam), lParam);
 }
 
+int64_t CounterFrequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
 int64_t NowNanoseconds() {
+    static const int64_t f = CounterFrequency();
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
-    const int64_t c = counter.QuadPart, f = counterFrequency;
+    const int64_t c = counter.QuadPart;
     return c / f * 1'000'000'000 + c % f * 1'000'000'000 / f;
 }
 
@@ -109,9 +115,6 @@ HWND win32::WindowHandle(Window* window) { return window ? window->handle : null
 // ---- services ----
 
 HResult StartServices() {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    counterFrequency = frequency.QuadPart;
     timeBeginPeriod(1);  // waits of one millisecond for the pacing
     return CoInitialize(nullptr);
 }
