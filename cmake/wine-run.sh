@@ -43,6 +43,10 @@ case $1 in
     # of a second. It and Wine's services (started here by wineboot, else by
     # the first program) run on in the background, so they must not inherit
     # a test's output: ctest would wait for it to close.
+    # A server already running (left from an earlier run, or started while
+    # the tests were listed) would refuse -p: it ends first.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w
     wineserver -p </dev/null >/dev/null 2>&1
     exec wineboot </dev/null >/dev/null 2>&1 ;;
   --stop)

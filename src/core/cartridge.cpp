@@ -1,9 +1,9 @@
 #include "core/cartridge.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "core/memory_map.h"
 
@@ -39,8 +39,15 @@ bool LoadCartridge(const char* path) {
     std::printf("opening %s...\n", path);
 
     // A directory opens for reading on some systems; it is no image either.
-    std::error_code ec;
-    FILE* f = std::filesystem::is_regular_file(path, ec) ? std::fopen(path, "rb") : nullptr;
+    // The path is asked of the C runtime, which reads it as the program got it
+    // (on Windows in the ANSI code page, which std::filesystem would take for
+    // UTF-8).
+    FILE* f = std::fopen(path, "rb");
+    struct stat status;
+    if (f && (fstat(fileno(f), &status) != 0 || !S_ISREG(status.st_mode))) {
+        std::fclose(f);
+        f = nullptr;
+    }
     if (!f) {
         std::printf("error loading file !\n");
         return false;

@@ -6,6 +6,11 @@
 #include <unistd.h>
 #endif
 
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,8 +97,46 @@ std::string ReadTextFile(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+#ifdef _WIN32
+std::string NarrowPath(const std::filesystem::path& path) {
+    const std::wstring wide = path.wstring();
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 1), '\0');
+    BOOL lossy = FALSE;
+    if (size <= 0 || !WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow.data(), size, nullptr, &lossy) || lossy)
+        throw std::runtime_error("the ANSI code page cannot spell " + path.string());
+    narrow.pop_back();  // the terminator
+    return narrow;
+}
+#else
+std::string NarrowPath(const std::filesystem::path& path) { return path.string(); }
+#endif
+
 std::filesystem::path RomPath(const std::string& name) { return std::filesystem::path(ORBEK_ROM_DIR) / (name + ".pce"); }
 
 std::filesystem::path SharedDir() { return std::filesystem::path(ORBEK_SHARED_DIR); }
+
+#ifdef _WIN32
+size_t ThreadCount() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("CreateToolhelp32Snapshot failed");
+    const DWORD self = GetCurrentProcessId();
+    size_t n = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        n += entry.th32OwnerProcessID == self;
+    CloseHandle(snapshot);
+    return n;
+}
+#else
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+#endif
 
 }  // namespace orbek_test

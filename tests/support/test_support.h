@@ -6,8 +6,10 @@
 //   ReadFile, WriteFile   whole files as bytes
 //   ReadTextFile     a whole text file as the C runtime reads it (Windows'
 //                    CR LF line ends become LF)
+//   NarrowPath       a path as the program's char strings hold it
 //   RomPath          the path of an assembled test cartridge
 //   SharedDir        the external test data folder beside the project
+//   ThreadCount      the threads this process has now
 #pragma once
 
 #include <cstdint>
@@ -42,7 +44,13 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 std::string ReadTextFile(const std::filesystem::path& file);
 
+// Windows: the ANSI code page, as the A functions give it; elsewhere the
+// path's own bytes.
+std::string NarrowPath(const std::filesystem::path& path);
+
 std::filesystem::path RomPath(const std::string& name);  // name without ".pce"
 std::filesystem::path SharedDir();
+
+size_t ThreadCount();
 
 }  // namespace orbek_test

@@ -24,12 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr size_t Buffer = AudioBufferBytes;
 
-size_t ThreadCount() {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
+using orbek_test::ThreadCount;
 
 // A joined thread can linger in /proc for a moment after it has ended.
 size_t SettledThreadCount(size_t expected) {
