@@ -3,6 +3,7 @@
 // in place of handles, the client size, the wave device without a device.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,70 @@ TEST(Win32Window, TheProcedureSeesPlatformPointers) {
     seen.clear();
     platform::DestroyWindow(window);
     EXPECT_TRUE(Saw(WM_DESTROY, 0));
+    platform::UnregisterWindowClass("Orbek Test Window");
+}
+
+// The bitmap's rows run top-down and the source rectangle's lines are the
+// bitmap's lines from its top, wherever the rectangle starts. Each line has a
+// colour of its own (palette indices show as their 3-3-2 colours).
+TEST(Win32Window, StretchShowsTheSourceLinesOfATopDownBitmap) {
+    platform::RegisterWindowClass({"Orbek Test Window", Record, true, true});
+    platform::Window* window = platform::CreateMainWindow({"Orbek Test Window", "test", 0, 0, 400, 400, nullptr});
+    ASSERT_NE(window, nullptr);
+    platform::ShowWindow(window, SW_SHOWNORMAL);
+    platform::PaletteEntry entries[256];
+    for (int i = 0; i < 256; ++i)
+        entries[i] = {static_cast<uint8_t>(((i >> 2) & 7) * 255 / 7), static_cast<uint8_t>(((i >> 5) & 7) * 255 / 7),
+                      static_cast<uint8_t>((i & 3) * 255 / 3), PC_NOCOLLAPSE};
+    platform::Palette* palette = platform::CreatePalette(entries, 256);
+    platform::SelectPalette(window, palette);
+    platform::RealizePalette(window);
+
+    constexpr int Lines = 40;
+    platform::BitmapHeader header{};
+    header.width = 30;
+    header.height = -Lines;
+    header.planes = 1;
+    header.bitsPerPixel = 8;
+    header.coloursUsed = 256;
+    for (int i = 0; i < 256; ++i)
+        header.colourIndex[i] = static_cast<uint16_t>(i);
+    platform::Bitmap* bitmap = nullptr;
+    uint8_t* pixels = nullptr;
+    ASSERT_EQ(platform::CreateBitmap(window, header, &bitmap, &pixels), 0);
+    platform::BitmapDescription d{};
+    ASSERT_EQ(platform::DescribeBitmap(bitmap, d), 0);
+    EXPECT_EQ(d.width, 30);
+    EXPECT_EQ(d.height, Lines);
+    EXPECT_EQ(d.bytesPerRow, 32);
+    EXPECT_EQ(d.pixels, pixels);
+    for (int y = 0; y < Lines; ++y)
+        std::memset(pixels + y * d.bytesPerRow, y * 6, 30);
+
+    HDC dc = GetDC(platform::win32::WindowHandle(window));
+    auto lineShown = [&](int x, int y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        for (int line = 0; line < Lines; ++line) {
+            const platform::PaletteEntry& e = entries[line * 6];
+            if (RGB(e.red, e.green, e.blue) == c)
+                return line;
+        }
+        return -1;
+    };
+    struct Case {
+        int top, bottom;
+    };
+    for (const Case c : {Case{0, 40}, Case{0, 10}, Case{5, 15}, Case{10, 40}, Case{30, 40}, Case{39, 40}}) {
+        const int rows = c.bottom - c.top;
+        platform::StretchBitmap(window, {0, 0, 60, 2 * rows}, {0, c.top, 30, c.bottom}, bitmap);
+        EXPECT_EQ(lineShown(10, 0), c.top) << c.top << ".." << c.bottom;
+        EXPECT_EQ(lineShown(50, 2 * rows - 1), c.bottom - 1) << c.top << ".." << c.bottom;
+    }
+    ReleaseDC(platform::win32::WindowHandle(window), dc);
+
+    platform::DeleteBitmap(bitmap);
+    platform::DestroyWindow(window);
+    platform::DeletePalette(palette);
     platform::UnregisterWindowClass("Orbek Test Window");
 }
 

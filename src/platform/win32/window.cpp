@@ -32,6 +32,8 @@ struct Bitmap {
     HBITMAP handle;
     void* pixels;
     DibHeader info;
+    DibHeader lines;  // info, for the source lines of one stretch
+    int32_t bytesPerRow;
 };
 
 static_assert(sizeof(PaletteEntry) == sizeof(PALETTEENTRY));
@@ -41,6 +43,7 @@ namespace {
 
 std::map<std::string, WindowProc> classes;
 std::vector<Window*> windows;  // alive, from WM_NCCREATE to WM_NCDESTROY
+Window* pendingWindow;         // made for CreateWindowExA, not yet taken by WM_NCCREATE
 
 // The last message taken, dispatched whole (time and cursor position kept).
 MSG taken;
@@ -73,6 +76,7 @@ LRESULT CALLBACK WindowTrampoline(HWND handle, UINT message, WPARAM wParam, LPAR
         SetWindowLongPtrA(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
         window->dc = GetDC(handle);
         windows.push_back(window);
+        pendingWindow = nullptr;
     }
     Window* window = WindowOf(handle);
     if (!window)
@@ -151,11 +155,15 @@ Window* CreateMainWindow(const WindowAttributes& attributes) {
             DestroyMenu(menu);
         return nullptr;
     }
-    // Freed at WM_NCDESTROY, also when WM_CREATE refuses the window.
+    // Freed at WM_NCDESTROY, also when WM_CREATE refuses the window; here
+    // when the system refused it before WM_NCCREATE.
     auto* window = new Window{nullptr, found->second, nullptr, nullptr};
+    pendingWindow = window;
     HWND handle = CreateWindowExA(0, attributes.className, attributes.title, WS_OVERLAPPEDWINDOW, attributes.x,
                                   attributes.y, attributes.width, attributes.height, nullptr, menu,
                                   win32::ModuleInstance(), window);
+    delete pendingWindow;
+    pendingWindow = nullptr;
     if (!handle) {
         if (menu && IsMenu(menu))
             DestroyMenu(menu);
@@ -317,6 +325,8 @@ HResult CreateBitmap(Window* window, const BitmapHeader& header, Bitmap** bitmap
     h.biCompression = BI_RGB;
     h.biClrUsed = header.coloursUsed;
     std::memcpy(b->info.colourIndex, header.colourIndex, sizeof b->info.colourIndex);
+    b->lines = b->info;
+    b->bytesPerRow = (header.width + 3) & ~3;
     b->handle = CreateDIBSection(window->dc, reinterpret_cast<const BITMAPINFO*>(&b->info), DIB_PAL_COLORS,
                                  &b->pixels, nullptr, 0);
     if (!b->handle) {
@@ -344,10 +354,22 @@ void DeleteBitmap(Bitmap* bitmap) {
     delete bitmap;
 }
 
+// StretchDIBits counts the source's lines of a top-down bitmap from its
+// bottom, but from its top when the source starts at line 0. The source
+// lines are handed over as a top-down bitmap of their own, starting at 0.
 void StretchBitmap(Window* window, const Rect& destination, const Rect& source, Bitmap* bitmap) {
+    const int32_t height = bitmap->info.header.biHeight;
+    const int32_t rows = source.bottom - source.top;
+    int32_t firstLine = height - source.bottom;  // bottom-up: from the bottom, as the system counts
+    const uint8_t* pixels = static_cast<const uint8_t*>(bitmap->pixels);
+    if (height < 0) {
+        bitmap->lines.header.biHeight = -rows;
+        pixels += static_cast<ptrdiff_t>(source.top) * bitmap->bytesPerRow;
+        firstLine = 0;
+    }
     StretchDIBits(window->dc, destination.left, destination.top, destination.right - destination.left,
-                  destination.bottom - destination.top, source.left, source.top, source.right - source.left,
-                  source.bottom - source.top, bitmap->pixels, reinterpret_cast<const BITMAPINFO*>(&bitmap->info),
+                  destination.bottom - destination.top, source.left, firstLine, source.right - source.left, rows,
+                  pixels, reinterpret_cast<const BITMAPINFO*>(height < 0 ? &bitmap->lines : &bitmap->info),
                   DIB_PAL_COLORS, SRCCOPY);
 }
 
