@@ -50,11 +50,17 @@ MSG taken;
 
 FramePacer pacer;
 
+// Null for windows that are not this platform's (another program's, the
+// system's own windows of this thread).
 Window* WindowOf(HWND handle) {
-    return handle ? reinterpret_cast<Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA)) : nullptr;
+    for (Window* window : windows)
+        if (window->handle == handle)
+            return window;
+    return nullptr;
 }
 
-// WM_INITMENUPOPUP and WM_PALETTECHANGED carry a handle in the first parameter.
+// WM_INITMENUPOPUP and WM_PALETTECHANGED carry a handle in the first
+// parameter; a palette changed by another program's window comes as null.
 uintptr_t FirstFromHandles(UINT message, WPARAM wParam) {
     if (message == WM_PALETTECHANGED)
         return reinterpret_cast<uintptr_t>(WindowOf(reinterpret_cast<HWND>(wParam)));
@@ -78,7 +84,7 @@ LRESULT CALLBACK WindowTrampoline(HWND handle, UINT message, WPARAM wParam, LPAR
         windows.push_back(window);
         pendingWindow = nullptr;
     }
-    Window* window = WindowOf(handle);
+    auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
     if (!window)
         return DefWindowProcA(handle, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
