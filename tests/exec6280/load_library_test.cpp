@@ -1,6 +1,6 @@
-// The component as a program that only knows a file's name sees it: the file
-// (the shared library, or on Windows also orbek.exe) loaded at run time,
-// EclCreate6280 found by name, a small program run through the interface.
+// The shared library as a program that only knows its name sees it: loaded
+// at run time (dlopen, on Windows LoadLibraryA), EclCreate6280 found by name,
+// a small program run through the interface.
 #include <gtest/gtest.h>
 
 #include <string>
