@@ -6,13 +6,20 @@
 #   wine_gui.sh PREFIX --make          makes the prefix (first time only)
 #   wine_gui.sh PREFIX PROGRAM ARGS... runs a program on DISPLAY, its exit
 #                                      status passed on
-# Quiet, without Mono, Gecko or the sound drivers (no wave device).
+# Quiet, without Mono or Gecko, and without the sound drivers (no wave
+# device); with WINE_GUI_SOUND=null one wave device that plays into ALSA's
+# null device (a home of its own with that .asoundrc).
 set -uo pipefail
 [ $# -ge 2 ] || { echo "usage: wine_gui.sh PREFIX --make | PROGRAM [ARGS...]" >&2; exit 2; }
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
+if [ "${WINE_GUI_SOUND:-}" = null ]; then
+  export HOME=$prefix.home WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,wineoss.drv="
+  mkdir -p "$HOME" && printf 'pcm.!default {\n  type null\n}\n' >"$HOME/.asoundrc" || exit 1
+else
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv="
+fi
 for tool in wine wineboot wineserver; do
   command -v "$tool" >/dev/null 2>&1 ||
     { echo "wine_gui.sh: $tool is not installed (scripts/install-deps --windows installs Wine)" >&2; exit 1; }
