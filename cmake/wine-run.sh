@@ -27,7 +27,8 @@ ensure_prefix() {
   exec 9>"$prefix.lock"
   flock 9
   if [ ! -f "$prefix/.ready" ]; then
-    if ! wineboot -i >"$prefix.boot.log" 2>&1; then
+    # The lock stays here: Wine's server and services outlive wineboot.
+    if ! wineboot -i >"$prefix.boot.log" 2>&1 9>&-; then
       echo "wine-run.sh: wineboot -i failed for $prefix (see $prefix.boot.log)" >&2
       exit 1
     fi
@@ -40,11 +41,11 @@ case $1 in
   --start)
     ensure_prefix
     # A server that stays between programs: each one then starts in a fraction
-    # of a second. It and Wine's services (started here by wineboot, else by
-    # the first program) run on in the background, so they must not inherit
-    # a test's output: ctest would wait for it to close.
-    # A server already running (left from an earlier run, or started while
-    # the tests were listed) would refuse -p: it ends first.
+    # of a second. A server already running (left from an earlier run, or
+    # started while the tests were listed) would refuse -p: it ends first.
+    # The server and Wine's services (started here by wineboot, else by the
+    # first program) run on in the background, so they must not inherit a
+    # test's output: ctest would wait for it to close.
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w
     wineserver -p </dev/null >/dev/null 2>&1
