@@ -1,5 +1,5 @@
 # Cross-building the 32-bit Windows program with Debian's mingw-w64 (i686).
-# Test programs run under Wine.
+# Test programs run under Wine (cmake/Wine.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -10,10 +10,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-find_program(WINE wine)
-if(WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE})
-endif()
 # One file to hand to a user: the C and C++ runtimes and the threads library
 # linked in, no DLLs beside the program.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -1,5 +1,7 @@
 #include "core/cartridge.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 

@@ -5,6 +5,10 @@
 #include <mutex>
 
 #include "core/safe_file.h"
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -21,7 +25,9 @@ void DebugLog(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
-    // No debugger channel on this platform: the file alone receives the text.
+#ifdef _WIN32
+    OutputDebugStringA(text);  // shown by an attached debugger
+#endif
     std::lock_guard<std::mutex> hold(logLock);
     if (!logFile) {
         int error = 0;

@@ -1,26 +1,45 @@
 #include "support/test_support.h"
 
+#ifdef ORBEK_HEADLESS
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+#ifdef _WIN32
+#include <windows.h>
+#include <tlhelp32.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace orbek_test {
 
+// A random name, tried until one is free: create_directory fails on a name
+// that exists, so no two tests share a directory (mkdtemp is POSIX only).
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbek-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "orbek-test-%016llx", static_cast<unsigned long long>(random()));
+        if (std::filesystem::create_directory(base / name)) {
+            path_ = base / name;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary directory in " + base.string());
 }
 
 TempDir::~TempDir() {
@@ -28,6 +47,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+#ifdef ORBEK_HEADLESS
 RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args,
                       const RunOptions& options) {
     int outPipe[2], errPipe[2];
@@ -101,6 +121,7 @@ RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<
     result.peakKilobytes = usage.ru_maxrss;
     return result;
 }
+#endif
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -116,8 +137,53 @@ void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& by
         throw std::runtime_error("cannot write " + file.string());
 }
 
+std::string ReadTextFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+#ifdef _WIN32
+std::string NarrowPath(const std::filesystem::path& path) {
+    const std::wstring wide = path.wstring();
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 1), '\0');
+    BOOL lossy = FALSE;
+    if (size <= 0 || !WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, narrow.data(), size, nullptr, &lossy) || lossy)
+        throw std::runtime_error("the ANSI code page cannot spell " + path.string());
+    narrow.pop_back();  // the terminator
+    return narrow;
+}
+#else
+std::string NarrowPath(const std::filesystem::path& path) { return path.string(); }
+#endif
+
 std::filesystem::path RomPath(const std::string& name) { return std::filesystem::path(ORBEK_ROM_DIR) / (name + ".pce"); }
 
 std::filesystem::path SharedDir() { return std::filesystem::path(ORBEK_SHARED_DIR); }
+
+#ifdef _WIN32
+size_t ThreadCount() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("CreateToolhelp32Snapshot failed");
+    const DWORD self = GetCurrentProcessId();
+    size_t n = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        n += entry.th32OwnerProcessID == self;
+    CloseHandle(snapshot);
+    return n;
+}
+#else
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+#endif
 
 }  // namespace orbek_test

@@ -1,10 +1,15 @@
 // Shared helpers for the test programs.
 //
 //   TempDir          a fresh directory, removed with its contents afterwards
-//   RunHeadless      runs orbek-headless in a directory, captures standard output and error
+//   RunHeadless      runs orbek-headless in a directory, captures standard output
+//                    and error (where orbek-headless is built: not on Windows)
 //   ReadFile, WriteFile   whole files as bytes
+//   ReadTextFile     a whole text file as the C runtime reads it (Windows'
+//                    CR LF line ends become LF)
+//   NarrowPath       a path as the program's char strings hold it
 //   RomPath          the path of an assembled test cartridge
 //   SharedDir        the external test data folder beside the project
+//   ThreadCount      the threads this process has now
 #pragma once
 
 #include <cstdint>
@@ -27,6 +32,7 @@ private:
     std::filesystem::path path_;
 };
 
+#ifdef ORBEK_HEADLESS
 struct RunResult {
     int exitStatus;      // -1 when the program did not exit normally (or was stopped)
     std::string output;  // standard output
@@ -40,11 +46,19 @@ struct RunOptions {
 };
 RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args,
                       const RunOptions& options = {});
+#endif
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file);
 void WriteFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+std::string ReadTextFile(const std::filesystem::path& file);
+
+// Windows: the ANSI code page, as the A functions give it; elsewhere the
+// path's own bytes.
+std::string NarrowPath(const std::filesystem::path& path);
 
 std::filesystem::path RomPath(const std::string& name);  // name without ".pce"
 std::filesystem::path SharedDir();
+
+size_t ThreadCount();
 
 }  // namespace orbek_test

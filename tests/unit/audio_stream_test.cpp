@@ -24,12 +24,7 @@ using namespace std::chrono_literals;
 
 constexpr size_t Buffer = AudioBufferBytes;
 
-size_t ThreadCount() {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
+using orbek_test::ThreadCount;
 
 // A joined thread can linger in /proc for a moment after it has ended.
 size_t SettledThreadCount(size_t expected) {
@@ -207,8 +202,7 @@ TEST_F(AudioStreamTest, NoDeviceFailsWithALogLineAndLeavesNothing) {
     EXPECT_EQ(sound_switch(nullptr, true), platform::E_FAIL);
     ExpectNothingLeft();
     EXPECT_TRUE(headless::MessageBoxes().empty());
-    const std::vector<uint8_t> log = orbek_test::ReadFile(dir_ / "debug.txt");
-    EXPECT_EQ(std::string(log.begin(), log.end()), "no wave output devices are available\n");
+    EXPECT_EQ(orbek_test::ReadTextFile(dir_ / "debug.txt"), "no wave output devices are available\n");
 
     headless::SetWaveDeviceCount(1);
     EXPECT_EQ(sound_switch(nullptr, true), platform::S_OK);

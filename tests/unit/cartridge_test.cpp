@@ -35,7 +35,7 @@ struct Loaded {
 Loaded Load(const std::filesystem::path& file) {
     InitMemoryMap();
     testing::internal::CaptureStdout();
-    const bool ok = LoadCartridge(file.c_str());
+    const bool ok = LoadCartridge(orbek_test::NarrowPath(file).c_str());
     return {ok, testing::internal::GetCapturedStdout()};
 }
 
@@ -152,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
     TempDir dir;
-    const auto file = dir / "My Games" / "Ünïcødé ゲーム.pce";
+#ifdef _WIN32
+    // Paths reach the program in the ANSI code page (the A functions), so only
+    // that code page's letters (Western: 1252, as in Wine).
+    const std::filesystem::path name = u8"Ünïcødé.pce";
+#else
+    const std::filesystem::path name = u8"Ünïcødé ゲーム.pce";
+#endif
+    const auto file = dir.path() / "My Games" / name;
     std::filesystem::create_directory(dir / "My Games");
     WriteFile(file, ImageBytes(2 * Page, 0x00));
     const Loaded r = Load(file);

@@ -87,8 +87,7 @@ public:
     std::string Text() const {
         if (!std::filesystem::exists(directory_ / "debug.txt"))
             return {};
-        const std::vector<uint8_t> bytes = orbek_test::ReadFile(directory_ / "debug.txt");
-        return {bytes.begin(), bytes.end()};
+        return orbek_test::ReadTextFile(directory_ / "debug.txt");
     }
 
 private:

@@ -1,8 +1,10 @@
 // "debug.txt": created on the first message, written in order, flushed at once.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -15,10 +17,11 @@ namespace {
 
 class DebugLogFile : public ::testing::Test {
 protected:
+#ifndef _WIN32
     void TearDown() override { chmod(dir_.path().c_str(), 0755); }
+#endif
     std::string Text() {
-        const std::vector<uint8_t> bytes = orbek_test::ReadFile(dir_ / "debug.txt");
-        return {bytes.begin(), bytes.end()};
+        return orbek_test::ReadTextFile(dir_ / "debug.txt");
     }
     orbek_test::TempDir dir_;
     orbek_test::ScopedCwd cwd_{dir_.path()};
@@ -43,6 +46,8 @@ TEST_F(DebugLogFile, NoFileBeforeTheFirstMessage) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "debug.txt"));
 }
 
+// Windows has no read-only directories: the attribute does not stop new files.
+#ifndef _WIN32
 TEST_F(DebugLogFile, ReadOnlyDirectoryCreatesNothingAndTheOpenIsRetried) {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only directories";
@@ -53,6 +58,7 @@ TEST_F(DebugLogFile, ReadOnlyDirectoryCreatesNothingAndTheOpenIsRetried) {
     DebugLog("kept\n");
     EXPECT_EQ(Text(), "kept\n");
 }
+#endif
 
 TEST_F(DebugLogFile, UnopenableFileIsRetriedWithTheNextMessage) {
     // A directory by that name cannot be opened as the log.

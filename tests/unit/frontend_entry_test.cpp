@@ -27,8 +27,7 @@ protected:
         std::error_code ec;
         if (!std::filesystem::exists(dir_ / "debug.txt", ec))
             return {};
-        const std::vector<uint8_t> bytes = orbek_test::ReadFile(dir_ / "debug.txt");
-        return {bytes.begin(), bytes.end()};
+        return orbek_test::ReadTextFile(dir_ / "debug.txt");
     }
     orbek_test::TempDir dir_;
     orbek_test::ScopedCwd cwd_{dir_.path()};

@@ -1,12 +1,13 @@
 // The shared library as a program that only knows its name sees it: loaded
-// with dlopen, EclCreate6280 found by name, a small program run through the
-// interface.
-#include <dlfcn.h>
+// at run time (dlopen, on Windows LoadLibraryA), EclCreate6280 found by name,
+// a small program run through the interface.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "exec6280/exec6280.h"
+#include "library_loader.h"
 
 namespace {
 
@@ -17,14 +18,15 @@ void WritePort(uint16_t, uint8_t value) { written.push_back(value); }
 class Exec6280Library : public testing::Test {
 protected:
     void SetUp() override {
-        library = dlopen(EXEC6280_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        create = reinterpret_cast<EclCreate6280Fn>(dlsym(library, "EclCreate6280"));
-        ASSERT_NE(create, nullptr) << dlerror();
+        std::string error;
+        library = orbek_test::OpenLibrary(EXEC6280_LIBRARY, &error);
+        ASSERT_NE(library, nullptr) << EXEC6280_LIBRARY << ": " << error;
+        create = reinterpret_cast<EclCreate6280Fn>(orbek_test::FindFunction(library, "EclCreate6280", &error));
+        ASSERT_NE(create, nullptr) << error;
     }
     void TearDown() override {
         if (library)
-            dlclose(library);
+            orbek_test::CloseLibrary(library);
     }
     void* library = nullptr;
     EclCreate6280Fn create = nullptr;
