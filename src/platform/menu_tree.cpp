@@ -1,10 +1,11 @@
-// Menus of the headless platform: trees of items in memory.
+// Menus as trees of items in memory, for the platforms that draw their own
+// menu bar (sdl/, which draws it with Dear ImGui) or none (headless/).
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
+#include "platform/platform.h"
 
 namespace platform {
 
