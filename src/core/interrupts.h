@@ -19,6 +19,7 @@
 //   RunTimer                 counts the timer on by a number of CPU clocks
 //   AcknowledgeTimer         what a write to 0x1403 does
 //   LatchInterrupt           raises requests whatever the mask
+//   EnterInterruptChip       as the chip enters a request: through MPR1 and MPR7, 8 cycles
 //   TakeUnmaskedInterrupt    enters the first unmasked request: timer, IRQ1, IRQ2
 #pragma once
 
@@ -45,8 +46,7 @@ void RequestInterrupt(uint8_t requests);
 // call. Bits 3-7 are never taken and stay as they are.
 void TakePendingInterrupt();
 
-// One step every 1024 clocks of the 7.16 MHz clock; each CPU cycle counts as
-// one such clock, the cost the CPU charges at its high speed.
+// One step every 1024 clocks of the 7.16 MHz clock, whatever the CPU's speed.
 inline constexpr int32_t TimerPrescale = 1024;
 inline int32_t timerClocksLeft;
 
@@ -57,5 +57,8 @@ void RunTimer(int32_t clocks);
 void AcknowledgeTimer();
 
 void LatchInterrupt(uint8_t requests);
+// Stacks PC itself (RTI returns to it) and P with B clear, clears D and T,
+// sets I and jumps through the vector at the top of the segment MPR7 maps.
+void EnterInterruptChip(uint16_t vectorOffset);
 // The timer's request stays until acknowledged; IRQ1 and IRQ2 are cleared on entry.
 void TakeUnmaskedInterrupt();

@@ -143,7 +143,12 @@ void WriteIoHardware(uint16_t address, uint8_t value) {
     case IoPad: pad_write_live(address, value); return;  // one port over the whole block
     case IoIrq:  // A0-A1: 2 mask, 3 acknowledges the timer; 0 and 1 nothing
         switch (address & 3) {
-        case 2: machine.irqDisable = value & 0x07; return;
+        case 2:
+            machine.irqDisable = value & 0x07;
+            // A request let through is entered before the next instruction.
+            if (machine.irqPending & ~machine.irqDisable & 0x07)
+                machine.RunFlags |= RunFlagPassEnd;
+            return;
         case 3: AcknowledgeTimer(); return;
         default: Unanswered(address, true); return;
         }

@@ -10,13 +10,23 @@
 //       PSG by A0-A3, timer by A0, interrupt controller by A0-A1); what
 //       nothing answers reads as the open bus and ignores writes, logged once
 //       per address; nothing stops the run
+//   ExecuteLineHardware (cpu.cpp)
+//       the interpreter instantiated a second time with the chip's CPU rules
+//       (Rules::Chip in cpu_core.h): zero page and stack through MPR1, 8-bit
+//       zero-page wraps, T mode, PHP/BRK/RTI/PLP, decimal flags, TSB/TRB
+//       flags, TMA, undefined opcodes as no-ops, block moves, CSL/CSH and
+//       the chip's cycles (chipCycleTable); CLI, PLP, RTI and the mask end the
+//       pass when they let a request through
 //   RunScanlinesHardware (scheduler.cpp)
-//       the timer counts the cycles run (RunTimer); requests are taken by the
-//       chip's priority while the mask holds them back (TakeUnmaskedInterrupt)
+//       455 clocks a line at the CPU's speed; the timer counts the clocks run
+//       (RunTimer); requests are taken by the chip's priority while the mask
+//       holds them back (TakeUnmaskedInterrupt), entered as the chip does
+//       (EnterInterruptChip)
 //   vdc_line_events_hardware (vdc.cpp)   IRQ1 latched whatever the mask
 //   pad_write_live (joypad.cpp)          the pad live from the start, no H key
 //
-//   SelectMachineRules   chooses, and clears what the chip's rules keep per run
+//   SelectMachineRules   chooses, and clears what the chip's rules keep per
+//                        run; the chip starts at its low speed
 #pragma once
 
 void SelectMachineRules(bool hardware);

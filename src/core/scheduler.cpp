@@ -24,23 +24,37 @@ uint16_t RunScanlines() {
     return machine.PC;
 }
 
-// The CPU's budget tells the cycles a pass ran: ExecuteLine adds LineCycles
-// when it ends a line, the overshoot carried. The timer sees them at the end
-// of the pass, so it steps at most a line late.
+// The CPU's budget tells the cycles a pass ran; at the low speed each costs
+// four clocks. A line holds LineClocks clocks: the scheduler hands them to
+// the CPU in its current cycles, the clocks a low-speed cycle leaves over
+// kept for the next line. A speed change ends the pass, so the cycles before
+// it are counted at the old speed and the rest of the line is converted.
+// The timer sees the clocks at the end of each pass, so it steps at most a
+// line late.
 uint16_t RunScanlinesHardware() {
+    int32_t budget = machine.cycleBudget;
     do {
-        const int32_t budget = machine.cycleBudget;
-        ExecuteLine();
-        int32_t cycles = budget - machine.cycleBudget;
+        ExecuteLineHardware();
+        RunTimer((budget - machine.cycleBudget) << cpuClockShift);
+        if (cpuClockShiftNext != cpuClockShift) {
+            machine.cycleBudget = cpuClockShiftNext > cpuClockShift
+                                      ? machine.cycleBudget >> (cpuClockShiftNext - cpuClockShift)
+                                      : machine.cycleBudget * (1 << (cpuClockShift - cpuClockShiftNext));
+            cpuClockShift = cpuClockShiftNext;
+        }
         if (machine.RunFlags & RunFlagLineDone) {
-            cycles += LineCycles;
+            lineClocksLeft += LineClocks;
+            const int32_t cycles = lineClocksLeft >> cpuClockShift;
+            lineClocksLeft -= cycles << cpuClockShift;
+            machine.cycleBudget += cycles;
             render_line();
             vdc_line_events_hardware();
             if (HostKeyDown(VK_ESCAPE))
                 machine.RunFlags |= RunFlagStop;
             machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
         }
-        RunTimer(cycles);
+        machine.RunFlags &= static_cast<uint16_t>(~RunFlagPassEnd);
+        budget = machine.cycleBudget;  // an interrupt's entry counts in the next pass
         TakeUnmaskedInterrupt();
     } while (machine.RunFlags == 0);
     return machine.PC;

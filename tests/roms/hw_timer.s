@@ -1,6 +1,6 @@
 ; The timer, started on one vertical blank with reload 15 (a step every
-; 1024 cycles, an underflow every 16 steps), counted for ten frames of
-; 241 lines of 300 cycles: 723,000 cycles hold 44 periods of 16,384. The
+; 1024 clocks, an underflow every 16 steps), counted for ten frames of
+; 241 lines of 455 clocks: 1,096,550 clocks hold 66 periods of 16,384. The
 ; handler acknowledges each request by writing 0x1403, so it runs once per
 ; underflow. The described timer never counts.
 ;
@@ -16,6 +16,7 @@ count:  .res 1
 .segment "CODE"
 reset:
     sei
+    csh
     ldx #$FF
     txs
     stz ticks
@@ -28,7 +29,7 @@ reset:
 first:
     lda frames
     beq first
-    lda #$10                ; about 20,000 cycles into the first frame
+    lda #$10                ; about 25,000 clocks into the first frame
     ldy #0
 delay:
     dey
