@@ -344,7 +344,7 @@ void Run() {
     if constexpr (Chip) {
         MapZeroPage();
         // A block move can spend more than a line: the lines it covers run nothing.
-        if (F == Fetch::Window && c.budget < 0)
+        if (F == Fetch::Window && c.budget + c.held < 0)
             goto lineDone;
     }
     if (F == Fetch::Step || c.windowEnd != 0) [[likely]] {
