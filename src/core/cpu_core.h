@@ -358,23 +358,24 @@ struct CpuCore {
 
     CPU_INLINE void Push(uint8_t v) { ZpWrite(0x100 + s--, v); }
     CPU_INLINE uint8_t Pull() { return ZpRead(0x100 + ++s); }
-    CPU_INLINE static uint8_t* StackRead() {
+    // The bytes at S + 1 and S + 2, and at S - 1 and S.
+    CPU_INLINE const uint8_t* StackAbove() const {
         if constexpr (Chip)
-            return zeroPage.read + 0x100;
+            return zeroPage.read + 0x101 + s;
         else
-            return ramBlock + 0x100;
+            return ramBlock + 0x101 + s;
     }
-    CPU_INLINE static uint8_t* StackWrite() {
+    CPU_INLINE uint8_t* StackBelow() const {
         if constexpr (Chip)
-            return zeroPage.write + 0x100;
+            return zeroPage.write + 0xFF + s;
         else
-            return ramBlock + 0x100;
+            return ramBlock + 0xFF + s;
     }
     // Words on the stack: one 16-bit access unless S wraps inside it.
     CPU_INLINE uint16_t PullWord() {
         if (std::endian::native == std::endian::little && s < 0xFE) [[likely]] {
             uint16_t v;
-            std::memcpy(&v, StackRead() + 1 + s, 2);
+            std::memcpy(&v, StackAbove(), 2);
             s = static_cast<uint8_t>(s + 2);
             return v;
         }
@@ -383,7 +384,7 @@ struct CpuCore {
     }
     CPU_INLINE void PushWord(uint16_t v) {
         if (std::endian::native == std::endian::little && s != 0) [[likely]] {
-            std::memcpy(StackWrite() - 1 + s, &v, 2);
+            std::memcpy(StackBelow(), &v, 2);
             s = static_cast<uint8_t>(s - 2);
             return;
         }
