@@ -19,6 +19,7 @@ using orbek_test::RunHeadless;
 using orbek_test::TempDir;
 
 const std::string HwHint = "the real console answers this access: such programs run with -hw\n";
+const std::string OpcodeHint = "the real console runs this instruction: such programs run with -hw\n";
 
 struct RamByte {
     int offset;
@@ -55,7 +56,8 @@ TEST_P(HardwareMode, CartridgeSeesItsRules) {
     const orbek_test::RunResult result = RunHeadless(dir.path(), args);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n" + c.stop);
-    EXPECT_EQ(result.errors, c.stop.empty() ? "" : HwHint);
+    const bool opcodeStop = c.stop.starts_with("Illegal opcode");
+    EXPECT_EQ(result.errors, c.stop.empty() ? "" : opcodeStop ? OpcodeHint : HwHint);
     const std::vector<uint8_t> ram = ReadFile(dir / "ram.bin");
     ASSERT_EQ(ram.size(), 8192u);
     for (const RamByte& b : c.ram) {
@@ -96,7 +98,45 @@ INSTANTIATE_TEST_SUITE_P(
                  {Is(0x00, 0x4E), Is(0x01, 0x47)}},
         ModeCase{"hw_joypad", true, {"-noanalog"}, "1:H+,1:UP+,1:RETURN+", "",
                  {Is(0x00, 0x4F), Is(0x01, 0x4F)}},
-        ModeCase{"hw_joypad", true, {"-jp"}, "1:H+,1:UP+", "", {Is(0x00, 0x0E), Is(0x01, 0x0F)}}));
+        ModeCase{"hw_joypad", true, {"-jp"}, "1:H+,1:UP+", "", {Is(0x00, 0x0E), Is(0x01, 0x0F)}},
+        // Zero page and stack through MPR1; zero-page sums and pointers wrap.
+        ModeCase{"hw_cpu_zero_page", false, {}, "", "",
+                 {Is(0x40, 0x5A), Is(0x41, 0x5A), Is(0x42, 0xD2), Is(0x08, 0), Is(0x108, 0x77)}},
+        ModeCase{"hw_cpu_zero_page", true, {}, "", "",
+                 {Is(0x40, 0), Is(0x41, 0), Is(0x42, 0xC1), Is(0x08, 0x77), Is(0x108, 0)}},
+        // SET before ORA abs, AND abs,X and LDA.
+        ModeCase{"hw_cpu_t_mode", false, {}, "", "Illegal opcode at E00D\n",
+                 {Is(0x20, 0x0F), Is(0x21, 0), Is(0x22, 0), Is(0x23, 0)}},
+        ModeCase{"hw_cpu_t_mode", true, {}, "", "",
+                 {Is(0x20, 0xFF), Is(0x21, 0x3C), Is(0x22, 0x33), Is(0x23, 0x44)}},
+        // PHP, PLP, decimal ADC/SBC, TSB/TRB, TMA of two MPRs.
+        ModeCase{"hw_cpu_flags", false, {}, "", "",
+                 {Is(0x00, 0x84), Is(0x01, 0x30), Is(0x02, 0x00), Is(0x03, 0x81), Is(0x04, 0x99),
+                  Is(0x05, 0x02), Is(0x06, 0xC0), Is(0x07, 0x40), Is(0x08, 0x00)}},
+        ModeCase{"hw_cpu_flags", true, {}, "", "",
+                 {Is(0x00, 0x94), Is(0x01, 0x10), Is(0x02, 0x00), Is(0x03, 0x03), Is(0x04, 0x99),
+                  Is(0x05, 0x80), Is(0x06, 0x40), Is(0x07, 0xC0), Is(0x08, 0xF8)}},
+        // BRK's stacked address, relative to BRK; both return two bytes on.
+        ModeCase{"hw_cpu_brk", false, {}, "", "", {Is(0x00, 0x94), Is(0x01, 1), Is(0x02, 0x5A)}},
+        ModeCase{"hw_cpu_brk", true, {}, "", "", {Is(0x00, 0x94), Is(0x01, 2), Is(0x02, 0x5A)}},
+        ModeCase{"hw_cpu_undefined", false, {}, "", "Illegal opcode at E007\n", {Is(0x00, 0)}},
+        ModeCase{"hw_cpu_undefined", true, {}, "", "", {Is(0x00, 0x5A)}},
+        // TIA and TAI from odd addresses, and a length of 0.
+        ModeCase{"hw_cpu_block_moves", false, {}, "", "",
+                 {Is(0x40, 0x44), Is(0x41, 0x33), Is(0x42, 0), Is(0x50, 0x22), Is(0x51, 0x11),
+                  Is(0x52, 0x22), Is(0x53, 0x11), Is(0x60, 0), Is(0x61, 0)}},
+        ModeCase{"hw_cpu_block_moves", true, {}, "", "",
+                 {Is(0x40, 0), Is(0x41, 0x33), Is(0x42, 0x44), Is(0x50, 0x22), Is(0x51, 0x33),
+                  Is(0x52, 0x22), Is(0x53, 0x33), Is(0x60, 0xB1), Is(0x61, 0xB2)}},
+        // The INCs done between CLI and the handler: none on the chip, most
+        // of a line's worth under the described rules.
+        ModeCase{"hw_cpu_cli", false, {}, "", "", {{0x00, 20, 50}}},
+        ModeCase{"hw_cpu_cli", true, {}, "", "", {Is(0x00, 0)}},
+        // The high bytes of a frame's loop passes at the low and the high
+        // speed: a quarter on the chip (whether the frame has 241 or 262
+        // lines), one speed under the described rules.
+        ModeCase{"hw_cpu_speed", false, {}, "", "", {Is(0x01, 0x17), Is(0x03, 0x17)}},
+        ModeCase{"hw_cpu_speed", true, {}, "", "", {{0x01, 0x07, 0x08}, {0x03, 0x1E, 0x21}}}));
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
