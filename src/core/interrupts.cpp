@@ -1,5 +1,7 @@
 #include "core/interrupts.h"
 
+#include <cstdint>
+
 #include "core/cpu_core.h"
 #include "core/machine_state.h"
 
@@ -72,6 +74,13 @@ void RunTimer(int32_t clocks) {
             --machine.timerCounter;
         }
     }
+}
+
+int32_t TimerCyclesToRequest(int clockShift) {
+    if (!(machine.timerControl & 0x01))
+        return INT32_MAX;
+    const int32_t clocks = timerClocksLeft + machine.timerCounter * TimerPrescale;
+    return (clocks + (1 << clockShift) - 1) >> clockShift;
 }
 
 void AcknowledgeTimer() { machine.irqPending &= static_cast<uint8_t>(~IrqTimer); }

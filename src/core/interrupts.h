@@ -17,6 +17,7 @@
 //   timerClocksLeft          CPU clocks until the timer's next step
 //   SetTimerControl          bit 0 starts (loading the counter) or stops the timer
 //   RunTimer                 counts the timer on by a number of CPU clocks
+//   TimerCyclesToRequest     CPU cycles until the timer's next request
 //   AcknowledgeTimer         what a write to 0x1403 does
 //   LatchInterrupt           raises requests whatever the mask
 //   EnterInterruptChip       as the chip enters a request: through MPR1 and MPR7, 8 cycles
@@ -54,6 +55,8 @@ void SetTimerControl(uint8_t value);
 // On each step the counter goes down by one; stepping from 0 reloads it and
 // requests the timer interrupt.
 void RunTimer(int32_t clocks);
+// In cycles of 1 << clockShift clocks, rounded up; INT32_MAX while stopped.
+int32_t TimerCyclesToRequest(int clockShift);
 void AcknowledgeTimer();
 
 void LatchInterrupt(uint8_t requests);

@@ -5,6 +5,7 @@
 #include "core/host.h"
 #include "core/interrupts.h"
 #include "core/machine_state.h"
+#include "core/scheduler.h"
 #include "input/joypad.h"
 #include "sound/psg.h"
 #include "video/vce.h"
@@ -135,9 +136,13 @@ void WriteIoHardware(uint16_t address, uint8_t value) {
         return;
     }
     case IoTimer:  // A0: 0 reload, 1 control
-        if (address & 1)
+        if (address & 1) {
+            // The timer starts or stops at this instruction, and the pass
+            // ends so the next one ends by the timer's first request.
+            CatchUpTimer();
             SetTimerControl(value);
-        else
+            machine.RunFlags |= RunFlagPassEnd;
+        } else
             machine.timerReload = value & 0x7F;
         return;
     case IoPad: pad_write_live(address, value); return;  // one port over the whole block
@@ -173,13 +178,17 @@ uint8_t ReadIoHardware(uint16_t address) {
     }
     case IoPsg: return Unanswered(address, false);  // write-only
     case IoTimer:  // both addresses: the counter, bit 7 from the bus
+        CatchUpTimer();
         value = static_cast<uint8_t>((machine.timerCounter & 0x7F) | (ioOpenBus.value & 0x80));
         break;
     case IoPad: value = pad_read(address); break;
     case IoIrq:  // A0-A1: 2 mask, 3 requests, in bits 0-2 with the bus above; 0 and 1 nothing
         switch (address & 3) {
         case 2: value = static_cast<uint8_t>((machine.irqDisable & 0x07) | (ioOpenBus.value & 0xF8)); break;
-        case 3: value = static_cast<uint8_t>((machine.irqPending & 0x07) | (ioOpenBus.value & 0xF8)); break;
+        case 3:
+            CatchUpTimer();
+            value = static_cast<uint8_t>((machine.irqPending & 0x07) | (ioOpenBus.value & 0xF8));
+            break;
         default: return Unanswered(address, false);
         }
         break;

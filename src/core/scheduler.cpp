@@ -29,13 +29,26 @@ uint16_t RunScanlines() {
 // the CPU in its current cycles, the clocks a low-speed cycle leaves over
 // kept for the next line. A speed change ends the pass, so the cycles before
 // it are counted at the old speed and the rest of the line is converted.
-// The timer sees the clocks at the end of each pass, so it steps at most a
-// line late.
+// The timer is brought up to date at the end of each pass and wherever a
+// program touches it; a pass ends by the cycle the timer next requests in,
+// so that request too is entered between instructions.
+void CatchUpTimer() {
+    RunTimer((timerMark - machine.cycleBudget) << cpuClockShift);
+    timerMark = machine.cycleBudget;
+}
+
 uint16_t RunScanlinesHardware() {
-    int32_t budget = machine.cycleBudget;
+    timerMark = machine.cycleBudget;
     do {
+        const int32_t untilTimer = TimerCyclesToRequest(cpuClockShift);
+        const int32_t heldBack = untilTimer < machine.cycleBudget ? machine.cycleBudget - untilTimer : 0;
+        machine.cycleBudget -= heldBack;
+        timerMark -= heldBack;
         ExecuteLineHardware();
-        RunTimer((budget - machine.cycleBudget) << cpuClockShift);
+        CatchUpTimer();
+        machine.cycleBudget += heldBack;
+        if (machine.cycleBudget > 0)  // only the part up to the timer's request was spent
+            machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
         if (cpuClockShiftNext != cpuClockShift) {
             machine.cycleBudget = cpuClockShiftNext > cpuClockShift
                                       ? machine.cycleBudget >> (cpuClockShiftNext - cpuClockShift)
@@ -54,7 +67,7 @@ uint16_t RunScanlinesHardware() {
             machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
         }
         machine.RunFlags &= static_cast<uint16_t>(~RunFlagPassEnd);
-        budget = machine.cycleBudget;  // an interrupt's entry counts in the next pass
+        timerMark = machine.cycleBudget;  // an interrupt's entry counts in the next pass
         TakeUnmaskedInterrupt();
     } while (machine.RunFlags == 0);
     return machine.PC;

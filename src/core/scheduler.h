@@ -8,6 +8,8 @@
 //                  clocks a line at the CPU's speed (CSL/CSH), the timer counts
 //                  the clocks each pass ran, the mask holds requests back
 //   lineClocksLeft the clocks a low-speed line leaves over for the next
+//   timerMark, CatchUpTimer   the budget up to which the timer has counted;
+//                  counts it on to the budget now (the registers' accesses)
 //   scanlineLoop   the loop the run uses, chosen at reset
 #pragma once
 
@@ -19,3 +21,5 @@ uint16_t RunScanlinesHardware();
 
 inline uint16_t (*scanlineLoop)() = RunScanlines;
 inline int32_t lineClocksLeft;
+inline int32_t timerMark;
+void CatchUpTimer();

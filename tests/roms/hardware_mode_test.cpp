@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         // of a line's worth under the described rules.
         ModeCase{"hw_cpu_cli", false, {}, "", "", {{0x00, 20, 50}}},
         ModeCase{"hw_cpu_cli", true, {}, "", "", {Is(0x00, 0)}},
+        // The INCs between the timer's start and its request's entry.
+        ModeCase{"hw_cpu_timer_request", false, {}, "", "", {Is(0x00, 0), Is(0x01, 250)}},
+        ModeCase{"hw_cpu_timer_request", true, {}, "", "", {Is(0x00, 171), Is(0x01, 171)}},
         // The high bytes of a frame's loop passes at the low and the high
         // speed: a quarter on the chip (whether the frame has 241 or 262
         // lines), one speed under the described rules.

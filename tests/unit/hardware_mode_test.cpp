@@ -105,7 +105,8 @@ TEST(HardwareModeDecoder, NoAddressStopsTheRun) {
         WriteIoHardware(static_cast<uint16_t>(a), 0x00);
         ReadIoHardware(static_cast<uint16_t>(a));
     }
-    EXPECT_EQ(machine.RunFlags, 0);
+    // The timer's control and the mask end the pass, which stops nothing.
+    EXPECT_EQ(machine.RunFlags & ~RunFlagPassEnd, 0);
     EXPECT_STREQ(errorText, "");
 }
 
