@@ -23,8 +23,9 @@
 //                          costs 1 << shift clocks of the 7.16 MHz clock
 //   tmaLatch               what TMA with no bit set reads: the last byte TAM or TMA moved
 //   ExecuteLineHardware    as ExecuteLine; at the end of a line it adds nothing
-//                          (the scheduler does), and a request let through by
-//                          CLI, PLP, RTI or the mask ends the pass early
+//                          (the scheduler does); a new speed (CSL, CSH) and a
+//                          request let through (CLI, PLP, RTI, the mask) end
+//                          the pass early with RunFlagPassEnd
 #pragma once
 
 #include <cstdint>
