@@ -49,10 +49,14 @@ uint16_t RunScanlinesHardware() {
         machine.cycleBudget += heldBack;
         if (machine.cycleBudget > 0)  // only the part up to the timer's request was spent
             machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
-        if (cpuClockShiftNext != cpuClockShift) {
-            machine.cycleBudget = cpuClockShiftNext > cpuClockShift
-                                      ? machine.cycleBudget >> (cpuClockShiftNext - cpuClockShift)
-                                      : machine.cycleBudget * (1 << (cpuClockShift - cpuClockShiftNext));
+        if (cpuClockShiftNext > cpuClockShift) {
+            // Clocks short of a whole low-speed cycle wait in lineClocksLeft.
+            const int shift = cpuClockShiftNext - cpuClockShift;
+            lineClocksLeft += (machine.cycleBudget & ((1 << shift) - 1)) << cpuClockShift;
+            machine.cycleBudget >>= shift;
+            cpuClockShift = cpuClockShiftNext;
+        } else if (cpuClockShiftNext < cpuClockShift) {
+            machine.cycleBudget *= 1 << (cpuClockShift - cpuClockShiftNext);
             cpuClockShift = cpuClockShiftNext;
         }
         if (machine.RunFlags & RunFlagLineDone) {
