@@ -4,6 +4,8 @@
 
 #include "core/io_page.h"
 #include "core/scheduler.h"
+#include "video/vce.h"
+#include "video/vdc_hardware.h"
 
 void SelectMachineRules(bool hardware) {
     if (hardware) {
@@ -14,4 +16,7 @@ void SelectMachineRules(bool hardware) {
         scanlineLoop = RunScanlines;
     }
     std::memset(&ioOpenBus, 0, sizeof ioOpenBus);
+    vce.control = 0;
+    palette_pairs_rebuild_all(hardware);
+    vdc_hardware_reset();
 }

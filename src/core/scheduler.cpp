@@ -6,6 +6,7 @@
 #include "core/machine_state.h"
 #include "video/renderer.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 uint16_t RunScanlines() {
     do {
@@ -34,7 +35,7 @@ uint16_t RunScanlinesHardware() {
         int32_t cycles = budget - machine.cycleBudget;
         if (machine.RunFlags & RunFlagLineDone) {
             cycles += LineCycles;
-            render_line();
+            render_line_hardware();
             vdc_line_events_hardware();
             if (HostKeyDown(VK_ESCAPE))
                 machine.RunFlags |= RunFlagStop;

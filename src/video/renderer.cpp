@@ -1,5 +1,6 @@
 #include "video/renderer.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "video/sprites.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 namespace {
 
@@ -26,7 +28,19 @@ inline uint64_t TilePixels(const uint16_t* pairs, uint32_t row) {
     return pixels;
 }
 
-void DrawBackground(uint8_t* out) {
+// Colour numbers in the layout of palette_pairs: the pixel byte is the number.
+constexpr std::array<uint16_t, 256> MakeNumberPairs() {
+    std::array<uint16_t, 256> pairs{};
+    for (int b = 0; b < 256; ++b)
+        pairs[b] = static_cast<uint16_t>((b & 15) << 8 | b >> 4);
+    return pairs;
+}
+constexpr auto NumberPairs = MakeNumberPairs();
+
+// With Numbers, also puts each pixel's colour number at the same place in
+// numbers (for the sprites behind the background).
+template <bool Numbers>
+void DrawBackground(uint8_t* out, uint8_t* numbers) {
     // Everything the loop reads is held in locals: the byte stores into the
     // line may alias any global, which would force reloads on every tile.
     const uint16_t y = vdc.bg_row_counter;
@@ -47,19 +61,44 @@ void DrawBackground(uint8_t* out) {
     const int wholeTiles = tiles < room / TileBytes ? tiles : room / TileBytes;
     const int tailBytes = tiles > wholeTiles ? room % TileBytes : 0;
 
-    auto fetch = [&]() {
+    auto fetch = [&](const uint8_t* dst) {
         const uint32_t entry = vram[(column++ & widthMask) | rowBase];
-        return TilePixels(pairs + (entry >> 4 & 0xF00), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
+        const uint32_t row = cache[(entry & (PatternTiles - 1)) * PatternTileRows];
+        if constexpr (Numbers) {
+            // Whole tiles even at the line's end: numbers has one to spare.
+            const uint64_t colourNumbers = TilePixels(NumberPairs.data(), row);
+            std::memcpy(numbers + (dst - out), &colourNumbers, TileBytes);
+        }
+        return TilePixels(pairs + (entry >> 4 & 0xF00), row);
     };
     uint8_t* dst = out + start;
     for (int t = 0; t < wholeTiles; ++t, dst += TileBytes) {
-        const uint64_t pixels = fetch();
+        const uint64_t pixels = fetch(dst);
         std::memcpy(dst, &pixels, TileBytes);
     }
     if (tailBytes != 0) {
-        const uint64_t pixels = fetch();
+        const uint64_t pixels = fetch(dst);
         std::memcpy(dst, &pixels, static_cast<size_t>(tailBytes));
     }
+}
+
+// Colour numbers of the background line the chip's rules are drawing.
+alignas(8) uint8_t backgroundNumbers[FrameLineBytes + TileBytes];
+
+void DrawLineHardware(uint8_t* out, uint32_t displayLine) {
+    const uint16_t control = vdc.registers[VdcRegControl];
+    const bool sprites = control & VdcControlSprites;
+    const uint8_t* numbers = nullptr;
+    if (!(control & VdcControlBackground)) {
+        std::memset(out, vce.colour_index[0], FrameLineBytes);
+    } else if (sprites && sprite_behind_on_line(displayLine)) {
+        DrawBackground<true>(out, backgroundNumbers);
+        numbers = backgroundNumbers;
+    } else {
+        DrawBackground<false>(out, nullptr);
+    }
+    if (sprites)
+        vdcHw.events |= sprite_line_hardware(displayLine, out, numbers);
 }
 
 }  // namespace
@@ -70,7 +109,7 @@ void draw_line(uint32_t line) {
     uint8_t* out = frameBuffer.lines[line];
     const uint16_t control = vdc.registers[VdcRegControl];
     if (control & VdcControlBackground)
-        DrawBackground(out);
+        DrawBackground<false>(out, nullptr);
     else
         std::memset(out, 0, FrameLineBytes);
     if (control & VdcControlSprites)
@@ -90,5 +129,27 @@ void render_line() {
         PresentFrame();
         vdc.line_counter = 0;
         vdc.bg_row_counter = vdc.registers[VdcRegScrollY];
+    }
+}
+
+void render_line_hardware() {
+    const uint32_t line = vdcHw.frameLine;
+    const int pictureLine = static_cast<int>(line) - HwPictureTop;
+    uint8_t* const out = pictureLine >= 0 && pictureLine < FrameLines && HostRenderEnabled()
+                             ? frameBuffer.lines[pictureLine]
+                             : nullptr;
+    if (line >= vdcHw.windowStart && line < vdcHw.windowEnd) {
+        const uint32_t displayLine = line - vdcHw.windowStart;
+        if (out != nullptr)
+            DrawLineHardware(out, displayLine);
+        else if (vdc.registers[VdcRegControl] & VdcControlSprites)
+            vdcHw.events |= sprite_line_hardware(displayLine, nullptr, nullptr);
+        ++vdc.bg_row_counter;
+    } else if (out != nullptr) {
+        std::memset(out, vce.colour_index[0], FrameLineBytes);
+    }
+    if (vdc_frame_line_hardware()) {
+        PresentFrame();
+        vdc_frame_start_hardware();
     }
 }

@@ -7,6 +7,7 @@
 #include "video/frame_buffer.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 // x86 compilers build SSSE3 code per function on request; it runs only when
 // the CPU reports the extension.
@@ -195,9 +196,7 @@ struct DrawHalfShuffles {
 ORBEK_SSSE3 void DrawSpritesShuffles(uint32_t line) { DrawSprites(line, DrawHalfShuffles{}); }
 #endif
 
-}  // namespace
-
-void sprite_table_copy() {
+void CopyTable() {
     const uint16_t table = vdc.registers[VdcRegSpriteTable];
     for (int k = 0; k < SpriteCount; ++k) {
         const uint16_t base = static_cast<uint16_t>(table + 4 * k);
@@ -207,7 +206,164 @@ void sprite_table_copy() {
         spriteTable.sprite_pattern[i] = vdc.vram[(base | 2) & VramAddressMask];
         spriteTable.sprite_attr[i] = vdc.vram[(base | 3) & VramAddressMask];
     }
+}
 
+// The chip's rules.
+
+constexpr int LineCells = 16;
+constexpr int Entry0 = SpriteCount - 1;  // array index of table entry 0
+enum : uint8_t { PixelNone, PixelBehind, PixelFront };
+
+struct HwSpriteDraw {
+    int32_t top;       // display line of row 0
+    uint32_t rowFlip;  // XORed into the row: the height mask when vertically mirrored
+    uint16_t address;  // pattern address, with the right cell first when mirrored
+    uint16_t x;        // 10 bits
+    uint16_t colours;  // first colour of the palette
+    uint8_t kind;      // PixelBehind or PixelFront
+    bool wide, flipX;
+};
+struct HwSpriteLines {
+    HwSpriteDraw draw[SpriteCount];
+    uint64_t shown[HwDisplayLines];  // bit i: array index i is drawn on the line
+    uint64_t behind;                 // bit i: array index i is behind the background
+    bool overflow[HwDisplayLines];   // the line wanted more than 16 cells
+    // One line's sprites, the topmost pixel of each column: its byte and kind.
+    // kind is PixelNone outside the sprites' span between lines.
+    uint8_t colour[FrameLineBytes];
+    uint8_t kind[FrameLineBytes];
+};
+HwSpriteLines hwSprites;
+
+// Returns whether an opaque pixel landed on another sprite's.
+bool DrawHalfHardware(int x, uint64_t planes, bool flipX, const uint8_t* colours, uint8_t kind) {
+    bool hit = false;
+    for (int j = 0; j < 16; ++j) {
+        const int bit = flipX ? j : 15 - j;
+        const uint32_t c = static_cast<uint32_t>((planes >> bit & 1) | (planes >> (15 + bit) & 2) |
+                                                 (planes >> (30 + bit) & 4) | (planes >> (45 + bit) & 8));
+        if (c != 0) {
+            hit |= hwSprites.kind[x + j] != PixelNone;
+            hwSprites.colour[x + j] = colours[c];
+            hwSprites.kind[x + j] = kind;
+        }
+    }
+    return hit;
+}
+
+}  // namespace
+
+void sprite_table_copy_hardware() {
+    CopyTable();
+    uint64_t covers[HwDisplayLines] = {};
+    hwSprites.behind = 0;
+    for (int i = 0; i < SpriteCount; ++i) {
+        const uint16_t attr = spriteTable.sprite_attr[i];
+        const uint32_t height = HeightMask(attr);
+        HwSpriteDraw& d = hwSprites.draw[i];
+        d.top = (spriteTable.sprite_y[i] & 0x3FF) - 64;
+        d.rowFlip = (attr & SpriteAttrFlipY) ? height : 0;
+        d.wide = attr & SpriteAttrWide;
+        d.flipX = attr & SpriteAttrFlipX;
+        d.kind = (attr & SpriteAttrFront) ? PixelFront : PixelBehind;
+        // Bits 1-10 number 64-word cells; a sprite of two cells across or
+        // several bands down starts at a cell whose spanned bits are clear.
+        uint16_t cells = spriteTable.sprite_pattern[i] & 0x07FE;
+        if (d.wide)
+            cells &= static_cast<uint16_t>(~0x0002);
+        if (height >= 31)
+            cells &= static_cast<uint16_t>(~0x0004);
+        if (height >= 63)
+            cells &= static_cast<uint16_t>(~0x0008);
+        d.address = static_cast<uint16_t>((cells << 5 | (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
+        d.x = spriteTable.sprite_x[i] & 0x3FF;
+        d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
+        if (d.kind == PixelBehind)
+            hwSprites.behind |= uint64_t{1} << i;
+        const int last = d.top + static_cast<int>(height);
+        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l)
+            covers[l] |= uint64_t{1} << i;
+    }
+    // Table entry 0 (the highest index) claims its cells first. Sprites past
+    // the line's right margin take cells too but are never drawn.
+    for (int l = 0; l < HwDisplayLines; ++l) {
+        uint64_t shown = 0;
+        int cells = 0;
+        bool overflow = false;
+        for (uint64_t pending = covers[l]; pending != 0;) {
+            const int i = 63 - std::countl_zero(pending);
+            pending &= ~(uint64_t{1} << i);
+            const HwSpriteDraw& d = hwSprites.draw[i];
+            cells += d.wide ? 2 : 1;
+            if (cells > LineCells) {
+                overflow = true;
+                break;
+            }
+            if (d.x < SpriteXLimit)
+                shown |= uint64_t{1} << i;
+        }
+        hwSprites.shown[l] = shown;
+        hwSprites.overflow[l] = overflow;
+    }
+}
+
+bool sprite_behind_on_line(uint32_t displayLine) {
+    return (hwSprites.shown[displayLine] & hwSprites.behind) != 0;
+}
+
+uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
+    uint8_t events = hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
+    const uint64_t shown = hwSprites.shown[displayLine];
+    const uint64_t entry0 = uint64_t{1} << Entry0;
+    const bool collisionPossible = (shown & entry0) && (shown & ~entry0);
+    if (shown == 0 || (out == nullptr && !collisionPossible))
+        return events;
+
+    const uint16_t* const vram = vdc.vram;
+    int from = FrameLineBytes, to = 0;
+    bool hit = false;
+    // Lowest index first: table entry 0 ends on top.
+    for (uint64_t pending = shown; pending != 0; pending &= pending - 1) {
+        const int i = std::countr_zero(pending);
+        const HwSpriteDraw& d = hwSprites.draw[i];
+        const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
+        const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+        const uint8_t* colours = &vce.colour_index[d.colours];
+        from = d.x < from ? d.x : from;
+        const int end = d.x + (d.wide ? 32 : 16);
+        to = end > to ? end : to;
+        bool landed = false;
+        if (const uint64_t planes = RowPlanes(vram, a))
+            landed |= DrawHalfHardware(d.x, planes, d.flipX, colours, d.kind);
+        if (d.wide) {
+            if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
+                landed |= DrawHalfHardware(d.x + 16, planes, d.flipX, colours, d.kind);
+        }
+        if (i == Entry0)
+            hit = landed;
+    }
+    if (hit)
+        events |= VdcStatusCollision;
+
+    uint8_t* const kind = hwSprites.kind;
+    const uint8_t* const colour = hwSprites.colour;
+    if (out != nullptr) {
+        if (bgNumbers == nullptr) {
+            for (int x = from; x < to; ++x)
+                out[x] = kind[x] != PixelNone ? colour[x] : out[x];
+        } else {
+            for (int x = from; x < to; ++x) {
+                const bool show = kind[x] == PixelFront || (kind[x] == PixelBehind && bgNumbers[x] == 0);
+                out[x] = show ? colour[x] : out[x];
+            }
+        }
+    }
+    std::memset(kind + from, PixelNone, static_cast<size_t>(to - from));
+    return events;
+}
+
+void sprite_table_copy() {
+    CopyTable();
     DeriveSpriteLines();
 }
 

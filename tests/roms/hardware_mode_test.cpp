@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"hw_open_bus", true, {}, "", "",
                  {Is(0x00, 0x5A), Is(0x01, 0xC3), Is(0x02, 0x96), Is(0x03, 0x3C), Is(0x04, 0x69),
                   Is(0x05, 0x69), Is(0x06, 0xA5)}},
-        // Ten frames of the counting timer: 44 underflows, each acknowledged.
+        // Ten frames of the counting timer: 47 underflows, each acknowledged.
         ModeCase{"hw_timer", false, {}, "", "", {Is(0x00, 0), Is(0x01, 11), Is(0x02, 0x7F)}},
-        ModeCase{"hw_timer", true, {}, "", "", {Is(0x00, 44), Is(0x01, 11), {0x02, 10, 13}}},
+        ModeCase{"hw_timer", true, {}, "", "", {Is(0x00, 47), Is(0x01, 11), {0x02, 10, 13}}},
         // A masked request kept and taken later; the timer before IRQ1.
         ModeCase{"hw_interrupt_controller", false, {}, "", "",
                  {Is(0x00, 0), Is(0x01, 0), Is(0x02, 0), Is(0x03, 2), Is(0x10, 'V'), Is(0x11, 'T')}},

@@ -1,6 +1,6 @@
 ; The timer, started on one vertical blank with reload 15 (a step every
 ; 1024 cycles, an underflow every 16 steps), counted for ten frames of
-; 241 lines of 300 cycles: 723,000 cycles hold 44 periods of 16,384. The
+; 262 lines of 300 cycles: 786,000 cycles hold 47 periods of 16,384. The
 ; handler acknowledges each request by writing 0x1403, so it runs once per
 ; underflow. The described timer never counts.
 ;
