@@ -96,7 +96,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {Is(0x00, 0x4E), Is(0x01, 0x47)}},
         ModeCase{"hw_joypad", true, {"-noanalog"}, "1:H+,1:UP+,1:RETURN+", "",
                  {Is(0x00, 0x4F), Is(0x01, 0x4F)}},
-        ModeCase{"hw_joypad", true, {"-jp"}, "1:H+,1:UP+", "", {Is(0x00, 0x0E), Is(0x01, 0x0F)}}));
+        ModeCase{"hw_joypad", true, {"-jp"}, "1:H+,1:UP+", "", {Is(0x00, 0x0E), Is(0x01, 0x0F)}},
+        // The frame: the blank right after a 100-line window, so the compare
+        // at the next line comes with it, and a read clears the status; the
+        // raster counter through the blank; 262 and 263 lines; the VDC's
+        // request taken back by reading the status.
+        ModeCase{"hw_video_frame", false, {}, "", "",
+                 {Is(0x00, 0x04), Is(0x01, 0x04), Is(0x02, 0), Is(0x03, 0), Is(0x04, 0), Is(0x05, 2), Is(0x06, 2)}},
+        ModeCase{"hw_video_frame", true, {}, "", "",
+                 {Is(0x00, 0x24), Is(0x01, 0x00), Is(0x02, 4), Is(0x03, 0), Is(0x04, 4), Is(0x05, 2), Is(0x06, 0)}},
+        // VRAM reads: the increment and the read buffer.
+        ModeCase{"hw_video_read", false, {}, "", "",
+                 {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0xBC), Is(0x03, 0x9A), Is(0x04, 0x22), Is(0x05, 0x22)}},
+        ModeCase{"hw_video_read", true, {}, "", "",
+                 {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0x78), Is(0x03, 0x56), Is(0x04, 0x11), Is(0x05, 0x11)}},
+        // DMA: copies up and down, the end of each with its status bit and
+        // interrupt; the sprite table once after a write, then every frame.
+        ModeCase{"hw_video_dma", false, {}, "", "",
+                 {Is(0x00, 0), Is(0x07, 0), Is(0x08, 0), Is(0x0F, 0), Is(0x10, 0x20), Is(0x11, 0x20), Is(0x12, 0),
+                  Is(0x18, 0x20), Is(0x19, 0x20), Is(0x1A, 0x20), Is(0x1C, 0x20), Is(0x1D, 0x20)}},
+        ModeCase{"hw_video_dma", true, {}, "", "",
+                 {Is(0x00, 0x11), Is(0x01, 0x11), Is(0x02, 0x22), Is(0x03, 0x22), Is(0x04, 0x33), Is(0x05, 0x33),
+                  Is(0x06, 0x44), Is(0x07, 0x44), Is(0x08, 0x11), Is(0x09, 0x11), Is(0x0A, 0x22), Is(0x0B, 0x22),
+                  Is(0x0C, 0x33), Is(0x0D, 0x33), Is(0x0E, 0x44), Is(0x0F, 0x44), Is(0x10, 0x10), Is(0x11, 0x20),
+                  Is(0x12, 0x20), Is(0x18, 0x28), Is(0x19, 0x20), Is(0x1A, 0x20), Is(0x1C, 0x28), Is(0x1D, 0x28)}}));
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
