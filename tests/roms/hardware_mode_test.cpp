@@ -2,6 +2,7 @@
 // each run both ways through orbek-headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -9,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/emulator_run.h"
+#include "core/host.h"
+#include "core/machine_state.h"
+#include "core/memory_map.h"
+#include "frontend/present.h"
+#include "support/scoped_cwd.h"
 #include "support/test_support.h"
+#include "video/frame_buffer.h"
 
 namespace {
 
@@ -155,5 +163,61 @@ TEST(HardwareModeLog, DescribedRulesLogNothingAboutTheIoPage) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("I/O"), std::string::npos);
     }
 }
+
+// hw_video_picture.s, drawn in this process: its 320 picture columns of
+// a line as each set of rules gives them.
+constexpr uint8_t Backdrop = 0x03, OwnColour0 = 0x1C, Colour1 = 0xE0, SpriteWhite = 0xFF;
+
+std::vector<uint8_t> PictureLine(int line, bool hardware) {
+    // The chip: display line = picture line, sprites at Y - 64, 16 a line,
+    // the window 200 lines. Described: sprites at Y - 65, no limit.
+    const int shift = hardware ? 0 : 1;
+    std::vector<uint8_t> out(MaxDisplayWidth);
+    if (hardware && line >= 200) {
+        std::fill(out.begin(), out.end(), Backdrop);
+        return out;
+    }
+    for (int c = 0; c < MaxDisplayWidth; ++c)
+        out[c] = (c & 7) < 4 ? Colour1 : (hardware ? Backdrop : OwnColour0);
+    auto sprite = [&](int top, int column, bool behind) {
+        if (line < top - shift || line >= top - shift + 16)
+            return;
+        for (int c = column; c < column + 16; ++c)
+            if (!(hardware && behind && (c & 7) < 4))
+                out[c] = SpriteWhite;
+    };
+    sprite(8, 0, false);
+    sprite(8, 8, false);
+    sprite(8, 64, true);
+    for (int k = 0; k < (hardware ? 16 : 17); ++k)
+        sprite(100, 16 * k, false);
+    return out;
+}
+
+class HardwarePicture : public testing::TestWithParam<bool> {};
+
+TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
+    const bool hardware = GetParam();
+    const std::string rom = RomPath("hw_video_picture").string();
+    TempDir dir;
+    orbek_test::ScopedCwd cwd(dir.path());
+    presentState.frame_skip = 1;  // every frame drawn
+    std::vector<const char*> argv{"orbek", rom.c_str(), "-run"};
+    if (hardware)
+        argv.push_back("-hw");
+    testing::internal::CaptureStdout();
+    RunEmulator(static_cast<int>(argv.size()), argv.data());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(machine.RunFlags, RunFlagTrap);
+    ASSERT_TRUE(HostRenderEnabled());
+    // Status bits seen: the blank, and on the chip the overflow and the collision.
+    EXPECT_EQ(ramBlock[0], hardware ? 0x23 : 0x20);
+    for (int l = 0; l < FrameLines; ++l) {
+        const uint8_t* row = frameBuffer.lines[l] + FramePictureLeft;
+        EXPECT_EQ(std::vector<uint8_t>(row, row + MaxDisplayWidth), PictureLine(l, hardware)) << "line " << l;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRules, HardwarePicture, testing::Bool());
 
 }  // namespace
