@@ -37,10 +37,7 @@ constexpr std::array<uint16_t, 256> MakeNumberPairs() {
 }
 constexpr auto NumberPairs = MakeNumberPairs();
 
-// With Numbers, also puts each pixel's colour number at the same place in
-// numbers (for the sprites behind the background).
-template <bool Numbers>
-void DrawBackground(uint8_t* out, uint8_t* numbers) {
+void DrawBackground(uint8_t* out) {
     // Everything the loop reads is held in locals: the byte stores into the
     // line may alias any global, which would force reloads on every tile.
     const uint16_t y = vdc.bg_row_counter;
@@ -61,43 +58,54 @@ void DrawBackground(uint8_t* out, uint8_t* numbers) {
     const int wholeTiles = tiles < room / TileBytes ? tiles : room / TileBytes;
     const int tailBytes = tiles > wholeTiles ? room % TileBytes : 0;
 
-    auto fetch = [&](const uint8_t* dst) {
+    auto fetch = [&]() {
         const uint32_t entry = vram[(column++ & widthMask) | rowBase];
-        const uint32_t row = cache[(entry & (PatternTiles - 1)) * PatternTileRows];
-        if constexpr (Numbers) {
-            // Whole tiles even at the line's end: numbers has one to spare.
-            const uint64_t colourNumbers = TilePixels(NumberPairs.data(), row);
-            std::memcpy(numbers + (dst - out), &colourNumbers, TileBytes);
-        }
-        return TilePixels(pairs + (entry >> 4 & 0xF00), row);
+        return TilePixels(pairs + (entry >> 4 & 0xF00), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
     };
     uint8_t* dst = out + start;
     for (int t = 0; t < wholeTiles; ++t, dst += TileBytes) {
-        const uint64_t pixels = fetch(dst);
+        const uint64_t pixels = fetch();
         std::memcpy(dst, &pixels, TileBytes);
     }
     if (tailBytes != 0) {
-        const uint64_t pixels = fetch(dst);
+        const uint64_t pixels = fetch();
         std::memcpy(dst, &pixels, static_cast<size_t>(tailBytes));
     }
 }
 
-// Colour numbers of the background line the chip's rules are drawing.
+// Colour numbers of the background line the chip's rules are drawing, with
+// a tile to spare at the end; bytes the background does not draw read 0.
 alignas(8) uint8_t backgroundNumbers[FrameLineBytes + TileBytes];
+
+// The same tiles as DrawBackground, only those over bytes from-to.
+const uint8_t* BackgroundNumbersOver(int from, int to) {
+    std::memset(backgroundNumbers + from, 0, static_cast<size_t>(to - from));
+    const uint16_t y = vdc.bg_row_counter;
+    const uint32_t rowBase = (static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift) & VramAddressMask;
+    const uint32_t widthMask = vdc.bat_width_mask & VramAddressMask;
+    const uint32_t* const cache = &patternCache.rows[y & 7];
+    const uint16_t scrollX = vdc.registers[VdcRegScrollX];
+    const int start = FramePictureLeft - (scrollX & 7);
+    const int tiles = (vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
+    const int first = from > start ? (from - start) / TileBytes : 0;
+    for (int t = first; t < tiles && start + t * TileBytes < to && start + t * TileBytes < FrameLineBytes; ++t) {
+        const uint32_t entry = vdc.vram[(((scrollX >> 3) + t) & widthMask) | rowBase];
+        const uint64_t numbers = TilePixels(NumberPairs.data(), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
+        std::memcpy(backgroundNumbers + start + t * TileBytes, &numbers, TileBytes);
+    }
+    return backgroundNumbers;
+}
 
 void DrawLineHardware(uint8_t* out, uint32_t displayLine) {
     const uint16_t control = vdc.registers[VdcRegControl];
-    const bool sprites = control & VdcControlSprites;
-    const uint8_t* numbers = nullptr;
-    if (!(control & VdcControlBackground)) {
-        std::memset(out, vce.colour_index[0], FrameLineBytes);
-    } else if (sprites && sprite_behind_on_line(displayLine)) {
-        DrawBackground<true>(out, backgroundNumbers);
-        numbers = backgroundNumbers;
+    BackgroundNumbers numbers = nullptr;
+    if (control & VdcControlBackground) {
+        DrawBackground(out);
+        numbers = BackgroundNumbersOver;
     } else {
-        DrawBackground<false>(out, nullptr);
+        std::memset(out, vce.colour_index[0], FrameLineBytes);
     }
-    if (sprites)
+    if (control & VdcControlSprites)
         vdcHw.events |= sprite_line_hardware(displayLine, out, numbers);
 }
 
@@ -109,7 +117,7 @@ void draw_line(uint32_t line) {
     uint8_t* out = frameBuffer.lines[line];
     const uint16_t control = vdc.registers[VdcRegControl];
     if (control & VdcControlBackground)
-        DrawBackground<false>(out, nullptr);
+        DrawBackground(out);
     else
         std::memset(out, 0, FrameLineBytes);
     if (control & VdcControlSprites)

@@ -234,21 +234,44 @@ struct HwSpriteLines {
     uint8_t kind[FrameLineBytes];
 };
 HwSpriteLines hwSprites;
+const uint8_t transparentLine[FrameLineBytes] = {};  // a background of colour 0
 
-// Returns whether an opaque pixel landed on another sprite's.
-bool DrawHalfHardware(int x, uint64_t planes, bool flipX, const uint8_t* colours, uint8_t kind) {
-    bool hit = false;
-    for (int j = 0; j < 16; ++j) {
-        const int bit = flipX ? j : 15 - j;
-        const uint32_t c = static_cast<uint32_t>((planes >> bit & 1) | (planes >> (15 + bit) & 2) |
-                                                 (planes >> (30 + bit) & 4) | (planes >> (45 + bit) & 8));
-        if (c != 0) {
-            hit |= hwSprites.kind[x + j] != PixelNone;
-            hwSprites.colour[x + j] = colours[c];
-            hwSprites.kind[x + j] = kind;
-        }
+// Eight colour numbers (pixel k in byte k) into the sprite line at x: each
+// opaque one takes its pixel byte and kind. Returns whether one landed on
+// another sprite's pixel.
+inline bool Put8(int x, uint64_t numbers, const uint8_t* colours, uint8_t kind) {
+    const auto colour = [&](int k) { return static_cast<uint64_t>(colours[numbers >> (8 * k) & 0xFF]) << (8 * k); };
+    const uint64_t pixels =
+        colour(0) | colour(1) | colour(2) | colour(3) | colour(4) | colour(5) | colour(6) | colour(7);
+    const uint64_t opaque = (((numbers + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    uint64_t bytes, kinds;
+    std::memcpy(&bytes, hwSprites.colour + x, sizeof bytes);
+    std::memcpy(&kinds, hwSprites.kind + x, sizeof kinds);
+    if constexpr (std::endian::native == std::endian::big) {
+        bytes = __builtin_bswap64(bytes);
+        kinds = __builtin_bswap64(kinds);
     }
+    const bool hit = (kinds & opaque) != 0;
+    bytes = (bytes & ~opaque) | (pixels & opaque);
+    kinds = (kinds & ~opaque) | (Bytes(kind) & opaque);
+    if constexpr (std::endian::native == std::endian::big) {
+        bytes = __builtin_bswap64(bytes);
+        kinds = __builtin_bswap64(kinds);
+    }
+    std::memcpy(hwSprites.colour + x, &bytes, sizeof bytes);
+    std::memcpy(hwSprites.kind + x, &kinds, sizeof kinds);
     return hit;
+}
+
+bool DrawHalfHardware(int x, uint64_t planes, bool flipX, const uint8_t* colours, uint8_t kind) {
+    const uint64_t* spread = Spread[flipX].data();
+    const auto numbers = [&](int shift) {
+        return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
+               spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
+    };
+    const bool left = Put8(x, numbers(flipX ? 0 : 8), colours, kind);
+    const bool right = Put8(x + 8, numbers(flipX ? 8 : 0), colours, kind);
+    return left || right;
 }
 
 }  // namespace
@@ -307,11 +330,7 @@ void sprite_table_copy_hardware() {
     }
 }
 
-bool sprite_behind_on_line(uint32_t displayLine) {
-    return (hwSprites.shown[displayLine] & hwSprites.behind) != 0;
-}
-
-uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
+uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
     uint8_t events = hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
     const uint64_t shown = hwSprites.shown[displayLine];
     const uint64_t entry0 = uint64_t{1} << Entry0;
@@ -321,6 +340,7 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, const uint8_t* 
 
     const uint16_t* const vram = vdc.vram;
     int from = FrameLineBytes, to = 0;
+    int behindFrom = FrameLineBytes, behindTo = 0;
     bool hit = false;
     // Lowest index first: table entry 0 ends on top.
     for (uint64_t pending = shown; pending != 0; pending &= pending - 1) {
@@ -329,9 +349,13 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, const uint8_t* 
         const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
         const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
         const uint8_t* colours = &vce.colour_index[d.colours];
-        from = d.x < from ? d.x : from;
         const int end = d.x + (d.wide ? 32 : 16);
+        from = d.x < from ? d.x : from;
         to = end > to ? end : to;
+        if (d.kind == PixelBehind) {
+            behindFrom = d.x < behindFrom ? d.x : behindFrom;
+            behindTo = end > behindTo ? end : behindTo;
+        }
         bool landed = false;
         if (const uint64_t planes = RowPlanes(vram, a))
             landed |= DrawHalfHardware(d.x, planes, d.flipX, colours, d.kind);
@@ -346,16 +370,28 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, const uint8_t* 
         events |= VdcStatusCollision;
 
     uint8_t* const kind = hwSprites.kind;
-    const uint8_t* const colour = hwSprites.colour;
     if (out != nullptr) {
-        if (bgNumbers == nullptr) {
-            for (int x = from; x < to; ++x)
-                out[x] = kind[x] != PixelNone ? colour[x] : out[x];
-        } else {
-            for (int x = from; x < to; ++x) {
-                const bool show = kind[x] == PixelFront || (kind[x] == PixelBehind && bgNumbers[x] == 0);
-                out[x] = show ? colour[x] : out[x];
-            }
+        // Behind pixels lie within the span the numbers cover.
+        const uint8_t* const numbers =
+            bgNumbers != nullptr && behindFrom < behindTo ? bgNumbers(behindFrom, behindTo) : transparentLine;
+        int x = from;
+        for (; x + 8 <= to; x += 8) {
+            uint64_t k, n, c, o;
+            std::memcpy(&k, kind + x, 8);
+            std::memcpy(&n, numbers + x, 8);
+            std::memcpy(&c, hwSprites.colour + x, 8);
+            std::memcpy(&o, out + x, 8);
+            // Bytewise: kinds are 0-2 and colour numbers 0-15, so no byte carries into the next.
+            const uint64_t front = (k & Bytes(PixelFront)) >> 1;
+            const uint64_t behind = k & Bytes(PixelBehind);
+            const uint64_t clear = (~(n + Bytes(0x7F)) & Bytes(0x80)) >> 7;
+            const uint64_t show = (front | (behind & clear)) * 0xFF;
+            o = (o & ~show) | (c & show);
+            std::memcpy(out + x, &o, 8);
+        }
+        for (; x < to; ++x) {
+            const bool show = kind[x] == PixelFront || (kind[x] == PixelBehind && numbers[x] == 0);
+            out[x] = show ? hwSprites.colour[x] : out[x];
         }
     }
     std::memset(kind + from, PixelNone, static_cast<size_t>(to - from));

@@ -28,7 +28,6 @@
 // pixel is chosen first, then the background decides:
 //   SpriteAttrFront, HwDisplayLines
 //   sprite_table_copy_hardware     the DMA's copy, and each display line's sprites
-//   sprite_behind_on_line          whether the line needs the background's colour numbers
 //   sprite_line_hardware           one display line: its status events, its pixels
 #pragma once
 
@@ -72,9 +71,11 @@ bool SpriteShufflesAvailable();
 inline constexpr int HwDisplayLines = 263;
 
 void sprite_table_copy_hardware();
-bool sprite_behind_on_line(uint32_t displayLine);
+// The background's colour numbers for bytes from-to of the line being drawn,
+// in a line of FrameLineBytes; only that span need be right.
+using BackgroundNumbers = const uint8_t* (*)(int from, int to);
 // Returns the overflow and sprite-0 collision status bits of the line; with
 // out, also draws its sprites there over the background whose colour numbers
-// are bgNumbers (nullptr: colour 0 throughout). displayLine below HwDisplayLines.
-uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers);
+// bgNumbers gives (nullptr: colour 0 throughout). displayLine below HwDisplayLines.
+uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers);
 inline bool spriteShuffles = SpriteShufflesAvailable();

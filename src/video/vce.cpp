@@ -1,5 +1,7 @@
 #include "video/vce.h"
 
+#include <cstring>
+
 #include "core/io_page.h"
 
 namespace {
@@ -31,13 +33,12 @@ bool ColourPortWrite(uint16_t port, uint8_t value) {
 }
 
 void RebuildPairs(int palette, uint8_t colour0) {
-    const uint8_t* pixel = &vce.colour_index[palette * VcePaletteColours];
+    uint8_t pixel[VcePaletteColours];
+    std::memcpy(pixel, &vce.colour_index[palette * VcePaletteColours], sizeof pixel);
+    pixel[0] = colour0;
     uint16_t* pairs = vce.palette_pairs[palette];
-    for (int b = 0; b < 256; ++b) {
-        const uint8_t left = (b >> 4) ? pixel[b >> 4] : colour0;
-        const uint8_t right = (b & 15) ? pixel[b & 15] : colour0;
-        pairs[b] = static_cast<uint16_t>(right << 8 | left);
-    }
+    for (int b = 0; b < 256; ++b)
+        pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
 }
 
 }  // namespace
