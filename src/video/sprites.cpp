@@ -274,6 +274,56 @@ bool DrawHalfHardware(int x, uint64_t planes, bool flipX, const uint8_t* colours
     return left || right;
 }
 
+// A line with one sprite needs neither the sprite line nor a collision
+// test: its opaque pixels go straight onto the background, behind it only
+// where the background's colour number (bg, nullptr: 0 throughout) is 0.
+inline void Show8(uint8_t* dst, uint64_t numbers, const uint8_t* colours, const uint8_t* bg) {
+    const auto colour = [&](int k) { return static_cast<uint64_t>(colours[numbers >> (8 * k) & 0xFF]) << (8 * k); };
+    const uint64_t pixels =
+        colour(0) | colour(1) | colour(2) | colour(3) | colour(4) | colour(5) | colour(6) | colour(7);
+    uint64_t show = (((numbers + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    uint64_t bytes;
+    std::memcpy(&bytes, dst, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    if (bg != nullptr) {
+        uint64_t n;
+        std::memcpy(&n, bg, sizeof n);
+        if constexpr (std::endian::native == std::endian::big)
+            n = __builtin_bswap64(n);
+        show &= ((~(n + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    }
+    bytes = (bytes & ~show) | (pixels & show);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    std::memcpy(dst, &bytes, sizeof bytes);
+}
+
+void ShowHalf(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours, const uint8_t* bg) {
+    const uint64_t* spread = Spread[flipX].data();
+    const auto numbers = [&](int shift) {
+        return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
+               spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
+    };
+    Show8(dst, numbers(flipX ? 0 : 8), colours, bg);
+    Show8(dst + 8, numbers(flipX ? 8 : 0), colours, bg == nullptr ? nullptr : bg + 8);
+}
+
+void ShowOnlySprite(const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
+    const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
+    const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+    const uint8_t* colours = &vce.colour_index[d.colours];
+    const uint8_t* bg = nullptr;
+    if (d.kind == PixelBehind && bgNumbers != nullptr)
+        bg = bgNumbers(d.x, d.x + (d.wide ? 32 : 16)) + d.x;
+    if (const uint64_t planes = RowPlanes(vdc.vram, a))
+        ShowHalf(out + d.x, planes, d.flipX, colours, bg);
+    if (d.wide) {
+        if (const uint64_t planes = RowPlanes(vdc.vram, a ^ 0x40))
+            ShowHalf(out + d.x + 16, planes, d.flipX, colours, bg == nullptr ? nullptr : bg + 16);
+    }
+}
+
 }  // namespace
 
 void sprite_table_copy_hardware() {
@@ -337,6 +387,10 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbe
     const bool collisionPossible = (shown & entry0) && (shown & ~entry0);
     if (shown == 0 || (out == nullptr && !collisionPossible))
         return events;
+    if (!collisionPossible && (shown & (shown - 1)) == 0) {
+        ShowOnlySprite(hwSprites.draw[std::countr_zero(shown)], displayLine, out, bgNumbers);
+        return events;
+    }
 
     const uint16_t* const vram = vdc.vram;
     int from = FrameLineBytes, to = 0;

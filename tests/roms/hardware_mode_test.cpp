@@ -179,10 +179,10 @@ std::vector<uint8_t> PictureLine(int line, bool hardware) {
     }
     for (int c = 0; c < MaxDisplayWidth; ++c)
         out[c] = (c & 7) < 4 ? Colour1 : (hardware ? Backdrop : OwnColour0);
-    auto sprite = [&](int top, int column, bool behind) {
+    auto sprite = [&](int top, int column, bool behind, int width = 16) {
         if (line < top - shift || line >= top - shift + 16)
             return;
-        for (int c = column; c < column + 16; ++c)
+        for (int c = column; c < column + width; ++c)
             if (!(hardware && behind && (c & 7) < 4))
                 out[c] = SpriteWhite;
     };
@@ -191,6 +191,8 @@ std::vector<uint8_t> PictureLine(int line, bool hardware) {
     sprite(8, 64, true);
     for (int k = 0; k < (hardware ? 16 : 17); ++k)
         sprite(100, 16 * k, false);
+    sprite(150, 128, true);
+    sprite(170, 200, false, 32);
     return out;
 }
 

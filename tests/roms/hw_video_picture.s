@@ -3,7 +3,8 @@
 ; palette 1 (colour 0 is the chip's shared backdrop, entry 0), and solid
 ; 16 x 16 sprites: entry 0 in front, overlapped by entry 19 (a sprite-0
 ; collision); entry 1 behind the background (bit 7 clear); entries 2-18 on
-; one band, seventeen in a row, one more than the chip shows on a line.
+; one band, seventeen in a row, one more than the chip shows on a line;
+; entries 20 (behind) and 21 (in front, 32 wide), each alone on its lines.
 ; The run stops itself at the fourth vertical blank.
 ;
 ; Pixel bytes: backdrop $03, palette 1 colour 0 $1C, colour 1 $E0; sprite
@@ -82,7 +83,7 @@ reset:
     VDC_PUT 0, SPRITE
     lda #2
     sta a:VDC_AR
-    tia sprite, VDC_DL, 128
+    tia sprite, VDC_DL, 256
     VDC_PUT 0, SAT
     lda #2
     sta a:VDC_AR
@@ -120,12 +121,14 @@ tile:                           ; plane 0 $F0 on every row, planes 1-3 clear
 .repeat 8
     .word $0000
 .endrepeat
-sprite:                         ; plane 0 set throughout, planes 1-3 clear
-.repeat 16
-    .word $FFFF
-.endrepeat
-.repeat 48
-    .word $0000
+sprite:                         ; two cells: plane 0 set throughout, planes 1-3 clear
+.repeat 2
+    .repeat 16
+        .word $FFFF
+    .endrepeat
+    .repeat 48
+        .word $0000
+    .endrepeat
 .endrepeat
 
 ; Y, X, pattern, attributes.
@@ -136,6 +139,8 @@ table:
     .word 164, 32 + 16 * k, $180, $0080 ; 2-18
 .endrepeat
     .word 72, 40, $180, $0080       ; 19: under entry 0
+    .word 214, 160, $180, $0000     ; 20: behind, alone
+    .word 234, 232, $180, $0180     ; 21: in front, 32 wide, alone
 table_end:
 
 VECTORS other, irq1, other, other, reset
