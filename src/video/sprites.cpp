@@ -226,7 +226,6 @@ struct HwSpriteDraw {
 struct HwSpriteLines {
     HwSpriteDraw draw[SpriteCount];
     uint64_t shown[HwDisplayLines];  // bit i: array index i is drawn on the line
-    uint64_t behind;                 // bit i: array index i is behind the background
     bool overflow[HwDisplayLines];   // the line wanted more than 16 cells
     // One line's sprites, the topmost pixel of each column: its byte and kind.
     // kind is PixelNone outside the sprites' span between lines.
@@ -329,7 +328,6 @@ void ShowOnlySprite(const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, B
 void sprite_table_copy_hardware() {
     CopyTable();
     uint64_t covers[HwDisplayLines] = {};
-    hwSprites.behind = 0;
     for (int i = 0; i < SpriteCount; ++i) {
         const uint16_t attr = spriteTable.sprite_attr[i];
         const uint32_t height = HeightMask(attr);
@@ -351,8 +349,6 @@ void sprite_table_copy_hardware() {
         d.address = static_cast<uint16_t>((cells << 5 | (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
         d.x = spriteTable.sprite_x[i] & 0x3FF;
         d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
-        if (d.kind == PixelBehind)
-            hwSprites.behind |= uint64_t{1} << i;
         const int last = d.top + static_cast<int>(height);
         for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l)
             covers[l] |= uint64_t{1} << i;

@@ -23,6 +23,7 @@
 //   vdc_select_hardware, vdc_write_low_hardware, vdc_write_high_hardware
 //                               the ports, also for ST0/ST1/ST2 under these rules
 //   video_write_hardware, video_read_hardware   the I/O decoder's entries
+//   vdc_frame_start_hardware    a frame's length and window, from the registers as they are
 //   vdc_frame_line_hardware     moves the frame on by one line (render side)
 //   vdc_line_events_hardware    latches the line's status bits and IRQ1
 #pragma once
@@ -88,7 +89,8 @@ uint8_t video_read_hardware(uint16_t port);
 
 // Called by render_line_hardware after it has handled vdcHw.frameLine: counts
 // the line, opens the window, starts the blank (with the table DMA) and ends
-// the frame. Returns true when the frame is over, before the next one starts.
+// the frame. Returns true when the frame is over; the caller presents it and
+// then starts the next with vdc_frame_start_hardware.
 bool vdc_frame_line_hardware();
 void vdc_frame_start_hardware();
 
