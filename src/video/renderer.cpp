@@ -79,7 +79,6 @@ alignas(8) uint8_t backgroundNumbers[FrameLineBytes + TileBytes];
 
 // The same tiles as DrawBackground, only those over bytes from-to.
 const uint8_t* BackgroundNumbersOver(int from, int to) {
-    std::memset(backgroundNumbers + from, 0, static_cast<size_t>(to - from));
     const uint16_t y = vdc.bg_row_counter;
     const uint32_t rowBase = (static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift) & VramAddressMask;
     const uint32_t widthMask = vdc.bat_width_mask & VramAddressMask;
@@ -87,6 +86,13 @@ const uint8_t* BackgroundNumbersOver(int from, int to) {
     const uint16_t scrollX = vdc.registers[VdcRegScrollX];
     const int start = FramePictureLeft - (scrollX & 7);
     const int tiles = (vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
+    const int drawnEnd = start + tiles * TileBytes;
+    if (from < start)
+        std::memset(backgroundNumbers + from, 0, static_cast<size_t>(start - from));
+    if (to > drawnEnd) {
+        const int zeroFrom = from > drawnEnd ? from : drawnEnd;
+        std::memset(backgroundNumbers + zeroFrom, 0, static_cast<size_t>(to - zeroFrom));
+    }
     const int first = from > start ? (from - start) / TileBytes : 0;
     for (int t = first; t < tiles && start + t * TileBytes < to && start + t * TileBytes < FrameLineBytes; ++t) {
         const uint32_t entry = vdc.vram[(((scrollX >> 3) + t) & widthMask) | rowBase];

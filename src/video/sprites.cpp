@@ -308,6 +308,27 @@ void ShowHalf(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
     Show8(dst + 8, numbers(flipX ? 8 : 0), colours, bg == nullptr ? nullptr : bg + 8);
 }
 
+#if ORBEK_SPRITE_SHUFFLES
+// ShowHalf sixteen pixels at once, as DrawHalfShuffles draws them.
+ORBEK_SSSE3 void ShowHalfShuffles(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
+                                  const uint8_t* bg) {
+    const ShuffleOrder& order = ShuffleOrders[flipX];
+    const __m128i words = _mm_set_epi64x(0, static_cast<int64_t>(planes));
+    const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
+                                         _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
+    const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i transparent = _mm_cmpeq_epi8(numbers, zero);
+    const __m128i allowed = bg == nullptr
+                                ? _mm_cmpeq_epi8(zero, zero)
+                                : _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bg)), zero);
+    const __m128i show = _mm_andnot_si128(transparent, allowed);
+    __m128i* const to = reinterpret_cast<__m128i*>(dst);
+    const __m128i below = _mm_loadu_si128(to);
+    _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(show, pixels), _mm_andnot_si128(show, below)));
+}
+#endif
+
 void ShowOnlySprite(const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
     const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
     const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
@@ -315,11 +336,16 @@ void ShowOnlySprite(const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, B
     const uint8_t* bg = nullptr;
     if (d.kind == PixelBehind && bgNumbers != nullptr)
         bg = bgNumbers(d.x, d.x + (d.wide ? 32 : 16)) + d.x;
+#if ORBEK_SPRITE_SHUFFLES
+    auto* const show = spriteShuffles ? ShowHalfShuffles : ShowHalf;
+#else
+    auto* const show = ShowHalf;
+#endif
     if (const uint64_t planes = RowPlanes(vdc.vram, a))
-        ShowHalf(out + d.x, planes, d.flipX, colours, bg);
+        show(out + d.x, planes, d.flipX, colours, bg);
     if (d.wide) {
         if (const uint64_t planes = RowPlanes(vdc.vram, a ^ 0x40))
-            ShowHalf(out + d.x + 16, planes, d.flipX, colours, bg == nullptr ? nullptr : bg + 16);
+            show(out + d.x + 16, planes, d.flipX, colours, bg == nullptr ? nullptr : bg + 16);
     }
 }
 

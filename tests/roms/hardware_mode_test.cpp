@@ -18,6 +18,7 @@
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
+#include "video/sprites.h"
 
 namespace {
 
@@ -196,10 +197,22 @@ std::vector<uint8_t> PictureLine(int line, bool hardware) {
     return out;
 }
 
-class HardwarePicture : public testing::TestWithParam<bool> {};
+struct PictureCase {
+    bool hardware;
+    bool shuffles;  // the SSSE3 sprite drawing where the CPU has it
+};
+
+std::ostream& operator<<(std::ostream& out, const PictureCase& c) {
+    return out << (c.hardware ? "-hw" : "described") << (c.shuffles ? ", shuffles" : ", words");
+}
+
+class HardwarePicture : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
-    const bool hardware = GetParam();
+    const bool hardware = GetParam().hardware;
+    if (GetParam().shuffles && !SpriteShufflesAvailable())
+        GTEST_SKIP() << "no SSSE3 here";
+    spriteShuffles = GetParam().shuffles;
     const std::string rom = RomPath("hw_video_picture").string();
     TempDir dir;
     orbek_test::ScopedCwd cwd(dir.path());
@@ -220,6 +233,7 @@ TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothRules, HardwarePicture, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(BothRules, HardwarePicture,
+                         testing::Values(PictureCase{false, true}, PictureCase{true, true}, PictureCase{true, false}));
 
 }  // namespace
