@@ -105,7 +105,7 @@ void vdc_frame_start_hardware() {
 
 bool vdc_frame_line_hardware() {
     const uint16_t line = ++vdcHw.frameLine;
-    ++vdcHw.raster;
+    vdcHw.raster = (vdcHw.raster + 1) & 0x3FF;  // a 10-bit counter
     if (line == vdcHw.windowStart) {
         vdcHw.raster = HwRasterTop;
         vdc.bg_row_counter = vdc.registers[VdcRegScrollY];
