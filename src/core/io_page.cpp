@@ -10,6 +10,7 @@
 #include "sound/psg.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 // Bits 10-12 pick the device; bits 8-9 must be zero because no device repeats
 // across the 256-byte blocks of its 1 KB area. Segment bits are ignored.
@@ -117,12 +118,12 @@ void WriteIoHardware(uint16_t address, uint8_t value) {
         if ((address & 3) == 1)
             Unanswered(address, true);
         else
-            video_write(address & 3, value);
+            video_write_hardware(address & 3, value);
         return;
     case IoVce: {  // A0-A2: 0 control, 2-3 colour address, 4-5 colour word; 1, 6, 7 nothing
         const uint8_t port = address & 7;
         if (port == 0 || (port >= 2 && port <= 5))
-            dac_write(port, value);
+            dac_write_hardware(port, value);
         else
             Unanswered(address, true);
         return;
@@ -167,7 +168,7 @@ uint8_t ReadIoHardware(uint16_t address) {
     case IoVdc:  // A0-A1: 0 status, 2 data low, 3 data high; 1 is not a port
         if ((address & 3) == 1)
             return Unanswered(address, false);
-        value = video_read(address & 3);
+        value = video_read_hardware(address & 3);
         break;
     case IoVce: {  // A0-A2: 2-3 colour address, 4-5 colour word; the rest reads nothing
         const uint8_t port = address & 7;

@@ -6,6 +6,8 @@
 #include "core/io_page.h"
 #include "core/machine_state.h"
 #include "core/scheduler.h"
+#include "video/vce.h"
+#include "video/vdc_hardware.h"
 
 void SelectMachineRules(bool hardware) {
     if (hardware) {
@@ -21,4 +23,7 @@ void SelectMachineRules(bool hardware) {
     }
     std::memset(&ioOpenBus, 0, sizeof ioOpenBus);
     tmaLatch = 0;
+    vce.control = 0;
+    palette_pairs_rebuild_all(hardware);
+    vdc_hardware_reset();
 }

@@ -22,11 +22,25 @@
 //       (RunTimer); requests are taken by the chip's priority while the mask
 //       holds them back (TakeUnmaskedInterrupt), entered as the chip does
 //       (EnterInterruptChip)
-//   vdc_line_events_hardware (vdc.cpp)   IRQ1 latched whatever the mask
+//   render_line_hardware (renderer.cpp), vdc_frame_line_hardware (vdc_hardware.cpp)
+//       the frame of 262 or 263 lines with the display window the vertical
+//       registers place; the table DMA at the start of the blank
+//   vdc_line_events_hardware (vdc_hardware.cpp)   status bits latched until
+//       the status is read, IRQ1 latched whatever the mask
+//   video_read_hardware, video_write_hardware (vdc_hardware.cpp)   the read
+//       buffer, the VRAM DMA, registers that do not exist ignored
+//   dac_write_hardware (vce.cpp)   the control byte kept; colour 0 of every
+//       background palette the shared backdrop
+//   sprite_table_copy_hardware, sprite_line_hardware (sprites.cpp)   16 cells
+//       a line, behind-the-background sprites, overflow and collision
 //   pad_write_live (joypad.cpp)          the pad live from the start, no H key
 //
 //   SelectMachineRules   chooses, and clears what the chip's rules keep per
 //                        run; the chip starts at its low speed
+//
+// ST0, ST1 and ST2 reach the VDC without the decoder: under the chip's rules
+// they belong with vdc_select_hardware, vdc_write_low_hardware and
+// vdc_write_high_hardware.
 #pragma once
 
 void SelectMachineRules(bool hardware);

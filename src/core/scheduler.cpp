@@ -6,6 +6,7 @@
 #include "core/machine_state.h"
 #include "video/renderer.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 uint16_t RunScanlines() {
     do {
@@ -64,7 +65,7 @@ uint16_t RunScanlinesHardware() {
             const int32_t cycles = lineClocksLeft >> cpuClockShift;
             lineClocksLeft -= cycles << cpuClockShift;
             machine.cycleBudget += cycles;
-            render_line();
+            render_line_hardware();
             vdc_line_events_hardware();
             if (HostKeyDown(VK_ESCAPE))
                 machine.RunFlags |= RunFlagStop;

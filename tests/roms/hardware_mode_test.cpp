@@ -2,6 +2,7 @@
 // each run both ways through orbek-headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -9,7 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/emulator_run.h"
+#include "core/host.h"
+#include "core/machine_state.h"
+#include "core/memory_map.h"
+#include "frontend/present.h"
+#include "support/scoped_cwd.h"
 #include "support/test_support.h"
+#include "video/frame_buffer.h"
+#include "video/sprites.h"
 
 namespace {
 
@@ -81,9 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"hw_open_bus", true, {}, "", "",
                  {Is(0x00, 0x5A), Is(0x01, 0xC3), Is(0x02, 0x96), Is(0x03, 0x3C), Is(0x04, 0x69),
                   Is(0x05, 0x69), Is(0x06, 0xA5)}},
-        // Ten frames of the counting timer: 66 underflows, each acknowledged.
+        // Ten frames of the counting timer: 72 underflows, each acknowledged;
+        // 24 steps into it, the counter reads 7.
         ModeCase{"hw_timer", false, {}, "", "", {Is(0x00, 0), Is(0x01, 11), Is(0x02, 0x7F)}},
-        ModeCase{"hw_timer", true, {}, "", "", {Is(0x00, 66), Is(0x01, 11), {0x02, 6, 9}}},
+        ModeCase{"hw_timer", true, {}, "", "", {Is(0x00, 72), Is(0x01, 11), Is(0x02, 7)}},
         // A masked request kept and taken later; the timer before IRQ1.
         ModeCase{"hw_interrupt_controller", false, {}, "", "",
                  {Is(0x00, 0), Is(0x01, 0), Is(0x02, 0), Is(0x03, 2), Is(0x10, 'V'), Is(0x11, 'T')}},
@@ -139,7 +149,30 @@ INSTANTIATE_TEST_SUITE_P(
         // speed: a quarter on the chip (whether the frame has 241 or 262
         // lines), one speed under the described rules.
         ModeCase{"hw_cpu_speed", false, {}, "", "", {Is(0x01, 0x17), Is(0x03, 0x17)}},
-        ModeCase{"hw_cpu_speed", true, {}, "", "", {{0x01, 0x07, 0x08}, {0x03, 0x1E, 0x21}}}));
+        ModeCase{"hw_cpu_speed", true, {}, "", "", {{0x01, 0x07, 0x08}, {0x03, 0x1E, 0x21}}},
+        // The frame: the blank right after a 100-line window, so the compare
+        // at the next line comes with it, and a read clears the status; the
+        // raster counter through the blank; 262 and 263 lines; the VDC's
+        // request taken back by reading the status.
+        ModeCase{"hw_video_frame", false, {}, "", "",
+                 {Is(0x00, 0x04), Is(0x01, 0x04), Is(0x02, 0), Is(0x03, 0), Is(0x04, 0), Is(0x05, 2), Is(0x06, 2)}},
+        ModeCase{"hw_video_frame", true, {}, "", "",
+                 {Is(0x00, 0x24), Is(0x01, 0x00), Is(0x02, 4), Is(0x03, 0), Is(0x04, 4), Is(0x05, 2), Is(0x06, 0)}},
+        // VRAM reads: the increment and the read buffer.
+        ModeCase{"hw_video_read", false, {}, "", "",
+                 {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0xBC), Is(0x03, 0x9A), Is(0x04, 0x22), Is(0x05, 0x22)}},
+        ModeCase{"hw_video_read", true, {}, "", "",
+                 {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0x78), Is(0x03, 0x56), Is(0x04, 0x11), Is(0x05, 0x11)}},
+        // DMA: copies up and down, the end of each with its status bit and
+        // interrupt; the sprite table once after a write, then every frame.
+        ModeCase{"hw_video_dma", false, {}, "", "",
+                 {Is(0x00, 0), Is(0x07, 0), Is(0x08, 0), Is(0x0F, 0), Is(0x10, 0x20), Is(0x11, 0x20), Is(0x12, 0),
+                  Is(0x18, 0x20), Is(0x19, 0x20), Is(0x1A, 0x20), Is(0x1C, 0x20), Is(0x1D, 0x20)}},
+        ModeCase{"hw_video_dma", true, {}, "", "",
+                 {Is(0x00, 0x11), Is(0x01, 0x11), Is(0x02, 0x22), Is(0x03, 0x22), Is(0x04, 0x33), Is(0x05, 0x33),
+                  Is(0x06, 0x44), Is(0x07, 0x44), Is(0x08, 0x11), Is(0x09, 0x11), Is(0x0A, 0x22), Is(0x0B, 0x22),
+                  Is(0x0C, 0x33), Is(0x0D, 0x33), Is(0x0E, 0x44), Is(0x0F, 0x44), Is(0x10, 0x10), Is(0x11, 0x20),
+                  Is(0x12, 0x20), Is(0x18, 0x28), Is(0x19, 0x20), Is(0x1A, 0x20), Is(0x1C, 0x28), Is(0x1D, 0x28)}}));
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -175,5 +208,76 @@ TEST(HardwareModeLog, DescribedRulesLogNothingAboutTheIoPage) {
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("I/O"), std::string::npos);
     }
 }
+
+// hw_video_picture.s, drawn in this process: its 320 picture columns of
+// a line as each set of rules gives them.
+constexpr uint8_t Backdrop = 0x03, OwnColour0 = 0x1C, Colour1 = 0xE0, SpriteWhite = 0xFF;
+
+std::vector<uint8_t> PictureLine(int line, bool hardware) {
+    // The chip: display line = picture line, sprites at Y - 64, 16 a line,
+    // the window 200 lines. Described: sprites at Y - 65, no limit.
+    const int shift = hardware ? 0 : 1;
+    std::vector<uint8_t> out(MaxDisplayWidth);
+    if (hardware && line >= 200) {
+        std::fill(out.begin(), out.end(), Backdrop);
+        return out;
+    }
+    for (int c = 0; c < MaxDisplayWidth; ++c)
+        out[c] = (c & 7) < 4 ? Colour1 : (hardware ? Backdrop : OwnColour0);
+    auto sprite = [&](int top, int column, bool behind, int width = 16) {
+        if (line < top - shift || line >= top - shift + 16)
+            return;
+        for (int c = column; c < column + width; ++c)
+            if (!(hardware && behind && (c & 7) < 4))
+                out[c] = SpriteWhite;
+    };
+    sprite(8, 0, false);
+    sprite(8, 8, false);
+    sprite(8, 64, true);
+    for (int k = 0; k < (hardware ? 16 : 17); ++k)
+        sprite(100, 16 * k, false);
+    sprite(150, 128, true);
+    sprite(170, 200, false, 32);
+    return out;
+}
+
+struct PictureCase {
+    bool hardware;
+    bool shuffles;  // the SSSE3 sprite drawing where the CPU has it
+};
+
+std::ostream& operator<<(std::ostream& out, const PictureCase& c) {
+    return out << (c.hardware ? "-hw" : "described") << (c.shuffles ? ", shuffles" : ", words");
+}
+
+class HardwarePicture : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
+    const bool hardware = GetParam().hardware;
+    if (GetParam().shuffles && !SpriteShufflesAvailable())
+        GTEST_SKIP() << "no SSSE3 here";
+    spriteShuffles = GetParam().shuffles;
+    const std::string rom = RomPath("hw_video_picture").string();
+    TempDir dir;
+    orbek_test::ScopedCwd cwd(dir.path());
+    presentState.frame_skip = 1;  // every frame drawn
+    std::vector<const char*> argv{"orbek", rom.c_str(), "-run"};
+    if (hardware)
+        argv.push_back("-hw");
+    testing::internal::CaptureStdout();
+    RunEmulator(static_cast<int>(argv.size()), argv.data());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(machine.RunFlags, RunFlagTrap);
+    ASSERT_TRUE(HostRenderEnabled());
+    // Status bits seen: the blank, and on the chip the overflow and the collision.
+    EXPECT_EQ(ramBlock[0], hardware ? 0x23 : 0x20);
+    for (int l = 0; l < FrameLines; ++l) {
+        const uint8_t* row = frameBuffer.lines[l] + FramePictureLeft;
+        EXPECT_EQ(std::vector<uint8_t>(row, row + MaxDisplayWidth), PictureLine(l, hardware)) << "line " << l;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothRules, HardwarePicture,
+                         testing::Values(PictureCase{false, true}, PictureCase{true, true}, PictureCase{true, false}));
 
 }  // namespace

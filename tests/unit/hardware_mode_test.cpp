@@ -18,6 +18,7 @@
 #include "unit/cpu_test_machine.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST(HardwareModeController, AVdcRequestUnderTheMaskIsLatched) {
     IoMachine m;
     machine.irqDisable = IrqVdc;
     machine.irqPending = 0;
-    vdc.line_counter = VblankLine;
+    vdcHw.events = VdcStatusVblank;  // the blank has just started
     vdc.registers[VdcRegControl] = VdcControlVblankIrq;
     vdc_line_events_hardware();
     EXPECT_EQ(machine.irqPending, IrqVdc);
