@@ -11,6 +11,7 @@
 #include "core/cpu_core.h"
 #include "core/interrupts.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 namespace {
 
@@ -273,12 +274,16 @@ template <Rules R>
     }
 
 // The three stores into the video controller, between Store and Load like
-// every call.
+// every call; under the chip's rules they reach the chip-rule ports, as the
+// I/O decoder's writes do.
 #define VIDEO_STORE(port)                  \
     {                                      \
         const uint8_t v = c.Inline();      \
         c.Store();                         \
-        port(v);                           \
+        if constexpr (Chip)                \
+            port##_hardware(v);            \
+        else                               \
+            port(v);                       \
         c.Load();                          \
     }
 

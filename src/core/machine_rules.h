@@ -15,8 +15,9 @@
 //       (Rules::Chip in cpu_core.h): zero page and stack through MPR1, 8-bit
 //       zero-page wraps, T mode, PHP/BRK/RTI/PLP, decimal flags, TSB/TRB
 //       flags, TMA, undefined opcodes as no-ops, block moves, CSL/CSH and
-//       the chip's cycles (chipCycleTable); CLI, PLP, RTI and the mask end the
-//       pass when they let a request through
+//       the chip's cycles (chipCycleTable); ST0, ST1 and ST2 through
+//       vdc_select_hardware, vdc_write_low_hardware, vdc_write_high_hardware;
+//       CLI, PLP, RTI and the mask end the pass when they let a request through
 //   RunScanlinesHardware (scheduler.cpp)
 //       455 clocks a line at the CPU's speed; the timer counts the clocks run
 //       (RunTimer); requests are taken by the chip's priority while the mask
@@ -37,10 +38,6 @@
 //
 //   SelectMachineRules   chooses, and clears what the chip's rules keep per
 //                        run; the chip starts at its low speed
-//
-// ST0, ST1 and ST2 reach the VDC without the decoder: under the chip's rules
-// they belong with vdc_select_hardware, vdc_write_low_hardware and
-// vdc_write_high_hardware.
 #pragma once
 
 void SelectMachineRules(bool hardware);

@@ -163,6 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0xBC), Is(0x03, 0x9A), Is(0x04, 0x22), Is(0x05, 0x22)}},
         ModeCase{"hw_video_read", true, {}, "", "",
                  {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0x78), Is(0x03, 0x56), Is(0x04, 0x11), Is(0x05, 0x11)}},
+        // The read buffer and the VRAM copy reached through ST0, ST1 and ST2.
+        ModeCase{"hw_video_st_ports", false, {}, "", "",
+                 {Is(0x00, 0x22), Is(0x01, 0x22), Is(0x02, 0), Is(0x03, 0)}},
+        ModeCase{"hw_video_st_ports", true, {}, "", "",
+                 {Is(0x00, 0x34), Is(0x01, 0x12), Is(0x02, 0x22), Is(0x03, 0x22)}},
         // DMA: copies up and down, the end of each with its status bit and
         // interrupt; the sprite table once after a write, then every frame.
         ModeCase{"hw_video_dma", false, {}, "", "",
