@@ -109,7 +109,6 @@ void TakeUnmaskedInterrupt() {
         EnterInterruptChip(VectorTimer);
     } else if (ready & IrqVdc) {
         EnterInterruptChip(VectorIrq1);
-        machine.irqPending &= static_cast<uint8_t>(~IrqVdc);
     } else if (ready & IrqIrq2) {
         EnterInterruptChip(VectorIrq2);
         machine.irqPending &= static_cast<uint8_t>(~IrqIrq2);

@@ -63,5 +63,6 @@ void LatchInterrupt(uint8_t requests);
 // Stacks PC itself (RTI returns to it) and P with B clear, clears D and T,
 // sets I and jumps through the vector at the top of the segment MPR7 maps.
 void EnterInterruptChip(uint16_t vectorOffset);
-// The timer's request stays until acknowledged; IRQ1 and IRQ2 are cleared on entry.
+// The timer's request stays until a write to 0x1403 acknowledges it, IRQ1's
+// until the VDC status is read; IRQ2 is cleared on entry.
 void TakeUnmaskedInterrupt();

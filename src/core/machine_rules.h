@@ -22,7 +22,7 @@
 //       455 clocks a line at the CPU's speed; the timer counts the clocks run
 //       (RunTimer); requests are taken by the chip's priority while the mask
 //       holds them back (TakeUnmaskedInterrupt), entered as the chip does
-//       (EnterInterruptChip)
+//       (EnterInterruptChip); IRQ1 stays until the VDC status is read
 //   render_line_hardware (renderer.cpp), vdc_frame_line_hardware (vdc_hardware.cpp)
 //       the frame of 262 or 263 lines with the display window the vertical
 //       registers place; the table DMA at the start of the blank

@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"hw_interrupt_controller", true, {}, "", "",
                  {Is(0x00, 2), Is(0x01, 2), Is(0x02, 1), Is(0x03, 3), Is(0x10, 'V'), Is(0x11, 'T'),
                   Is(0x12, 'V')}},
+        // A handler that leaves the VDC status unread: entered again at once
+        // on the chip, at the next blank under the described rules.
+        ModeCase{"hw_irq1_held", false, {}, "", "", {Is(0x00, 1), Is(0x01, 1), Is(0x02, 1)}},
+        ModeCase{"hw_irq1_held", true, {}, "", "", {Is(0x00, 1), Is(0x01, 0), Is(0x02, 0)}},
         // Up and Run held: the pad is live from the start only under the
         // chip's rules; H makes it live only under the described ones.
         ModeCase{"hw_joypad", false, {}, "1:UP+,1:RETURN+", "", {Is(0x00, 0x4F), Is(0x01, 0x4F)}},

@@ -198,9 +198,9 @@ TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) 
     constexpr uint16_t Irq2 = 0xE600, Irq1 = 0xE700, Timer = 0xE800;
     const Case cases[] = {
         {IrqTimer | IrqVdc | IrqIrq2, 0, false, Timer, IrqTimer | IrqVdc | IrqIrq2},  // kept until acknowledged
-        {IrqVdc | IrqIrq2, 0, false, Irq1, IrqIrq2},
+        {IrqVdc | IrqIrq2, 0, false, Irq1, IrqVdc | IrqIrq2},  // IRQ1 kept until the status is read
         {IrqIrq2, 0, false, Irq2, 0},
-        {IrqTimer | IrqVdc, IrqTimer, false, Irq1, IrqTimer},  // masked: kept, passed over
+        {IrqTimer | IrqVdc, IrqTimer, false, Irq1, IrqTimer | IrqVdc},  // masked: kept, passed over
         {IrqVdc, IrqVdc, false, 0, IrqVdc},
         {IrqVdc, 0, true, 0, IrqVdc},
     };
