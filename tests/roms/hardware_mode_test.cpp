@@ -150,10 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"hw_cpu_timer_request", false, {}, "", "", {Is(0x00, 0), Is(0x01, 250)}},
         ModeCase{"hw_cpu_timer_request", true, {}, "", "", {Is(0x00, 171), Is(0x01, 171)}},
         // The high bytes of a frame's loop passes at the low and the high
-        // speed: a quarter on the chip (whether the frame has 241 or 262
-        // lines), one speed under the described rules.
+        // speed: on the chip 262 x 455 clocks hold some 8,500 passes of 14
+        // cycles at one clock each (0x21xx), a quarter of that at four
+        // (0x08xx); one speed under the described rules.
         ModeCase{"hw_cpu_speed", false, {}, "", "", {Is(0x01, 0x17), Is(0x03, 0x17)}},
-        ModeCase{"hw_cpu_speed", true, {}, "", "", {{0x01, 0x07, 0x08}, {0x03, 0x1E, 0x21}}},
+        ModeCase{"hw_cpu_speed", true, {}, "", "", {Is(0x01, 0x08), Is(0x03, 0x21)}},
         // The frame: the blank right after a 100-line window, so the compare
         // at the next line comes with it, and a read clears the status; the
         // raster counter through the blank; 262 and 263 lines; the VDC's
