@@ -95,8 +95,15 @@ reset:
     VDC_SET 0, SPRITE_BASE
     st0 #2
     tia table, VDC_DL, 128
-    VDC_SET 19, SAT_BASE
+    st0 #19                     ; through the port: the chip's table DMA
+    lda #<SAT_BASE
+    sta a:VDC_DL
+    lda #>SAT_BASE
+    sta a:VDC_DH
     VDC_SET 11, $0027           ; 320 pixels
+    VDC_SET 12, $0F02           ; the usual 240-line window
+    VDC_SET 13, $00EF
+    VDC_SET 14, $0004
     VDC_SET 5, $00C8            ; background, sprites, vertical-blank interrupt
 
     lda #$07

@@ -1,10 +1,13 @@
 // The interpreter on a cartridge-like loop: ROM reads and RAM writes through
-// the MPRs, zero page, the stack, ALU work, a subroutine and branches.
-// Reports emulated cycles and instructions per second. For host instructions
-// per emulated instruction run the fixed-length variant under callgrind:
+// the MPRs, zero page, the stack, ALU work, a subroutine and branches, under
+// the described rules (ExecuteLine) and the chip's (ExecuteLineHardware, at
+// the high speed). Reports emulated cycles and instructions per second. For
+// host instructions per emulated instruction run a fixed-length variant
+// under callgrind:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect="*RunBenchLines*"
-//            orbek-bench --benchmark_filter=ExecuteLine/iterations
-// and divide the collected instruction count by the "instructions" counter.
+//            orbek-bench --benchmark_filter='ExecuteLine/iterations'
+// (or 'ExecuteLineHardware/iterations') and divide the collected instruction
+// count by the "instructions" counter.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include "core/cartridge.h"
 #include "core/cpu.h"
 #include "core/interrupts.h"
+#include "core/machine_state.h"
 #include "core/memory_map.h"
 
 namespace {
@@ -67,8 +71,25 @@ void SetUpMachine() {
     machine.RunFlags = 0;
 }
 
+// Each set of rules: its interpreter, the cycles of a line, and what the
+// interpreter adds to the budget when it ends one (the scheduler does that
+// for the chip's).
+struct Described {
+    static void Execute() { ExecuteLine(); }
+    static constexpr int32_t Line = LineCycles;
+    static constexpr int32_t AddedAtLineEnd = LineCycles;
+    static constexpr int Lines = 241;  // one frame
+};
+struct Chip {
+    static void Execute() { ExecuteLineHardware(); }
+    static constexpr int32_t Line = LineClocks;
+    static constexpr int32_t AddedAtLineEnd = 0;
+    static constexpr int Lines = 262;
+};
+
 // Average cycles per instruction of the program, by single steps: a budget
 // of 1 ends every call after one instruction.
+template <typename R>
 double CyclesPerInstruction() {
     SetUpMachine();
     constexpr int Steps = 200000;
@@ -76,38 +97,45 @@ double CyclesPerInstruction() {
     for (int i = 0; i < Steps; ++i) {
         machine.cycleBudget = 1;
         machine.RunFlags = 0;
-        ExecuteLine();
-        cycles += 1 - (machine.cycleBudget - LineCycles);
+        R::Execute();
+        cycles += 1 - (machine.cycleBudget - R::AddedAtLineEnd);
     }
     return static_cast<double>(cycles) / Steps;
 }
 
+template <typename R>
 [[gnu::noinline]] void RunBenchLines(int lines) {
     for (int i = 0; i < lines; ++i) {
-        ExecuteLine();
+        R::Execute();
         machine.RunFlags = 0;
+        machine.cycleBudget += R::Line - R::AddedAtLineEnd;
     }
 }
 
-void BM_ExecuteLine(benchmark::State& state) {
-    const double cyclesPerInstruction = CyclesPerInstruction();
+template <typename R>
+void RunBenchmark(benchmark::State& state) {
+    cpuClockShift = cpuClockShiftNext = 0;  // the chip's high speed
+    const double cyclesPerInstruction = CyclesPerInstruction<R>();
     SetUpMachine();
-    constexpr int LinesPerIteration = 241;  // one frame
     int64_t lines = 0;
     for (auto _ : state) {
-        RunBenchLines(LinesPerIteration);
-        lines += LinesPerIteration;
+        RunBenchLines<R>(R::Lines);
+        lines += R::Lines;
     }
     if (machine.RunFlags != 0 || machine.PC < ResetAddress || machine.PC > SubroutineAddress + 4)
         state.SkipWithError("the program left its loop");
-    const double cycles = static_cast<double>(lines) * LineCycles;
+    const double cycles = static_cast<double>(lines) * R::Line;
     state.counters["cycles/s"] = benchmark::Counter(cycles, benchmark::Counter::kIsRate);
     state.counters["instructions/s"] =
         benchmark::Counter(cycles / cyclesPerInstruction, benchmark::Counter::kIsRate);
     state.counters["instructions"] = benchmark::Counter(cycles / cyclesPerInstruction);
     state.counters["cycles/instruction"] = cyclesPerInstruction;
 }
+void BM_ExecuteLine(benchmark::State& state) { RunBenchmark<Described>(state); }
+void BM_ExecuteLineHardware(benchmark::State& state) { RunBenchmark<Chip>(state); }
 BENCHMARK(BM_ExecuteLine);
 BENCHMARK(BM_ExecuteLine)->Iterations(50);
+BENCHMARK(BM_ExecuteLineHardware);
+BENCHMARK(BM_ExecuteLineHardware)->Iterations(50);
 
 }  // namespace

@@ -11,10 +11,16 @@
 #include "core/cpu_core.h"
 #include "core/interrupts.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 namespace {
 
-enum class Step { Up, Down, Stay, Alternate };
+using DescribedStep = CpuCore<Fetch::Step, Rules::Described>;
+using ChipStep = CpuCore<Fetch::Step, Rules::Chip>;
+
+// Pair: base, base + 1, base, base + 1, ... (the chip's alternation);
+// Alternate: base, base ^ 1, ... (the described one).
+enum class Step { Up, Down, Stay, Alternate, Pair };
 
 template <Step step>
 CPU_INLINE uint16_t Advance(uint16_t address) {
@@ -23,6 +29,17 @@ CPU_INLINE uint16_t Advance(uint16_t address) {
     case Step::Down: return static_cast<uint16_t>(address - 1);
     case Step::Stay: return address;
     case Step::Alternate: return address ^ 1;
+    case Step::Pair: return address;
+    }
+}
+
+template <Step step>
+CPU_INLINE uint16_t At(uint16_t base, uint32_t i) {
+    switch (step) {
+    case Step::Up: return static_cast<uint16_t>(base + i);
+    case Step::Down: return static_cast<uint16_t>(base - i);
+    case Step::Pair: return static_cast<uint16_t>(base + (i & 1));
+    default: return base;
     }
 }
 
@@ -34,7 +51,7 @@ CPU_INLINE uint16_t Advance(uint16_t address) {
 // length of 0 moves nothing.
 template <Step sourceStep, Step destinationStep>
 [[gnu::noinline]] void BlockMove() {
-    CpuCore<Fetch::Step> c;
+    DescribedStep c;
     c.Load();
     uint16_t source = c.Operand16();
     uint16_t destination = c.Operand16();
@@ -47,10 +64,25 @@ template <Step sourceStep, Step destinationStep>
     c.Store();
 }
 
+// The chip's: a length of 0 moves 65536 bytes, and each byte costs its cycles.
+template <Step sourceStep, Step destinationStep>
+[[gnu::noinline]] void BlockMoveChip() {
+    ChipStep c;
+    c.Load();
+    const uint16_t source = c.Operand16();
+    const uint16_t destination = c.Operand16();
+    const uint16_t field = c.Operand16();
+    const uint32_t length = field == 0 ? 0x10000 : field;
+    for (uint32_t i = 0; i < length; ++i)
+        WriteMemory(At<destinationStep>(destination, i), ReadMemory(At<sourceStep>(source, i)));
+    c.budget -= static_cast<int32_t>(length) * BlockMoveByteCost;
+    c.Store();
+}
+
 // SET: the next opcode, if it is ORA, AND, EOR or ADC in one of four modes,
 // works on the zero-page byte at X in place of A.
 [[gnu::noinline]] void SetPrefix() {
-    CpuCore<Fetch::Step> c;
+    DescribedStep c;
     c.Load();
     const uint8_t opcode = c.Operand();
     c.budget -= cycleTable[opcode];
@@ -80,47 +112,141 @@ template <Step sourceStep, Step destinationStep>
     c.Store();
 }
 
-template <Fetch F>
-CPU_INLINE void Tam(CpuCore<F>& c) {
+// ORA, AND, EOR and ADC in each of their nine addressing modes.
+constexpr bool IsTModeAlu(uint8_t opcode) {
+    switch (opcode & 0x9F) {
+    case 0x01: case 0x05: case 0x09: case 0x0D: case 0x11: case 0x12: case 0x15: case 0x19:
+    case 0x1D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The chip's T mode: one of those instructions, begun with T set, works on
+// the zero-page byte at X in place of A, at three cycles more.
+[[gnu::noinline]] void TModeInstruction() {
+    ChipStep c;
+    c.Load();
+    const uint8_t opcode = c.Inline();
+    c.budget -= chipCycleTable[opcode] + TModeCost;
+    uint8_t v;
+    switch (opcode & 0x1F) {
+    case 0x01: v = ReadMemory(c.IndX()); break;
+    case 0x05: v = c.ZpRead(c.Zp()); break;
+    case 0x09: v = c.Inline(); break;
+    case 0x0D: v = ReadMemory(c.Abs()); break;
+    case 0x11: v = ReadMemory(c.IndY()); break;
+    case 0x12: v = ReadMemory(c.Ind()); break;
+    case 0x15: v = c.ZpRead(c.ZpX()); break;
+    case 0x19: v = ReadMemory(c.AbsY()); break;
+    default: v = ReadMemory(c.AbsX()); break;  // 0x1D
+    }
+    uint8_t t = c.ZpRead(c.x);
+    switch (opcode >> 5) {
+    case 0: c.Ora(t, v); break;
+    case 1: c.And(t, v); break;
+    case 2: c.Eor(t, v); break;
+    default: c.Adc(t, v); break;
+    }
+    c.ZpWrite(c.x, t);
+    c.Store();
+}
+
+template <Fetch F, Rules R>
+CPU_INLINE void Tam(CpuCore<F, R>& c) {
     const uint8_t mask = c.Inline();
     for (int k = 0; k < 8; ++k)
         if (mask & (1 << k))
             machine.mpr[k] = c.a;
+    if constexpr (R == Rules::Chip) {
+        tmaLatch = c.a;
+        MapZeroPage();
+    }
     c.Sync(c.Pc());  // the code segment may have moved
 }
 
-// Several bits: the highest selected MPR wins; none: 0.
-template <Fetch F>
-CPU_INLINE void Tma(CpuCore<F>& c) {
+// Described: the highest selected MPR wins; none: 0. The chip ORs the
+// selected MPRs; with none it reads its latch.
+template <Fetch F, Rules R>
+CPU_INLINE void Tma(CpuCore<F, R>& c) {
     const uint8_t mask = c.Inline();
-    c.a = 0;
-    for (int k = 0; k < 8; ++k)
-        if (mask & (1 << k))
-            c.a = machine.mpr[k];
+    if constexpr (R == Rules::Chip) {
+        if (mask != 0) {
+            uint8_t v = 0;
+            for (int k = 0; k < 8; ++k)
+                if (mask & (1 << k))
+                    v |= machine.mpr[k];
+            tmaLatch = v;
+        }
+        c.a = tmaLatch;
+    } else {
+        c.a = 0;
+        for (int k = 0; k < 8; ++k)
+            if (mask & (1 << k))
+                c.a = machine.mpr[k];
+    }
 }
 
-template <Fetch F>
-CPU_INLINE void Brk(CpuCore<F>& c) {
+// Described: stacks the address after the opcode, vector from the
+// cartridge's first page. The chip skips the byte after BRK and reads the
+// vector through MPR7.
+template <Fetch F, Rules R>
+CPU_INLINE void Brk(CpuCore<F, R>& c) {
+    if constexpr (R == Rules::Chip)
+        ++c.pos;
     c.PushPc();
     c.PushP(FlagB);
     c.p = static_cast<uint8_t>((c.p & ~FlagD) | FlagI);
-    c.Jump(VectorWord(VectorIrq2));
+    if constexpr (R == Rules::Chip) {
+        const uint8_t lo = c.Read(0xE000 | VectorIrq2);
+        c.Jump(static_cast<uint16_t>(lo | c.Read(0xE000 | (VectorIrq2 + 1)) << 8));
+    } else {
+        c.Jump(VectorWord(VectorIrq2));
+    }
 }
 
 // The opcode stays under PC so the stop message names it; the closed window
 // sends the next fetch to the resync, which sees the flag.
-template <Fetch F>
-CPU_INLINE void Stop(CpuCore<F>& c, uint16_t flag) {
+template <Fetch F, Rules R>
+CPU_INLINE void Stop(CpuCore<F, R>& c, uint16_t flag) {
     machine.RunFlags |= flag;
     --c.pos;
     c.windowEnd = 0;
     c.Clamp();
 }
 
-template <Fetch F>
+// The chip's: ends the pass after this instruction, which closes the window
+// behind it as a stop does, so the scheduler sees what changed.
+template <Fetch F, Rules R>
+CPU_INLINE void EndPass(CpuCore<F, R>& c) {
+    machine.RunFlags |= RunFlagPassEnd;
+    c.windowEnd = 0;
+    c.Clamp();
+}
+
+// After I may have cleared: a request waiting and let through ends the pass,
+// so it is entered before the next instruction.
+template <Fetch F, Rules R>
+CPU_INLINE void CheckRequests(CpuCore<F, R>& c) {
+    if (!(c.p & FlagI) && (machine.irqPending & ~machine.irqDisable & 0x07))
+        EndPass(c);
+}
+
+template <Fetch F, Rules R>
+CPU_INLINE void SetSpeed(CpuCore<F, R>& c, int shift) {
+    cpuClockShiftNext = shift;
+    if (shift != cpuClockShift)
+        EndPass(c);
+}
+
+template <Fetch F, Rules R>
 void Run();
 
-[[gnu::noinline]] void StepInstruction() { Run<Fetch::Step>(); }
+template <Rules R>
+[[gnu::noinline]] void StepInstruction() {
+    Run<Fetch::Step, R>();
+}
 
 }  // namespace
 
@@ -128,31 +254,36 @@ void Run();
 #define RMW_ZP(mode, op)                   \
     {                                      \
         const uint32_t o = c.mode();       \
-        ramBlock[o] = c.op(ramBlock[o]);   \
+        c.ZpWrite(o, c.op(c.ZpRead(o)));   \
     }
 #define RMW_MEM(mode, op)                  \
     {                                      \
         const uint16_t ad = c.mode();      \
         c.Write(ad, c.op(c.Read(ad)));     \
     }
-#define BIT_ZP(bit, set)                                                  \
-    {                                                                     \
-        const uint32_t o = c.Zp();                                        \
-        ramBlock[o] = set ? (ramBlock[o] | 1u << bit) : (ramBlock[o] & ~(1u << bit)); \
+#define BIT_ZP(bit, set)                                                        \
+    {                                                                           \
+        const uint32_t o = c.Zp();                                              \
+        const uint8_t m = c.ZpRead(o);                                          \
+        c.ZpWrite(o, static_cast<uint8_t>(set ? (m | 1u << bit) : (m & ~(1u << bit)))); \
     }
 #define BRANCH_ZP(bit, set)                                    \
     {                                                          \
-        const uint8_t v = ramBlock[c.Zp()];                    \
+        const uint8_t v = c.ZpRead(c.Zp());                    \
         c.Branch(((v >> bit) & 1) == set);                     \
     }
 
 // The three stores into the video controller, between Store and Load like
-// every call.
+// every call; under the chip's rules they reach the chip-rule ports, as the
+// I/O decoder's writes do.
 #define VIDEO_STORE(port)                  \
     {                                      \
         const uint8_t v = c.Inline();      \
         c.Store();                         \
-        port(v);                           \
+        if constexpr (Chip)                \
+            port##_hardware(v);            \
+        else                               \
+            port(v);                       \
         c.Load();                          \
     }
 
@@ -160,7 +291,7 @@ void Run();
 // its table cost.
 #define OP(n)                   \
     op_##n : c.pos = 1;         \
-    c.budget -= cycleTable[n];
+    c.budget -= Chip ? chipCycleTable[n] : cycleTable[n];
 
 // End of every handler. In the line loop: the budget test, which stands for
 // the line and the window tests (see CpuCore::budget), and the next dispatch.
@@ -175,26 +306,55 @@ void Run();
         goto spent;                            \
     goto* handlers[c.Opcode()];
 
+// Where an instruction may start with T set (after SET, PLP or RTI, and
+// wherever the loop is entered or resumed) the chip's rules look at T first.
+#define DISPATCH                               \
+    if constexpr (Chip)                        \
+        if (c.p & FlagT) [[unlikely]]          \
+            goto tMode;                        \
+    goto* handlers[c.Opcode()];
+#define NEXT_T                                 \
+    if constexpr (F == Fetch::Step)            \
+        goto leave;                            \
+    c.Advance();                               \
+    if (c.budget < 0) [[unlikely]]             \
+        goto spent;                            \
+    DISPATCH
+
+// Opcodes the described rules stop on; the chip runs them as no-ops.
+#define UNDEFINED                              \
+    if constexpr (!Chip)                       \
+        Stop(c, RunFlagIllegal);
+
 #define ROW(h)                                                                              \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5,           \
         &&op_##h##6, &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B,       \
         &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
 
-void ExecuteLine() { Run<Fetch::Window>(); }
+void ExecuteLine() { Run<Fetch::Window, Rules::Described>(); }
+void ExecuteLineHardware() { Run<Fetch::Window, Rules::Chip>(); }
 
 namespace {
 
-template <Fetch F>
+template <Fetch F, Rules R>
 void Run() {
+    constexpr bool Chip = R == Rules::Chip;
     static void* const handlers[256] = {
         ROW(0x0), ROW(0x1), ROW(0x2), ROW(0x3), ROW(0x4), ROW(0x5), ROW(0x6), ROW(0x7),
         ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
     };
 
-    CpuCore<F> c;
+    CpuCore<F, R> c;
     c.Load();
-    if (F == Fetch::Step || c.windowEnd != 0) [[likely]]
-        goto* handlers[c.Opcode()];
+    if constexpr (Chip) {
+        MapZeroPage();
+        // A block move can spend more than a line: the lines it covers run nothing.
+        if (F == Fetch::Window && c.budget + c.held < 0)
+            goto lineDone;
+    }
+    if (F == Fetch::Step || c.windowEnd != 0) [[likely]] {
+        DISPATCH
+    }
     goto step;
 
     // clang-format off
@@ -203,10 +363,10 @@ void Run() {
     OP(0x02) { const uint8_t t = c.x; c.x = c.y; c.y = t; } NEXT
     OP(0x03) VIDEO_STORE(vdc_select); NEXT
     OP(0x04) RMW_ZP(Zp, Tsb) NEXT
-    OP(0x05) c.Ora(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x05) c.Ora(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0x06) RMW_ZP(Zp, Asl) NEXT
     OP(0x07) BIT_ZP(0, false) NEXT
-    OP(0x08) c.PushP(0); NEXT
+    OP(0x08) c.PushP(Chip ? FlagB : 0); NEXT
     OP(0x09) c.Ora(c.a, c.Inline()); NEXT
     OP(0x0A) c.a = c.Asl(c.a); NEXT
     OP(0x0B) Stop(c, RunFlagTrap); NEXT
@@ -220,13 +380,13 @@ void Run() {
     OP(0x12) c.Ora(c.a, c.Read(c.Ind())); NEXT
     OP(0x13) VIDEO_STORE(vdc_write_low); NEXT
     OP(0x14) RMW_ZP(Zp, Trb) NEXT
-    OP(0x15) c.Ora(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x15) c.Ora(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0x16) RMW_ZP(ZpX, Asl) NEXT
     OP(0x17) BIT_ZP(1, false) NEXT
     OP(0x18) c.p &= ~FlagC; NEXT
     OP(0x19) c.Ora(c.a, c.Read(c.AbsY())); NEXT
     OP(0x1A) c.a = c.Inc(c.a); NEXT
-    OP(0x1B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x1B) UNDEFINED NEXT
     OP(0x1C) RMW_MEM(Abs, Trb) NEXT
     OP(0x1D) c.Ora(c.a, c.Read(c.AbsX())); NEXT
     OP(0x1E) RMW_MEM(AbsX, Asl) NEXT
@@ -242,14 +402,21 @@ void Run() {
     OP(0x21) c.And(c.a, c.Read(c.IndX())); NEXT
     OP(0x22) { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT
     OP(0x23) VIDEO_STORE(vdc_write_high); NEXT
-    OP(0x24) c.Bit(ramBlock[c.Zp()]); NEXT
-    OP(0x25) c.And(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x24) c.Bit(c.ZpRead(c.Zp())); NEXT
+    OP(0x25) c.And(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0x26) RMW_ZP(Zp, Rol) NEXT
     OP(0x27) BIT_ZP(2, false) NEXT
-    OP(0x28) c.SetP(c.Pull()); NEXT
+    OP(0x28)
+        if constexpr (Chip) {
+            c.SetP(c.Pull() & ~FlagB);
+            CheckRequests(c);
+            NEXT_T
+        }
+        c.SetP(c.Pull());
+        NEXT
     OP(0x29) c.And(c.a, c.Inline()); NEXT
     OP(0x2A) c.a = c.Rol(c.a); NEXT
-    OP(0x2B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x2B) UNDEFINED NEXT
     OP(0x2C) c.Bit(c.Read(c.Abs())); NEXT
     OP(0x2D) c.And(c.a, c.Read(c.Abs())); NEXT
     OP(0x2E) RMW_MEM(Abs, Rol) NEXT
@@ -258,32 +425,42 @@ void Run() {
     OP(0x30) c.Branch(c.Negative()); NEXT
     OP(0x31) c.And(c.a, c.Read(c.IndY())); NEXT
     OP(0x32) c.And(c.a, c.Read(c.Ind())); NEXT
-    OP(0x33) Stop(c, RunFlagIllegal); NEXT
-    OP(0x34) c.Bit(ramBlock[c.ZpX()]); NEXT
-    OP(0x35) c.And(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x33) UNDEFINED NEXT
+    OP(0x34) c.Bit(c.ZpRead(c.ZpX())); NEXT
+    OP(0x35) c.And(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0x36) RMW_ZP(ZpX, Rol) NEXT
     OP(0x37) BIT_ZP(3, false) NEXT
     OP(0x38) c.p |= FlagC; NEXT
     OP(0x39) c.And(c.a, c.Read(c.AbsY())); NEXT
     OP(0x3A) c.a = c.Dec(c.a); NEXT
-    OP(0x3B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x3B) UNDEFINED NEXT
     OP(0x3C) c.Bit(c.Read(c.AbsX())); NEXT
     OP(0x3D) c.And(c.a, c.Read(c.AbsX())); NEXT
     OP(0x3E) RMW_MEM(AbsX, Rol) NEXT
     OP(0x3F) BRANCH_ZP(3, 0) NEXT
 
-    OP(0x40) c.SetP(c.Pull() & ~FlagT); c.JumpAfter(c.PullWord()); NEXT
+    OP(0x40)
+        if constexpr (Chip) {
+            // The chip returns to the stacked address itself and keeps T.
+            c.SetP(c.Pull() & ~FlagB);
+            c.Jump(c.PullWord());
+            CheckRequests(c);
+            NEXT_T
+        }
+        c.SetP(c.Pull() & ~FlagT);
+        c.JumpAfter(c.PullWord());
+        NEXT
     OP(0x41) c.Eor(c.a, c.Read(c.IndX())); NEXT
     OP(0x42) { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
     OP(0x43) Tma(c); NEXT
     OP(0x44) c.PushPc(); c.Branch(true); NEXT
-    OP(0x45) c.Eor(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x45) c.Eor(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0x46) RMW_ZP(Zp, Lsr) NEXT
     OP(0x47) BIT_ZP(4, false) NEXT
     OP(0x48) c.Push(c.a); NEXT
     OP(0x49) c.Eor(c.a, c.Inline()); NEXT
     OP(0x4A) c.a = c.Lsr(c.a); NEXT
-    OP(0x4B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x4B) UNDEFINED NEXT
     OP(0x4C) c.Jump(c.Abs()); NEXT
     OP(0x4D) c.Eor(c.a, c.Read(c.Abs())); NEXT
     OP(0x4E) RMW_MEM(Abs, Lsr) NEXT
@@ -293,15 +470,15 @@ void Run() {
     OP(0x51) c.Eor(c.a, c.Read(c.IndY())); NEXT
     OP(0x52) c.Eor(c.a, c.Read(c.Ind())); NEXT
     OP(0x53) Tam(c); NEXT
-    OP(0x54) NEXT
-    OP(0x55) c.Eor(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x54) if constexpr (Chip) SetSpeed(c, LowSpeedShift); NEXT
+    OP(0x55) c.Eor(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0x56) RMW_ZP(ZpX, Lsr) NEXT
     OP(0x57) BIT_ZP(5, false) NEXT
-    OP(0x58) c.p &= ~FlagI; NEXT
+    OP(0x58) c.p &= ~FlagI; if constexpr (Chip) CheckRequests(c); NEXT
     OP(0x59) c.Eor(c.a, c.Read(c.AbsY())); NEXT
     OP(0x5A) c.Push(c.y); NEXT
-    OP(0x5B) Stop(c, RunFlagIllegal); NEXT
-    OP(0x5C) Stop(c, RunFlagIllegal); NEXT
+    OP(0x5B) UNDEFINED NEXT
+    OP(0x5C) UNDEFINED NEXT
     OP(0x5D) c.Eor(c.a, c.Read(c.AbsX())); NEXT
     OP(0x5E) RMW_MEM(AbsX, Lsr) NEXT
     OP(0x5F) BRANCH_ZP(5, 0) NEXT
@@ -309,15 +486,15 @@ void Run() {
     OP(0x60) c.JumpAfter(c.PullWord()); NEXT
     OP(0x61) c.Adc(c.a, c.Read(c.IndX())); NEXT
     OP(0x62) c.a = 0; NEXT
-    OP(0x63) Stop(c, RunFlagIllegal); NEXT
-    OP(0x64) ramBlock[c.Zp()] = 0; NEXT
-    OP(0x65) c.Adc(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0x63) UNDEFINED NEXT
+    OP(0x64) c.ZpWrite(c.Zp(), 0); NEXT
+    OP(0x65) c.Adc(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0x66) RMW_ZP(Zp, Ror) NEXT
     OP(0x67) BIT_ZP(6, false) NEXT
     OP(0x68) c.Nz(c.a = c.Pull()); NEXT
     OP(0x69) c.Adc(c.a, c.Inline()); NEXT
     OP(0x6A) c.a = c.Ror(c.a); NEXT
-    OP(0x6B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x6B) UNDEFINED NEXT
     OP(0x6C) {
         // The pointer's high byte is at pointer + 1, carrying into the next page.
         const uint16_t pointer = c.Abs();
@@ -331,15 +508,22 @@ void Run() {
     OP(0x70) c.Branch(c.p & FlagV); NEXT
     OP(0x71) c.Adc(c.a, c.Read(c.IndY())); NEXT
     OP(0x72) c.Adc(c.a, c.Read(c.Ind())); NEXT
-    OP(0x73) c.Store(); BlockMove<Step::Up, Step::Up>(); c.Load(); NEXT
-    OP(0x74) ramBlock[c.ZpX()] = 0; NEXT
-    OP(0x75) c.Adc(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0x73)
+        c.Store();
+        if constexpr (Chip)
+            BlockMoveChip<Step::Up, Step::Up>();
+        else
+            BlockMove<Step::Up, Step::Up>();
+        c.Load();
+        NEXT
+    OP(0x74) c.ZpWrite(c.ZpX(), 0); NEXT
+    OP(0x75) c.Adc(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0x76) RMW_ZP(ZpX, Ror) NEXT
     OP(0x77) BIT_ZP(7, false) NEXT
     OP(0x78) c.p |= FlagI; NEXT
     OP(0x79) c.Adc(c.a, c.Read(c.AbsY())); NEXT
     OP(0x7A) c.Nz(c.y = c.Pull()); NEXT
-    OP(0x7B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x7B) UNDEFINED NEXT
     OP(0x7C) {
         const uint16_t pointer = c.AbsX();
         const uint8_t lo = c.Read(pointer);
@@ -352,15 +536,15 @@ void Run() {
     OP(0x80) c.Branch(true); NEXT
     OP(0x81) c.Write(c.IndX(), c.a); NEXT
     OP(0x82) c.x = 0; NEXT
-    OP(0x83) { const uint8_t mask = c.Inline(); const uint8_t m = ramBlock[c.Zp()]; c.Tst(mask, m, m); } NEXT
-    OP(0x84) ramBlock[c.Zp()] = c.y; NEXT
-    OP(0x85) ramBlock[c.Zp()] = c.a; NEXT
-    OP(0x86) ramBlock[c.Zp()] = c.x; NEXT
+    OP(0x83) { const uint8_t mask = c.Inline(); const uint8_t m = c.ZpRead(c.Zp()); c.Tst(mask, m, m); } NEXT
+    OP(0x84) c.ZpWrite(c.Zp(), c.y); NEXT
+    OP(0x85) c.ZpWrite(c.Zp(), c.a); NEXT
+    OP(0x86) c.ZpWrite(c.Zp(), c.x); NEXT
     OP(0x87) BIT_ZP(0, true) NEXT
     OP(0x88) c.Nz(--c.y); NEXT
     OP(0x89) c.Bit(c.Inline()); NEXT
     OP(0x8A) c.Nz(c.a = c.x); NEXT
-    OP(0x8B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x8B) UNDEFINED NEXT
     OP(0x8C) c.Write(c.Abs(), c.y); NEXT
     OP(0x8D) c.Write(c.Abs(), c.a); NEXT
     OP(0x8E) c.Write(c.Abs(), c.x); NEXT
@@ -376,14 +560,14 @@ void Run() {
         const uint8_t forZ = c.Read(ad);
         c.Tst(mask, forZ, c.Read(ad));
     } NEXT
-    OP(0x94) ramBlock[c.ZpX()] = c.y; NEXT
-    OP(0x95) ramBlock[c.ZpX()] = c.a; NEXT
-    OP(0x96) ramBlock[c.ZpY()] = c.x; NEXT
+    OP(0x94) c.ZpWrite(c.ZpX(), c.y); NEXT
+    OP(0x95) c.ZpWrite(c.ZpX(), c.a); NEXT
+    OP(0x96) c.ZpWrite(c.ZpY(), c.x); NEXT
     OP(0x97) BIT_ZP(1, true) NEXT
     OP(0x98) c.Nz(c.a = c.y); NEXT
     OP(0x99) c.Write(c.AbsY(), c.a); NEXT
     OP(0x9A) c.s = c.x; NEXT
-    OP(0x9B) Stop(c, RunFlagIllegal); NEXT
+    OP(0x9B) UNDEFINED NEXT
     OP(0x9C) c.Write(c.Abs(), 0); NEXT
     OP(0x9D) c.Write(c.AbsX(), c.a); NEXT
     OP(0x9E) c.Write(c.AbsX(), 0); NEXT
@@ -392,15 +576,15 @@ void Run() {
     OP(0xA0) c.Nz(c.y = c.Inline()); NEXT
     OP(0xA1) c.Nz(c.a = c.Read(c.IndX())); NEXT
     OP(0xA2) c.Nz(c.x = c.Inline()); NEXT
-    OP(0xA3) { const uint8_t mask = c.Inline(); const uint8_t m = ramBlock[c.ZpX()]; c.Tst(mask, m, m); } NEXT
-    OP(0xA4) c.Nz(c.y = ramBlock[c.Zp()]); NEXT
-    OP(0xA5) c.Nz(c.a = ramBlock[c.Zp()]); NEXT
-    OP(0xA6) c.Nz(c.x = ramBlock[c.Zp()]); NEXT
+    OP(0xA3) { const uint8_t mask = c.Inline(); const uint8_t m = c.ZpRead(c.ZpX()); c.Tst(mask, m, m); } NEXT
+    OP(0xA4) c.Nz(c.y = c.ZpRead(c.Zp())); NEXT
+    OP(0xA5) c.Nz(c.a = c.ZpRead(c.Zp())); NEXT
+    OP(0xA6) c.Nz(c.x = c.ZpRead(c.Zp())); NEXT
     OP(0xA7) BIT_ZP(2, true) NEXT
     OP(0xA8) c.Nz(c.y = c.a); NEXT
     OP(0xA9) c.Nz(c.a = c.Inline()); NEXT
     OP(0xAA) c.Nz(c.x = c.a); NEXT
-    OP(0xAB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xAB) UNDEFINED NEXT
     OP(0xAC) c.Nz(c.y = c.Read(c.Abs())); NEXT
     OP(0xAD) c.Nz(c.a = c.Read(c.Abs())); NEXT
     OP(0xAE) c.Nz(c.x = c.Read(c.Abs())); NEXT
@@ -415,14 +599,14 @@ void Run() {
         const uint8_t forZ = c.Read(ad);
         c.Tst(mask, forZ, c.Read(ad));
     } NEXT
-    OP(0xB4) c.Nz(c.y = ramBlock[c.ZpX()]); NEXT
-    OP(0xB5) c.Nz(c.a = ramBlock[c.ZpX()]); NEXT
-    OP(0xB6) c.Nz(c.x = ramBlock[c.ZpY()]); NEXT
+    OP(0xB4) c.Nz(c.y = c.ZpRead(c.ZpX())); NEXT
+    OP(0xB5) c.Nz(c.a = c.ZpRead(c.ZpX())); NEXT
+    OP(0xB6) c.Nz(c.x = c.ZpRead(c.ZpY())); NEXT
     OP(0xB7) BIT_ZP(3, true) NEXT
     OP(0xB8) c.p &= ~FlagV; NEXT
     OP(0xB9) c.Nz(c.a = c.Read(c.AbsY())); NEXT
     OP(0xBA) c.Nz(c.x = c.s); NEXT
-    OP(0xBB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xBB) UNDEFINED NEXT
     OP(0xBC) c.Nz(c.y = c.Read(c.AbsX())); NEXT
     OP(0xBD) c.Nz(c.a = c.Read(c.AbsX())); NEXT
     OP(0xBE) c.Nz(c.x = c.Read(c.AbsY())); NEXT
@@ -431,15 +615,22 @@ void Run() {
     OP(0xC0) c.Cmp(c.y, c.Inline()); NEXT
     OP(0xC1) c.Cmp(c.a, c.Read(c.IndX())); NEXT
     OP(0xC2) c.y = 0; NEXT
-    OP(0xC3) c.Store(); BlockMove<Step::Down, Step::Down>(); c.Load(); NEXT
-    OP(0xC4) c.Cmp(c.y, ramBlock[c.Zp()]); NEXT
-    OP(0xC5) c.Cmp(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0xC3)
+        c.Store();
+        if constexpr (Chip)
+            BlockMoveChip<Step::Down, Step::Down>();
+        else
+            BlockMove<Step::Down, Step::Down>();
+        c.Load();
+        NEXT
+    OP(0xC4) c.Cmp(c.y, c.ZpRead(c.Zp())); NEXT
+    OP(0xC5) c.Cmp(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0xC6) RMW_ZP(Zp, Dec) NEXT
     OP(0xC7) BIT_ZP(4, true) NEXT
     OP(0xC8) c.Nz(++c.y); NEXT
     OP(0xC9) c.Cmp(c.a, c.Inline()); NEXT
     OP(0xCA) c.Nz(--c.x); NEXT
-    OP(0xCB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xCB) UNDEFINED NEXT
     OP(0xCC) c.Cmp(c.y, c.Read(c.Abs())); NEXT
     OP(0xCD) c.Cmp(c.a, c.Read(c.Abs())); NEXT
     OP(0xCE) RMW_MEM(Abs, Dec) NEXT
@@ -448,32 +639,46 @@ void Run() {
     OP(0xD0) c.Branch(!c.Zero()); NEXT
     OP(0xD1) c.Cmp(c.a, c.Read(c.IndY())); NEXT
     OP(0xD2) c.Cmp(c.a, c.Read(c.Ind())); NEXT
-    OP(0xD3) c.Store(); BlockMove<Step::Up, Step::Stay>(); c.Load(); NEXT
-    OP(0xD4) NEXT
-    OP(0xD5) c.Cmp(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0xD3)
+        c.Store();
+        if constexpr (Chip)
+            BlockMoveChip<Step::Up, Step::Stay>();
+        else
+            BlockMove<Step::Up, Step::Stay>();
+        c.Load();
+        NEXT
+    OP(0xD4) if constexpr (Chip) SetSpeed(c, 0); NEXT
+    OP(0xD5) c.Cmp(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0xD6) RMW_ZP(ZpX, Dec) NEXT
     OP(0xD7) BIT_ZP(5, true) NEXT
     OP(0xD8) c.p &= ~FlagD; NEXT
     OP(0xD9) c.Cmp(c.a, c.Read(c.AbsY())); NEXT
     OP(0xDA) c.Push(c.x); NEXT
-    OP(0xDB) Stop(c, RunFlagIllegal); NEXT
-    OP(0xDC) Stop(c, RunFlagIllegal); NEXT
+    OP(0xDB) UNDEFINED NEXT
+    OP(0xDC) UNDEFINED NEXT
     OP(0xDD) c.Cmp(c.a, c.Read(c.AbsX())); NEXT
     OP(0xDE) RMW_MEM(AbsX, Dec) NEXT
     OP(0xDF) BRANCH_ZP(5, 1) NEXT
 
     OP(0xE0) c.Cmp(c.x, c.Inline()); NEXT
     OP(0xE1) c.Sbc(c.a, c.Read(c.IndX())); NEXT
-    OP(0xE2) Stop(c, RunFlagIllegal); NEXT
-    OP(0xE3) c.Store(); BlockMove<Step::Up, Step::Alternate>(); c.Load(); NEXT
-    OP(0xE4) c.Cmp(c.x, ramBlock[c.Zp()]); NEXT
-    OP(0xE5) c.Sbc(c.a, ramBlock[c.Zp()]); NEXT
+    OP(0xE2) UNDEFINED NEXT
+    OP(0xE3)
+        c.Store();
+        if constexpr (Chip)
+            BlockMoveChip<Step::Up, Step::Pair>();
+        else
+            BlockMove<Step::Up, Step::Alternate>();
+        c.Load();
+        NEXT
+    OP(0xE4) c.Cmp(c.x, c.ZpRead(c.Zp())); NEXT
+    OP(0xE5) c.Sbc(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0xE6) RMW_ZP(Zp, Inc) NEXT
     OP(0xE7) BIT_ZP(6, true) NEXT
     OP(0xE8) c.Nz(++c.x); NEXT
     OP(0xE9) c.Sbc(c.a, c.Inline()); NEXT
     OP(0xEA) NEXT
-    OP(0xEB) Stop(c, RunFlagIllegal); NEXT
+    OP(0xEB) UNDEFINED NEXT
     OP(0xEC) c.Cmp(c.x, c.Read(c.Abs())); NEXT
     OP(0xED) c.Sbc(c.a, c.Read(c.Abs())); NEXT
     OP(0xEE) RMW_MEM(Abs, Inc) NEXT
@@ -482,16 +687,31 @@ void Run() {
     OP(0xF0) c.Branch(c.Zero()); NEXT
     OP(0xF1) c.Sbc(c.a, c.Read(c.IndY())); NEXT
     OP(0xF2) c.Sbc(c.a, c.Read(c.Ind())); NEXT
-    OP(0xF3) c.Store(); BlockMove<Step::Alternate, Step::Up>(); c.Load(); NEXT
-    OP(0xF4) c.Store(); SetPrefix(); c.Load(); NEXT
-    OP(0xF5) c.Sbc(c.a, ramBlock[c.ZpX()]); NEXT
+    OP(0xF3)
+        c.Store();
+        if constexpr (Chip)
+            BlockMoveChip<Step::Pair, Step::Up>();
+        else
+            BlockMove<Step::Alternate, Step::Up>();
+        c.Load();
+        NEXT
+    OP(0xF4)
+        if constexpr (Chip) {
+            c.p |= FlagT;
+            NEXT_T
+        }
+        c.Store();
+        SetPrefix();
+        c.Load();
+        NEXT
+    OP(0xF5) c.Sbc(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0xF6) RMW_ZP(ZpX, Inc) NEXT
     OP(0xF7) BIT_ZP(7, true) NEXT
     OP(0xF8) c.p |= FlagD; NEXT
     OP(0xF9) c.Sbc(c.a, c.Read(c.AbsY())); NEXT
     OP(0xFA) c.Nz(c.x = c.Pull()); NEXT
-    OP(0xFB) Stop(c, RunFlagIllegal); NEXT
-    OP(0xFC) Stop(c, RunFlagIllegal); NEXT
+    OP(0xFB) UNDEFINED NEXT
+    OP(0xFC) UNDEFINED NEXT
     OP(0xFD) c.Sbc(c.a, c.Read(c.AbsX())); NEXT
     OP(0xFE) RMW_MEM(AbsX, Inc) NEXT
     OP(0xFF) BRANCH_ZP(7, 1) NEXT
@@ -506,23 +726,42 @@ spent:
     if (c.ip >= c.windowEnd)
         goto resync;
     c.Clamp();
-    goto* handlers[c.Opcode()];
+    DISPATCH
 
 resync:
     if (machine.RunFlags != 0) [[unlikely]]
         goto leave;
     c.Sync(c.Pc());
-    if (c.windowEnd != 0) [[likely]]
-        goto* handlers[c.Opcode()];
+    if (c.windowEnd != 0) [[likely]] {
+        DISPATCH
+    }
 step:
     c.Store();
-    StepInstruction();
+    StepInstruction<R>();
     c.Load();
-    NEXT
+    NEXT_T
+
+[[maybe_unused]] tMode:
+    // Under the chip's rules: T was set as this instruction begins, and
+    // every instruction clears it.
+    if constexpr (Chip) {
+        c.p &= ~FlagT;
+        const uint8_t opcode = c.Opcode();
+        if (IsTModeAlu(opcode)) {
+            c.pos = 0;
+            c.Store();
+            TModeInstruction();
+            c.Load();
+            NEXT
+        }
+        goto* handlers[opcode];
+    }
 
 lineDone:
-    // The overshoot is carried into the next line.
-    c.budget += LineCycles;
+    // The overshoot is carried into the next line; under the chip's rules
+    // the scheduler adds the next line's cycles.
+    if constexpr (!Chip)
+        c.budget += LineCycles;
     machine.RunFlags |= RunFlagLineDone;
 leave:
     c.StoreInline();

@@ -13,6 +13,19 @@
 //   IsIllegalOpcode  the 21 opcodes that stop the run
 //   TrapOpcode    0x0B, which stops the run without a message
 //   ExecuteLine   runs one scanline's worth of instructions   (cpu.cpp)
+//
+// The chip's rules (-hw), the same interpreter instantiated a second time:
+//   Rules                  which set a handler follows
+//   chipCycleTable         the chip's base costs; a taken branch costs two more
+//   TModeCost, DecimalCost what T mode and decimal ADC/SBC add
+//   BlockMoveByteCost      each byte a block move transfers
+//   LowSpeedShift, cpuClockShift, cpuClockShiftNext   CSL/CSH: each cycle
+//                          costs 1 << shift clocks of the 7.16 MHz clock
+//   tmaLatch               what TMA with no bit set reads: the last byte TAM or TMA moved
+//   ExecuteLineHardware    as ExecuteLine; at the end of a line it adds nothing
+//                          (the scheduler does); a new speed (CSL, CSH) and a
+//                          request let through (CLI, PLP, RTI, the mask) end
+//                          the pass early with RunFlagPassEnd
 #pragma once
 
 #include <cstdint>
@@ -59,6 +72,41 @@ inline constexpr uint8_t cycleTable[256] = {
 };
 // clang-format on
 
+// The chip's: zero page, stack and vectors through the MPRs, T mode, the
+// undefined opcodes as no-ops. 0x0B stays the trap under both.
+enum class Rules { Described, Chip };
+
+// clang-format off
+inline constexpr uint8_t chipCycleTable[256] = {
+//  x0  x1  x2  x3  x4  x5  x6  x7  x8  x9  xA  xB  xC  xD  xE  xF
+     8,  7,  3,  4,  6,  4,  6,  7,  3,  2,  2,  2,  7,  5,  7,  6,  // 0x
+     2,  7,  7,  4,  6,  4,  6,  7,  2,  5,  2,  2,  7,  5,  7,  6,  // 1x
+     7,  7,  3,  4,  4,  4,  6,  7,  4,  2,  2,  2,  5,  5,  7,  6,  // 2x
+     2,  7,  7,  2,  4,  4,  6,  7,  2,  5,  2,  2,  5,  5,  7,  6,  // 3x
+     7,  7,  3,  4,  6,  4,  6,  7,  3,  2,  2,  2,  4,  5,  7,  6,  // 4x
+     2,  7,  7,  5,  3,  4,  6,  7,  2,  5,  3,  2,  2,  5,  7,  6,  // 5x
+     7,  7,  2,  2,  4,  4,  6,  7,  4,  2,  2,  2,  7,  5,  7,  6,  // 6x
+     2,  7,  7, 17,  4,  4,  6,  7,  2,  5,  4,  2,  7,  5,  7,  6,  // 7x
+     2,  7,  2,  7,  4,  4,  4,  7,  2,  2,  2,  2,  5,  5,  5,  6,  // 8x
+     2,  7,  7,  8,  4,  4,  4,  7,  2,  5,  2,  2,  5,  5,  5,  6,  // 9x
+     2,  7,  2,  7,  4,  4,  4,  7,  2,  2,  2,  2,  5,  5,  5,  6,  // Ax
+     2,  7,  7,  8,  4,  4,  4,  7,  2,  5,  2,  2,  5,  5,  5,  6,  // Bx
+     2,  7,  2, 17,  4,  4,  6,  7,  2,  2,  2,  2,  5,  5,  7,  6,  // Cx
+     2,  7,  7, 17,  3,  4,  6,  7,  2,  5,  3,  2,  2,  5,  7,  6,  // Dx
+     2,  7,  2, 17,  4,  4,  6,  7,  2,  2,  2,  2,  5,  5,  7,  6,  // Ex
+     2,  7,  7, 17,  2,  4,  6,  7,  2,  5,  4,  2,  2,  5,  7,  6,  // Fx
+};
+// clang-format on
+
+inline constexpr int32_t TModeCost = 3;
+inline constexpr int32_t DecimalCost = 1;
+inline constexpr int32_t BlockMoveByteCost = 6;
+
+inline constexpr int LowSpeedShift = 2;
+inline int cpuClockShift;
+inline int cpuClockShiftNext;
+inline uint8_t tmaLatch;
+
 inline constexpr uint8_t TrapOpcode = 0x0B;
 
 // Opcodes with no instruction: they stop the run with PC on the opcode.
@@ -74,3 +122,4 @@ inline constexpr bool IsIllegalOpcode(uint8_t opcode) {
 }
 
 void ExecuteLine();
+void ExecuteLineHardware();

@@ -4,7 +4,8 @@
 // live in host registers for the whole line.
 //
 //   Fetch            a code window for the line loop, or one step through the memory map
-//   CpuCore<F>       working copies of A, X, Y, S, P, PC and the line budget
+//   ZeroPage, zeroPage   the page MPR1 selects, for zero page and stack under the chip's rules
+//   CpuCore<F, R>    working copies of A, X, Y, S, P, PC and the line budget
 //   Load, Store      from and back into `machine`
 //   Clamp            the budget held down to the bytes left in the window
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
@@ -12,7 +13,8 @@
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
 //   Inline, Operand  operand bytes: through readBank, or through ReadMemory
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
-//   Push, Pull, PushWord, PullWord   the stack in RAM page 0
+//   ZpRead, ZpWrite  zero page: RAM page 0, or the page behind MPR1 (chip)
+//   Push, Pull, PushWord, PullWord   the stack in the same page
 //   Nz, P, SetP      N and Z as the last result, and the flag byte built from it
 //   Ora..Sbc, Cmp    the ALU, on A or on the SET target byte
 //   Asl..Ror, Tsb, Trb, Bit, Tst   shifts, bit tests and bit changes
@@ -64,8 +66,23 @@ inline constexpr int32_t BudgetCap = 512;
 // Where a closed window points, so a stray fetch would read zeros.
 inline constexpr uint8_t closedWindow[8] = {};
 
-template <Fetch F>
+// Under the chip's rules zero page and stack are the page MPR1 selects: its
+// read and write pages, refreshed where a line starts and where TAM runs.
+// A segment mapped to the I/O page gives the scratch page here.
+struct ZeroPage {
+    uint8_t* read;
+    uint8_t* write;
+};
+inline ZeroPage zeroPage;
+
+inline void MapZeroPage() {
+    zeroPage = {bankTables.readBank[machine.mpr[1]], bankTables.writeBank[machine.mpr[1]]};
+}
+
+template <Fetch F, Rules R>
 struct CpuCore {
+    static constexpr bool Chip = R == Rules::Chip;
+
     // PC is ip + pos: ip stays on the opcode while its handler runs, pos
     // counts the bytes fetched since, so operands are read at fixed offsets
     // and ip moves once per instruction. In a window ip is a pointer into the
@@ -283,14 +300,46 @@ struct CpuCore {
     }
 
     // ---- Effective addresses ---------------------------------------------
-    // Zero-page forms give RAM offsets; the index sum is not wrapped, so it
-    // can reach the stack area (up to 0x1FE, and 0x1FF for a pointer's high byte).
+    // Zero-page forms give offsets into the zero page. Under the described
+    // rules the index sum is not wrapped, so it can reach the stack area (up
+    // to 0x1FE, and 0x1FF for a pointer's high byte); the chip wraps both
+    // within the page.
+
+    CPU_INLINE static uint8_t ZpRead(uint32_t offset) {
+        if constexpr (Chip)
+            return zeroPage.read[offset];
+        else
+            return ramBlock[offset];
+    }
+    CPU_INLINE static void ZpWrite(uint32_t offset, uint8_t v) {
+        if constexpr (Chip)
+            zeroPage.write[offset] = v;
+        else
+            ramBlock[offset] = v;
+    }
 
     CPU_INLINE uint32_t Zp() { return Inline(); }
-    CPU_INLINE uint32_t ZpX() { return Inline() + uint32_t{x}; }
-    CPU_INLINE uint32_t ZpY() { return Inline() + uint32_t{y}; }
+    CPU_INLINE uint32_t ZpX() {
+        if constexpr (Chip)
+            return static_cast<uint8_t>(Inline() + x);
+        else
+            return Inline() + uint32_t{x};
+    }
+    CPU_INLINE uint32_t ZpY() {
+        if constexpr (Chip)
+            return static_cast<uint8_t>(Inline() + y);
+        else
+            return Inline() + uint32_t{y};
+    }
     CPU_INLINE static uint16_t Pointer(uint32_t offset) {
-        if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (Chip) {
+            if (std::endian::native == std::endian::little && offset != 0xFF) [[likely]] {
+                uint16_t v;
+                std::memcpy(&v, zeroPage.read + offset, 2);
+                return v;
+            }
+            return static_cast<uint16_t>(ZpRead(offset) | ZpRead((offset + 1) & 0xFF) << 8);
+        } else if constexpr (std::endian::native == std::endian::little) {
             uint16_t v;
             std::memcpy(&v, ramBlock + offset, 2);
             return v;
@@ -307,13 +356,26 @@ struct CpuCore {
 
     // ---- Stack -----------------------------------------------------------
 
-    CPU_INLINE void Push(uint8_t v) { ramBlock[0x100 + s--] = v; }
-    CPU_INLINE uint8_t Pull() { return ramBlock[0x100 + ++s]; }
+    CPU_INLINE void Push(uint8_t v) { ZpWrite(0x100 + s--, v); }
+    CPU_INLINE uint8_t Pull() { return ZpRead(0x100 + ++s); }
+    // The bytes at S + 1 and S + 2, and at S - 1 and S.
+    CPU_INLINE const uint8_t* StackAbove() const {
+        if constexpr (Chip)
+            return zeroPage.read + 0x101 + s;
+        else
+            return ramBlock + 0x101 + s;
+    }
+    CPU_INLINE uint8_t* StackBelow() const {
+        if constexpr (Chip)
+            return zeroPage.write + 0xFF + s;
+        else
+            return ramBlock + 0xFF + s;
+    }
     // Words on the stack: one 16-bit access unless S wraps inside it.
     CPU_INLINE uint16_t PullWord() {
         if (std::endian::native == std::endian::little && s < 0xFE) [[likely]] {
             uint16_t v;
-            std::memcpy(&v, ramBlock + 0x101 + s, 2);
+            std::memcpy(&v, StackAbove(), 2);
             s = static_cast<uint8_t>(s + 2);
             return v;
         }
@@ -322,7 +384,7 @@ struct CpuCore {
     }
     CPU_INLINE void PushWord(uint16_t v) {
         if (std::endian::native == std::endian::little && s != 0) [[likely]] {
-            std::memcpy(ramBlock + 0xFF + s, &v, 2);
+            std::memcpy(StackBelow(), &v, 2);
             s = static_cast<uint8_t>(s - 2);
             return;
         }
@@ -363,7 +425,10 @@ struct CpuCore {
 
     CPU_INLINE void Adc(uint8_t& t, uint8_t v) {
         if (p & FlagD) [[unlikely]] {
-            AdcDecimal(t, v);
+            if constexpr (Chip)
+                AdcDecimalChip(t, v);
+            else
+                AdcDecimal(t, v);
             return;
         }
         const uint32_t sum = t + v + (p & FlagC);
@@ -373,7 +438,10 @@ struct CpuCore {
     }
     CPU_INLINE void Sbc(uint8_t& t, uint8_t v) {
         if (p & FlagD) [[unlikely]] {
-            SbcDecimal(t, v);
+            if constexpr (Chip)
+                SbcDecimalChip(t, v);
+            else
+                SbcDecimal(t, v);
             return;
         }
         const int32_t diff = int32_t{t} - v - (1 - (p & FlagC));
@@ -413,6 +481,34 @@ struct CpuCore {
             high = static_cast<uint8_t>(high + 10);
         Carry(!borrow);
         t = static_cast<uint8_t>(high << 4 | (low & 0x0F));
+    }
+
+    // The chip's decimal mode: a digit above 9 is corrected by 6, N and Z
+    // come from the result, V stays, and it costs a cycle more.
+    void AdcDecimalChip(uint8_t& t, uint8_t v) {
+        uint32_t low = (t & 0x0Fu) + (v & 0x0Fu) + (p & FlagC);
+        if (low > 9)
+            low += 6;
+        uint32_t sum = (t & 0xF0u) + (v & 0xF0u) + (low > 0x0F ? 0x10 : 0) + (low & 0x0F);
+        if (sum > 0x9F)
+            sum += 0x60;
+        Carry(sum > 0xFF);
+        Nz(t = static_cast<uint8_t>(sum));
+        budget -= DecimalCost;
+    }
+    void SbcDecimalChip(uint8_t& t, uint8_t v) {
+        const int32_t borrow = 1 - (p & FlagC);
+        int32_t low = (t & 0x0F) - (v & 0x0F) - borrow;
+        int32_t high = (t >> 4) - (v >> 4);
+        if (low < 0) {
+            low -= 6;
+            --high;
+        }
+        if (high < 0)
+            high -= 6;
+        Carry(int32_t{t} - v - borrow >= 0);
+        Nz(t = static_cast<uint8_t>(high << 4 | (low & 0x0F)));
+        budget -= DecimalCost;
     }
 
     CPU_INLINE void Cmp(uint8_t r, uint8_t v) {
@@ -458,15 +554,16 @@ struct CpuCore {
         Nz(--v);
         return v;
     }
-    // N and V come from the written byte, Z from A AND the byte as read.
+    // Z from A AND the byte as read; N and V from the written byte, or on
+    // the chip from the byte as read.
     CPU_INLINE uint8_t Tsb(uint8_t v) {
         const uint8_t r = v | a;
-        Tst(a, v, r);
+        Tst(a, v, Chip ? v : r);
         return r;
     }
     CPU_INLINE uint8_t Trb(uint8_t v) {
         const uint8_t r = v & static_cast<uint8_t>(~a);
-        Tst(a, v, r);
+        Tst(a, v, Chip ? v : r);
         return r;
     }
     CPU_INLINE void Tst(uint8_t mask, uint8_t forZ, uint8_t forNv) {
@@ -477,11 +574,11 @@ struct CpuCore {
     // ---- Control flow ------------------------------------------------------
 
     // The offset byte is read only when the branch is taken, which costs one
-    // cycle more.
+    // cycle more (two on the chip).
     CPU_INLINE void Branch(bool taken) {
         if (taken) {
             const int8_t offset = static_cast<int8_t>(Operand());
-            --budget;
+            budget -= Chip ? 2 : 1;
             const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
             if constexpr (F == Fetch::Step) {
                 ip = at;

@@ -90,8 +90,12 @@ int RunEmulator(int argc, const char* const* argv) {
         SelectMachineRules(options.hardwareMode);
         if (options.startMode == 0) {
             RunMachine();
-            if (machine.RunFlags & RunFlagIllegal)
+            if (machine.RunFlags & RunFlagIllegal) {
                 std::printf("Illegal opcode at %4.4X\n", machine.PC);
+                // Only the described rules stop on an opcode: the chip runs every one.
+                std::fflush(stdout);
+                std::fprintf(stderr, "the real console runs this instruction: such programs run with -hw\n");
+            }
             if (machine.RunFlags & RunFlagStop) {
                 std::printf("%s at %4.4X\n", errorText, machine.PC);
                 // Every I/O error names an access the chip's decoder answers.

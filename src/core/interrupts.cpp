@@ -1,5 +1,7 @@
 #include "core/interrupts.h"
 
+#include <cstdint>
+
 #include "core/cpu_core.h"
 #include "core/machine_state.h"
 
@@ -74,21 +76,41 @@ void RunTimer(int32_t clocks) {
     }
 }
 
+int32_t TimerCyclesToRequest(int clockShift) {
+    if (!(machine.timerControl & 0x01))
+        return INT32_MAX;
+    const int32_t clocks = timerClocksLeft + machine.timerCounter * TimerPrescale;
+    return (clocks + (1 << clockShift) - 1) >> clockShift;
+}
+
 void AcknowledgeTimer() { machine.irqPending &= static_cast<uint8_t>(~IrqTimer); }
 
 void LatchInterrupt(uint8_t requests) { machine.irqPending |= requests; }
+
+inline constexpr int32_t InterruptEntryCycles = 8;
+
+void EnterInterruptChip(uint16_t vectorOffset) {
+    uint8_t* stack = bankTables.writeBank[machine.mpr[1]] + 0x100;
+    auto push = [stack](uint8_t v) { stack[machine.S--] = v; };
+    push(static_cast<uint8_t>(machine.PC >> 8));
+    push(static_cast<uint8_t>(machine.PC));
+    push(machine.P & static_cast<uint8_t>(~FlagB));
+    machine.P = static_cast<uint8_t>((machine.P & ~(FlagD | FlagT)) | FlagI);
+    const uint16_t vector = 0xE000 | vectorOffset;
+    machine.PC = static_cast<uint16_t>(ReadMemory(vector) | ReadMemory(vector + 1) << 8);
+    machine.cycleBudget -= InterruptEntryCycles;
+}
 
 void TakeUnmaskedInterrupt() {
     const uint8_t ready = machine.irqPending & static_cast<uint8_t>(~machine.irqDisable);
     if ((machine.P & FlagI) || ready == 0)
         return;
     if (ready & IrqTimer) {
-        EnterInterrupt(VectorTimer);
+        EnterInterruptChip(VectorTimer);
     } else if (ready & IrqVdc) {
-        EnterInterrupt(VectorIrq1);
-        machine.irqPending &= static_cast<uint8_t>(~IrqVdc);
+        EnterInterruptChip(VectorIrq1);
     } else if (ready & IrqIrq2) {
-        EnterInterrupt(VectorIrq2);
+        EnterInterruptChip(VectorIrq2);
         machine.irqPending &= static_cast<uint8_t>(~IrqIrq2);
     }
 }

@@ -17,8 +17,10 @@
 //   timerClocksLeft          CPU clocks until the timer's next step
 //   SetTimerControl          bit 0 starts (loading the counter) or stops the timer
 //   RunTimer                 counts the timer on by a number of CPU clocks
+//   TimerCyclesToRequest     CPU cycles until the timer's next request
 //   AcknowledgeTimer         what a write to 0x1403 does
 //   LatchInterrupt           raises requests whatever the mask
+//   EnterInterruptChip       as the chip enters a request: through MPR1 and MPR7, 8 cycles
 //   TakeUnmaskedInterrupt    enters the first unmasked request: timer, IRQ1, IRQ2
 #pragma once
 
@@ -45,8 +47,7 @@ void RequestInterrupt(uint8_t requests);
 // call. Bits 3-7 are never taken and stay as they are.
 void TakePendingInterrupt();
 
-// One step every 1024 clocks of the 7.16 MHz clock; each CPU cycle counts as
-// one such clock, the cost the CPU charges at its high speed.
+// One step every 1024 clocks of the 7.16 MHz clock, whatever the CPU's speed.
 inline constexpr int32_t TimerPrescale = 1024;
 inline int32_t timerClocksLeft;
 
@@ -54,8 +55,14 @@ void SetTimerControl(uint8_t value);
 // On each step the counter goes down by one; stepping from 0 reloads it and
 // requests the timer interrupt.
 void RunTimer(int32_t clocks);
+// In cycles of 1 << clockShift clocks, rounded up; INT32_MAX while stopped.
+int32_t TimerCyclesToRequest(int clockShift);
 void AcknowledgeTimer();
 
 void LatchInterrupt(uint8_t requests);
-// The timer's request stays until acknowledged; IRQ1 and IRQ2 are cleared on entry.
+// Stacks PC itself (RTI returns to it) and P with B clear, clears D and T,
+// sets I and jumps through the vector at the top of the segment MPR7 maps.
+void EnterInterruptChip(uint16_t vectorOffset);
+// The timer's request stays until a write to 0x1403 acknowledges it, IRQ1's
+// until the VDC status is read; IRQ2 is cleared on entry.
 void TakeUnmaskedInterrupt();

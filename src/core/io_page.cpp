@@ -5,10 +5,12 @@
 #include "core/host.h"
 #include "core/interrupts.h"
 #include "core/machine_state.h"
+#include "core/scheduler.h"
 #include "input/joypad.h"
 #include "sound/psg.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 // Bits 10-12 pick the device; bits 8-9 must be zero because no device repeats
 // across the 256-byte blocks of its 1 KB area. Segment bits are ignored.
@@ -116,12 +118,12 @@ void WriteIoHardware(uint16_t address, uint8_t value) {
         if ((address & 3) == 1)
             Unanswered(address, true);
         else
-            video_write(address & 3, value);
+            video_write_hardware(address & 3, value);
         return;
     case IoVce: {  // A0-A2: 0 control, 2-3 colour address, 4-5 colour word; 1, 6, 7 nothing
         const uint8_t port = address & 7;
         if (port == 0 || (port >= 2 && port <= 5))
-            dac_write(port, value);
+            dac_write_hardware(port, value);
         else
             Unanswered(address, true);
         return;
@@ -135,15 +137,24 @@ void WriteIoHardware(uint16_t address, uint8_t value) {
         return;
     }
     case IoTimer:  // A0: 0 reload, 1 control
-        if (address & 1)
+        if (address & 1) {
+            // The timer starts or stops at this instruction, and the pass
+            // ends so the next one ends by the timer's first request.
+            CatchUpTimer();
             SetTimerControl(value);
-        else
+            machine.RunFlags |= RunFlagPassEnd;
+        } else
             machine.timerReload = value & 0x7F;
         return;
     case IoPad: pad_write_live(address, value); return;  // one port over the whole block
     case IoIrq:  // A0-A1: 2 mask, 3 acknowledges the timer; 0 and 1 nothing
         switch (address & 3) {
-        case 2: machine.irqDisable = value & 0x07; return;
+        case 2:
+            machine.irqDisable = value & 0x07;
+            // A request let through is entered before the next instruction.
+            if (machine.irqPending & ~machine.irqDisable & 0x07)
+                machine.RunFlags |= RunFlagPassEnd;
+            return;
         case 3: AcknowledgeTimer(); return;
         default: Unanswered(address, true); return;
         }
@@ -157,7 +168,7 @@ uint8_t ReadIoHardware(uint16_t address) {
     case IoVdc:  // A0-A1: 0 status, 2 data low, 3 data high; 1 is not a port
         if ((address & 3) == 1)
             return Unanswered(address, false);
-        value = video_read(address & 3);
+        value = video_read_hardware(address & 3);
         break;
     case IoVce: {  // A0-A2: 2-3 colour address, 4-5 colour word; the rest reads nothing
         const uint8_t port = address & 7;
@@ -168,13 +179,17 @@ uint8_t ReadIoHardware(uint16_t address) {
     }
     case IoPsg: return Unanswered(address, false);  // write-only
     case IoTimer:  // both addresses: the counter, bit 7 from the bus
+        CatchUpTimer();
         value = static_cast<uint8_t>((machine.timerCounter & 0x7F) | (ioOpenBus.value & 0x80));
         break;
     case IoPad: value = pad_read(address); break;
     case IoIrq:  // A0-A1: 2 mask, 3 requests, in bits 0-2 with the bus above; 0 and 1 nothing
         switch (address & 3) {
         case 2: value = static_cast<uint8_t>((machine.irqDisable & 0x07) | (ioOpenBus.value & 0xF8)); break;
-        case 3: value = static_cast<uint8_t>((machine.irqPending & 0x07) | (ioOpenBus.value & 0xF8)); break;
+        case 3:
+            CatchUpTimer();
+            value = static_cast<uint8_t>((machine.irqPending & 0x07) | (ioOpenBus.value & 0xF8));
+            break;
         default: return Unanswered(address, false);
         }
         break;

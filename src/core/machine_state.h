@@ -5,6 +5,7 @@
 //   machine        the one process-wide instance
 //   RunFlag*       the bits of RunFlags
 //   LineCycles     CPU cycles in one scanline
+//   LineClocks     clocks of the 7.16 MHz clock in one scanline, under the chip's rules
 #pragma once
 
 #include <cstdint>
@@ -26,10 +27,14 @@ enum : uint16_t {
     RunFlagIllegal = 0x02,
     RunFlagTrap = 0x04,
     RunFlagLineDone = 0x08,
+    // Under the chip's rules only: the pass ends early so the scheduler sees
+    // a request let through or a new CPU speed; it clears the bit.
+    RunFlagPassEnd = 0x10,
     RunFlagStop = 0x80,
 };
 
 inline constexpr int32_t LineCycles = 300;
+inline constexpr int32_t LineClocks = 455;
 
 struct MachineState {
     uint8_t A, X, Y, S, P;

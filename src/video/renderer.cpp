@@ -1,5 +1,6 @@
 #include "video/renderer.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "video/sprites.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 namespace {
 
@@ -25,6 +27,15 @@ inline uint64_t TilePixels(const uint16_t* pairs, uint32_t row) {
         pixels = __builtin_bswap64(pixels);
     return pixels;
 }
+
+// Colour numbers in the layout of palette_pairs: the pixel byte is the number.
+constexpr std::array<uint16_t, 256> MakeNumberPairs() {
+    std::array<uint16_t, 256> pairs{};
+    for (int b = 0; b < 256; ++b)
+        pairs[b] = static_cast<uint16_t>((b & 15) << 8 | b >> 4);
+    return pairs;
+}
+constexpr auto NumberPairs = MakeNumberPairs();
 
 void DrawBackground(uint8_t* out) {
     // Everything the loop reads is held in locals: the byte stores into the
@@ -62,6 +73,48 @@ void DrawBackground(uint8_t* out) {
     }
 }
 
+// Colour numbers of the background line the chip's rules are drawing, with
+// a tile to spare at the end; bytes the background does not draw read 0.
+alignas(8) uint8_t backgroundNumbers[FrameLineBytes + TileBytes];
+
+// The same tiles as DrawBackground, only those over bytes from-to.
+const uint8_t* BackgroundNumbersOver(int from, int to) {
+    const uint16_t y = vdc.bg_row_counter;
+    const uint32_t rowBase = (static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift) & VramAddressMask;
+    const uint32_t widthMask = vdc.bat_width_mask & VramAddressMask;
+    const uint32_t* const cache = &patternCache.rows[y & 7];
+    const uint16_t scrollX = vdc.registers[VdcRegScrollX];
+    const int start = FramePictureLeft - (scrollX & 7);
+    const int tiles = (vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
+    const int drawnEnd = start + tiles * TileBytes;
+    if (from < start)
+        std::memset(backgroundNumbers + from, 0, static_cast<size_t>(start - from));
+    if (to > drawnEnd) {
+        const int zeroFrom = from > drawnEnd ? from : drawnEnd;
+        std::memset(backgroundNumbers + zeroFrom, 0, static_cast<size_t>(to - zeroFrom));
+    }
+    const int first = from > start ? (from - start) / TileBytes : 0;
+    for (int t = first; t < tiles && start + t * TileBytes < to && start + t * TileBytes < FrameLineBytes; ++t) {
+        const uint32_t entry = vdc.vram[(((scrollX >> 3) + t) & widthMask) | rowBase];
+        const uint64_t numbers = TilePixels(NumberPairs.data(), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
+        std::memcpy(backgroundNumbers + start + t * TileBytes, &numbers, TileBytes);
+    }
+    return backgroundNumbers;
+}
+
+void DrawLineHardware(uint8_t* out, uint32_t displayLine) {
+    const uint16_t control = vdc.registers[VdcRegControl];
+    BackgroundNumbers numbers = nullptr;
+    if (control & VdcControlBackground) {
+        DrawBackground(out);
+        numbers = BackgroundNumbersOver;
+    } else {
+        std::memset(out, vce.colour_index[0], FrameLineBytes);
+    }
+    if (control & VdcControlSprites)
+        vdcHw.events |= sprite_line_hardware(displayLine, out, numbers);
+}
+
 }  // namespace
 
 void draw_line(uint32_t line) {
@@ -90,5 +143,27 @@ void render_line() {
         PresentFrame();
         vdc.line_counter = 0;
         vdc.bg_row_counter = vdc.registers[VdcRegScrollY];
+    }
+}
+
+void render_line_hardware() {
+    const uint32_t line = vdcHw.frameLine;
+    const int pictureLine = static_cast<int>(line) - HwPictureTop;
+    uint8_t* const out = pictureLine >= 0 && pictureLine < FrameLines && HostRenderEnabled()
+                             ? frameBuffer.lines[pictureLine]
+                             : nullptr;
+    if (line >= vdcHw.windowStart && line < vdcHw.windowEnd) {
+        const uint32_t displayLine = line - vdcHw.windowStart;
+        if (out != nullptr)
+            DrawLineHardware(out, displayLine);
+        else if (vdc.registers[VdcRegControl] & VdcControlSprites)
+            vdcHw.events |= sprite_line_hardware(displayLine, nullptr, nullptr);
+        ++vdc.bg_row_counter;
+    } else if (out != nullptr) {
+        std::memset(out, vce.colour_index[0], FrameLineBytes);
+    }
+    if (vdc_frame_line_hardware()) {
+        PresentFrame();
+        vdc_frame_start_hardware();
     }
 }

@@ -16,6 +16,8 @@
 // renderer.cpp:
 //   render_line   one line, the counters, and the frame end
 //   draw_line     the pixels of one line from the registers as they are
+//   render_line_hardware   one line of the chip's frame (-hw): the display
+//                 window's lines drawn, the others the backdrop (entry 0)
 #pragma once
 
 #include <cstdint>
@@ -25,3 +27,5 @@ void render_line();
 // Background (black while it is off), then sprites, of line 0-239; render_line
 // calls it for the lines of the frames the front end wants drawn.
 void draw_line(uint32_t line);
+
+void render_line_hardware();

@@ -7,6 +7,7 @@
 #include "video/frame_buffer.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 // x86 compilers build SSSE3 code per function on request; it runs only when
 // the CPU reports the extension.
@@ -195,9 +196,7 @@ struct DrawHalfShuffles {
 ORBEK_SSSE3 void DrawSpritesShuffles(uint32_t line) { DrawSprites(line, DrawHalfShuffles{}); }
 #endif
 
-}  // namespace
-
-void sprite_table_copy() {
+void CopyTable() {
     const uint16_t table = vdc.registers[VdcRegSpriteTable];
     for (int k = 0; k < SpriteCount; ++k) {
         const uint16_t base = static_cast<uint16_t>(table + 4 * k);
@@ -207,7 +206,276 @@ void sprite_table_copy() {
         spriteTable.sprite_pattern[i] = vdc.vram[(base | 2) & VramAddressMask];
         spriteTable.sprite_attr[i] = vdc.vram[(base | 3) & VramAddressMask];
     }
+}
 
+// The chip's rules.
+
+constexpr int LineCells = 16;
+constexpr int Entry0 = SpriteCount - 1;  // array index of table entry 0
+enum : uint8_t { PixelNone, PixelBehind, PixelFront };
+
+struct HwSpriteDraw {
+    int32_t top;       // display line of row 0
+    uint32_t rowFlip;  // XORed into the row: the height mask when vertically mirrored
+    uint16_t address;  // pattern address, with the right cell first when mirrored
+    uint16_t x;        // 10 bits
+    uint16_t colours;  // first colour of the palette
+    uint8_t kind;      // PixelBehind or PixelFront
+    bool wide, flipX;
+};
+struct HwSpriteLines {
+    HwSpriteDraw draw[SpriteCount];
+    uint64_t shown[HwDisplayLines];  // bit i: array index i is drawn on the line
+    bool overflow[HwDisplayLines];   // the line wanted more than 16 cells
+    // One line's sprites, the topmost pixel of each column: its byte and kind.
+    // kind is PixelNone outside the sprites' span between lines.
+    uint8_t colour[FrameLineBytes];
+    uint8_t kind[FrameLineBytes];
+};
+HwSpriteLines hwSprites;
+const uint8_t transparentLine[FrameLineBytes] = {};  // a background of colour 0
+
+// Eight colour numbers (pixel k in byte k) into the sprite line at x: each
+// opaque one takes its pixel byte and kind. Returns whether one landed on
+// another sprite's pixel.
+inline bool Put8(int x, uint64_t numbers, const uint8_t* colours, uint8_t kind) {
+    const auto colour = [&](int k) { return static_cast<uint64_t>(colours[numbers >> (8 * k) & 0xFF]) << (8 * k); };
+    const uint64_t pixels =
+        colour(0) | colour(1) | colour(2) | colour(3) | colour(4) | colour(5) | colour(6) | colour(7);
+    const uint64_t opaque = (((numbers + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    uint64_t bytes, kinds;
+    std::memcpy(&bytes, hwSprites.colour + x, sizeof bytes);
+    std::memcpy(&kinds, hwSprites.kind + x, sizeof kinds);
+    if constexpr (std::endian::native == std::endian::big) {
+        bytes = __builtin_bswap64(bytes);
+        kinds = __builtin_bswap64(kinds);
+    }
+    const bool hit = (kinds & opaque) != 0;
+    bytes = (bytes & ~opaque) | (pixels & opaque);
+    kinds = (kinds & ~opaque) | (Bytes(kind) & opaque);
+    if constexpr (std::endian::native == std::endian::big) {
+        bytes = __builtin_bswap64(bytes);
+        kinds = __builtin_bswap64(kinds);
+    }
+    std::memcpy(hwSprites.colour + x, &bytes, sizeof bytes);
+    std::memcpy(hwSprites.kind + x, &kinds, sizeof kinds);
+    return hit;
+}
+
+bool DrawHalfHardware(int x, uint64_t planes, bool flipX, const uint8_t* colours, uint8_t kind) {
+    const uint64_t* spread = Spread[flipX].data();
+    const auto numbers = [&](int shift) {
+        return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
+               spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
+    };
+    const bool left = Put8(x, numbers(flipX ? 0 : 8), colours, kind);
+    const bool right = Put8(x + 8, numbers(flipX ? 8 : 0), colours, kind);
+    return left || right;
+}
+
+// A line with one sprite needs neither the sprite line nor a collision
+// test: its opaque pixels go straight onto the background, behind it only
+// where the background's colour number (bg, nullptr: 0 throughout) is 0.
+inline void Show8(uint8_t* dst, uint64_t numbers, const uint8_t* colours, const uint8_t* bg) {
+    const auto colour = [&](int k) { return static_cast<uint64_t>(colours[numbers >> (8 * k) & 0xFF]) << (8 * k); };
+    const uint64_t pixels =
+        colour(0) | colour(1) | colour(2) | colour(3) | colour(4) | colour(5) | colour(6) | colour(7);
+    uint64_t show = (((numbers + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    uint64_t bytes;
+    std::memcpy(&bytes, dst, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    if (bg != nullptr) {
+        uint64_t n;
+        std::memcpy(&n, bg, sizeof n);
+        if constexpr (std::endian::native == std::endian::big)
+            n = __builtin_bswap64(n);
+        show &= ((~(n + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
+    }
+    bytes = (bytes & ~show) | (pixels & show);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap64(bytes);
+    std::memcpy(dst, &bytes, sizeof bytes);
+}
+
+void ShowHalf(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours, const uint8_t* bg) {
+    const uint64_t* spread = Spread[flipX].data();
+    const auto numbers = [&](int shift) {
+        return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
+               spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
+    };
+    Show8(dst, numbers(flipX ? 0 : 8), colours, bg);
+    Show8(dst + 8, numbers(flipX ? 8 : 0), colours, bg == nullptr ? nullptr : bg + 8);
+}
+
+#if ORBEK_SPRITE_SHUFFLES
+// ShowHalf sixteen pixels at once, as DrawHalfShuffles draws them.
+ORBEK_SSSE3 void ShowHalfShuffles(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
+                                  const uint8_t* bg) {
+    const ShuffleOrder& order = ShuffleOrders[flipX];
+    const __m128i words = _mm_set_epi64x(0, static_cast<int64_t>(planes));
+    const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
+                                         _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
+    const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i transparent = _mm_cmpeq_epi8(numbers, zero);
+    const __m128i allowed = bg == nullptr
+                                ? _mm_cmpeq_epi8(zero, zero)
+                                : _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bg)), zero);
+    const __m128i show = _mm_andnot_si128(transparent, allowed);
+    __m128i* const to = reinterpret_cast<__m128i*>(dst);
+    const __m128i below = _mm_loadu_si128(to);
+    _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(show, pixels), _mm_andnot_si128(show, below)));
+}
+#endif
+
+void ShowOnlySprite(const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
+    const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
+    const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+    const uint8_t* colours = &vce.colour_index[d.colours];
+    const uint8_t* bg = nullptr;
+    if (d.kind == PixelBehind && bgNumbers != nullptr)
+        bg = bgNumbers(d.x, d.x + (d.wide ? 32 : 16)) + d.x;
+#if ORBEK_SPRITE_SHUFFLES
+    auto* const show = spriteShuffles ? ShowHalfShuffles : ShowHalf;
+#else
+    auto* const show = ShowHalf;
+#endif
+    if (const uint64_t planes = RowPlanes(vdc.vram, a))
+        show(out + d.x, planes, d.flipX, colours, bg);
+    if (d.wide) {
+        if (const uint64_t planes = RowPlanes(vdc.vram, a ^ 0x40))
+            show(out + d.x + 16, planes, d.flipX, colours, bg == nullptr ? nullptr : bg + 16);
+    }
+}
+
+}  // namespace
+
+void sprite_table_copy_hardware() {
+    CopyTable();
+    uint64_t covers[HwDisplayLines] = {};
+    for (int i = 0; i < SpriteCount; ++i) {
+        const uint16_t attr = spriteTable.sprite_attr[i];
+        const uint32_t height = HeightMask(attr);
+        HwSpriteDraw& d = hwSprites.draw[i];
+        d.top = (spriteTable.sprite_y[i] & 0x3FF) - 64;
+        d.rowFlip = (attr & SpriteAttrFlipY) ? height : 0;
+        d.wide = attr & SpriteAttrWide;
+        d.flipX = attr & SpriteAttrFlipX;
+        d.kind = (attr & SpriteAttrFront) ? PixelFront : PixelBehind;
+        // Bits 1-10 number 64-word cells; a sprite of two cells across or
+        // several bands down starts at a cell whose spanned bits are clear.
+        uint16_t cells = spriteTable.sprite_pattern[i] & 0x07FE;
+        if (d.wide)
+            cells &= static_cast<uint16_t>(~0x0002);
+        if (height >= 31)
+            cells &= static_cast<uint16_t>(~0x0004);
+        if (height >= 63)
+            cells &= static_cast<uint16_t>(~0x0008);
+        d.address = static_cast<uint16_t>((cells << 5 | (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
+        d.x = spriteTable.sprite_x[i] & 0x3FF;
+        d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
+        const int last = d.top + static_cast<int>(height);
+        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l)
+            covers[l] |= uint64_t{1} << i;
+    }
+    // Table entry 0 (the highest index) claims its cells first. Sprites past
+    // the line's right margin take cells too but are never drawn.
+    for (int l = 0; l < HwDisplayLines; ++l) {
+        uint64_t shown = 0;
+        int cells = 0;
+        bool overflow = false;
+        for (uint64_t pending = covers[l]; pending != 0;) {
+            const int i = 63 - std::countl_zero(pending);
+            pending &= ~(uint64_t{1} << i);
+            const HwSpriteDraw& d = hwSprites.draw[i];
+            cells += d.wide ? 2 : 1;
+            if (cells > LineCells) {
+                overflow = true;
+                break;
+            }
+            if (d.x < SpriteXLimit)
+                shown |= uint64_t{1} << i;
+        }
+        hwSprites.shown[l] = shown;
+        hwSprites.overflow[l] = overflow;
+    }
+}
+
+uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
+    uint8_t events = hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
+    const uint64_t shown = hwSprites.shown[displayLine];
+    const uint64_t entry0 = uint64_t{1} << Entry0;
+    const bool collisionPossible = (shown & entry0) && (shown & ~entry0);
+    if (shown == 0 || (out == nullptr && !collisionPossible))
+        return events;
+    if (!collisionPossible && (shown & (shown - 1)) == 0) {
+        ShowOnlySprite(hwSprites.draw[std::countr_zero(shown)], displayLine, out, bgNumbers);
+        return events;
+    }
+
+    const uint16_t* const vram = vdc.vram;
+    int from = FrameLineBytes, to = 0;
+    int behindFrom = FrameLineBytes, behindTo = 0;
+    bool hit = false;
+    // Lowest index first: table entry 0 ends on top.
+    for (uint64_t pending = shown; pending != 0; pending &= pending - 1) {
+        const int i = std::countr_zero(pending);
+        const HwSpriteDraw& d = hwSprites.draw[i];
+        const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
+        const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+        const uint8_t* colours = &vce.colour_index[d.colours];
+        const int end = d.x + (d.wide ? 32 : 16);
+        from = d.x < from ? d.x : from;
+        to = end > to ? end : to;
+        if (d.kind == PixelBehind) {
+            behindFrom = d.x < behindFrom ? d.x : behindFrom;
+            behindTo = end > behindTo ? end : behindTo;
+        }
+        bool landed = false;
+        if (const uint64_t planes = RowPlanes(vram, a))
+            landed |= DrawHalfHardware(d.x, planes, d.flipX, colours, d.kind);
+        if (d.wide) {
+            if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
+                landed |= DrawHalfHardware(d.x + 16, planes, d.flipX, colours, d.kind);
+        }
+        if (i == Entry0)
+            hit = landed;
+    }
+    if (hit)
+        events |= VdcStatusCollision;
+
+    uint8_t* const kind = hwSprites.kind;
+    if (out != nullptr) {
+        // Behind pixels lie within the span the numbers cover.
+        const uint8_t* const numbers =
+            bgNumbers != nullptr && behindFrom < behindTo ? bgNumbers(behindFrom, behindTo) : transparentLine;
+        int x = from;
+        for (; x + 8 <= to; x += 8) {
+            uint64_t k, n, c, o;
+            std::memcpy(&k, kind + x, 8);
+            std::memcpy(&n, numbers + x, 8);
+            std::memcpy(&c, hwSprites.colour + x, 8);
+            std::memcpy(&o, out + x, 8);
+            // Bytewise: kinds are 0-2 and colour numbers 0-15, so no byte carries into the next.
+            const uint64_t front = (k & Bytes(PixelFront)) >> 1;
+            const uint64_t behind = k & Bytes(PixelBehind);
+            const uint64_t clear = (~(n + Bytes(0x7F)) & Bytes(0x80)) >> 7;
+            const uint64_t show = (front | (behind & clear)) * 0xFF;
+            o = (o & ~show) | (c & show);
+            std::memcpy(out + x, &o, 8);
+        }
+        for (; x < to; ++x) {
+            const bool show = kind[x] == PixelFront || (kind[x] == PixelBehind && numbers[x] == 0);
+            out[x] = show ? hwSprites.colour[x] : out[x];
+        }
+    }
+    std::memset(kind + from, PixelNone, static_cast<size_t>(to - from));
+    return events;
+}
+
+void sprite_table_copy() {
+    CopyTable();
     DeriveSpriteLines();
 }
 

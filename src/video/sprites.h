@@ -19,6 +19,16 @@
 //   sprite_table_copy          takes the copy from VRAM at register 19
 //   render_sprites             draws every sprite's row of one line
 //   SpriteShufflesAvailable    whether the SSSE3 drawing can run here
+//
+// Under the chip's rules (-hw) the copy is the table DMA, Y and X are 10 bits
+// (top row on display line Y - 64), the pattern number is bits 1-10 with the
+// cell bits a larger sprite spans cleared, a line shows the first 16 cells
+// (a 32-pixel sprite takes two) by table entry, and a sprite whose bit 7 is
+// clear shows only where the background has colour 0. The topmost sprite
+// pixel is chosen first, then the background decides:
+//   SpriteAttrFront, HwDisplayLines
+//   sprite_table_copy_hardware     the DMA's copy, and each display line's sprites
+//   sprite_line_hardware           one display line: its status events, its pixels
 #pragma once
 
 #include <cstdint>
@@ -30,6 +40,7 @@ inline constexpr uint16_t SpriteXLimit = 544;
 
 enum : uint16_t {
     SpriteAttrPalette = 0x000F,
+    SpriteAttrFront = 0x0080,
     SpriteAttrWide = 0x0100,
     SpriteAttrFlipX = 0x0800,
     SpriteAttrHeight = 0x3000,  // 0: 16 rows, 1: 32, 2 and 3: 64
@@ -55,4 +66,16 @@ void render_sprites(uint32_t line);  // line 0-239
 // Where the CPU has SSSE3, render_sprites blends 16 pixels at a time with byte
 // shuffles; elsewhere, or with this cleared, in 64-bit words, to the same bytes.
 bool SpriteShufflesAvailable();
+
+// Display lines the chip's sprite data covers: a window never exceeds a frame.
+inline constexpr int HwDisplayLines = 263;
+
+void sprite_table_copy_hardware();
+// The background's colour numbers for bytes from-to of the line being drawn,
+// in a line of FrameLineBytes; only that span need be right.
+using BackgroundNumbers = const uint8_t* (*)(int from, int to);
+// Returns the overflow and sprite-0 collision status bits of the line; with
+// out, also draws its sprites there over the background whose colour numbers
+// bgNumbers gives (nullptr: colour 0 throughout). displayLine below HwDisplayLines.
+uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers);
 inline bool spriteShuffles = SpriteShufflesAvailable();

@@ -1,33 +1,60 @@
 #include "video/vce.h"
 
+#include <cstring>
+
 #include "core/io_page.h"
 
 namespace {
 
+template <void (*Rebuild)(uint16_t)>
 void SetColour(uint16_t colour) {
     const uint16_t entry = vce.colour_address & VceAddressMask;
     vce.colours[entry] = colour;
     vce.colour_index[entry] = static_cast<uint8_t>(colour >> 1);
-    palette_pairs_rebuild(entry);
+    Rebuild(entry);
 }
 
 void StepAddress() { vce.colour_address = (vce.colour_address + 1) & VceAddressMask; }
 
+// Ports 2-5, shared by both sets of rules; false for any other port.
+template <void (*Rebuild)(uint16_t)>
+bool ColourPortWrite(uint16_t port, uint8_t value) {
+    const uint16_t colour = vce.colours[vce.colour_address & VceAddressMask];
+    switch (port) {
+    case 2: vce.colour_address = static_cast<uint16_t>((vce.colour_address & 0x100) | value); return true;
+    case 3: vce.colour_address = static_cast<uint16_t>((vce.colour_address & 0x0FF) | (value & 1) << 8); return true;
+    case 4: SetColour<Rebuild>(static_cast<uint16_t>((colour & 0xFF00) | value)); return true;
+    case 5:
+        SetColour<Rebuild>(static_cast<uint16_t>((colour & 0x00FF) | value << 8));
+        StepAddress();
+        return true;
+    default: return false;
+    }
+}
+
+void RebuildPairs(int palette, uint8_t colour0) {
+    uint8_t pixel[VcePaletteColours];
+    std::memcpy(pixel, &vce.colour_index[palette * VcePaletteColours], sizeof pixel);
+    pixel[0] = colour0;
+    uint16_t* pairs = vce.palette_pairs[palette];
+    for (int b = 0; b < 256; ++b)
+        pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
+}
+
 }  // namespace
 
 void dac_write(uint16_t address, uint8_t value) {
-    const uint16_t colour = vce.colours[vce.colour_address & VceAddressMask];
-    switch (address & 0xFF) {
-    case 0: return;  // dot clock and colour burst: nothing to emulate here
-    case 2: vce.colour_address = static_cast<uint16_t>((vce.colour_address & 0x100) | value); return;
-    case 3: vce.colour_address = static_cast<uint16_t>((vce.colour_address & 0x0FF) | (value & 1) << 8); return;
-    case 4: SetColour(static_cast<uint16_t>((colour & 0xFF00) | value)); return;
-    case 5:
-        SetColour(static_cast<uint16_t>((colour & 0x00FF) | value << 8));
-        StepAddress();
-        return;
-    default: ReportIoError("DAC-write-error at %4.4X", address); return;
-    }
+    if ((address & 0xFF) == 0)
+        return;  // dot clock and colour burst: nothing to emulate here
+    if (!ColourPortWrite<palette_pairs_rebuild>(address & 0xFF, value))
+        ReportIoError("DAC-write-error at %4.4X", address);
+}
+
+void dac_write_hardware(uint16_t port, uint8_t value) {
+    if (port == 0)
+        vce.control = value;
+    else
+        ColourPortWrite<palette_pairs_rebuild_hardware>(port, value);
 }
 
 uint8_t dac_read(uint16_t address) {
@@ -50,4 +77,19 @@ void palette_pairs_rebuild(uint16_t entry) {
     uint16_t* pairs = vce.palette_pairs[palette];
     for (int b = 0; b < 256; ++b)
         pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
+}
+
+void palette_pairs_rebuild_hardware(uint16_t entry) {
+    if (entry == 0) {
+        for (int p = 0; p < VceBackgroundPalettes; ++p)
+            RebuildPairs(p, vce.colour_index[0]);
+    } else if (entry < VceSpritePalettes && entry % VcePaletteColours != 0) {
+        // Colour 0 of the other palettes is never shown by the background.
+        RebuildPairs(entry / VcePaletteColours, vce.colour_index[0]);
+    }
+}
+
+void palette_pairs_rebuild_all(bool hardware) {
+    for (int p = 0; p < VceBackgroundPalettes; ++p)
+        RebuildPairs(p, vce.colour_index[hardware ? 0 : p * VcePaletteColours]);
 }

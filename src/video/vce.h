@@ -16,6 +16,13 @@
 // vce.cpp:
 //   dac_write, dac_read      the I/O page's entries
 //   palette_pairs_rebuild    refreshes the pair table of one background palette
+//
+// Under the chip's rules (-hw) the control byte is kept (bit 2: 263-line
+// frames) and colour 0 of every background palette is the shared backdrop,
+// entry 0, so the pair tables take their colour 0 from there:
+//   dac_write_hardware              the I/O decoder's write entry
+//   palette_pairs_rebuild_hardware  what a colour write refreshes then
+//   palette_pairs_rebuild_all       every pair table, by the rules chosen
 #pragma once
 
 #include <cstdint>
@@ -27,6 +34,7 @@ inline constexpr int VceSpritePalettes = 256;  // first colour of the sprite pal
 inline constexpr uint16_t VceAddressMask = VceColours - 1;
 
 struct VceState {
+    uint8_t control;                     // kept under the chip's rules only
     uint16_t colour_address;             // 0-511
     uint16_t colours[VceColours];        // high byte kept with all eight bits as written
     uint8_t colour_index[VceColours];    // pixel byte of each colour
@@ -39,3 +47,7 @@ inline VceState vce;
 void dac_write(uint16_t address, uint8_t value);
 uint8_t dac_read(uint16_t address);
 void palette_pairs_rebuild(uint16_t entry);
+
+void dac_write_hardware(uint16_t port, uint8_t value);
+void palette_pairs_rebuild_hardware(uint16_t entry);
+void palette_pairs_rebuild_all(bool hardware);

@@ -16,23 +16,6 @@ constexpr uint8_t Irq1 = 0x02;
 
 // A request made while the controller masks it is lost, not deferred.
 void RaiseIrq1() { machine.irqPending |= Irq1 & ~machine.irqDisable; }
-// The chip's controller latches it and lets the mask decide when it is taken.
-void LatchIrq1() { machine.irqPending |= Irq1; }
-
-template <void (*Raise)()>
-void LineEvents() {
-    const uint32_t line = vdc.line_counter;
-    const uint16_t control = vdc.registers[VdcRegControl];
-    uint16_t status = line >= VblankLine ? VdcStatusVblank : 0;
-    if ((control & VdcControlVblankIrq) && line == VblankLine)
-        Raise();
-    // The compare value counts from 64 at the top of the frame.
-    if ((control & VdcControlRasterIrq) && vdc.registers[VdcRegRasterCompare] == line + 64) {
-        status |= VdcStatusRaster;
-        Raise();
-    }
-    vdc.status = status;
-}
 
 }  // namespace
 
@@ -119,8 +102,19 @@ uint8_t video_read(uint16_t address) {
     }
 }
 
-void vdc_line_events() { LineEvents<RaiseIrq1>(); }
-void vdc_line_events_hardware() { LineEvents<LatchIrq1>(); }
+void vdc_line_events() {
+    const uint32_t line = vdc.line_counter;
+    const uint16_t control = vdc.registers[VdcRegControl];
+    uint16_t status = line >= VblankLine ? VdcStatusVblank : 0;
+    if ((control & VdcControlVblankIrq) && line == VblankLine)
+        RaiseIrq1();
+    // The compare value counts from 64 at the top of the frame.
+    if ((control & VdcControlRasterIrq) && vdc.registers[VdcRegRasterCompare] == line + 64) {
+        status |= VdcStatusRaster;
+        RaiseIrq1();
+    }
+    vdc.status = status;
+}
 
 void video_dump() {
     if (FILE* f = OpenDumpFile("vram.bin")) {

@@ -17,7 +17,6 @@
 //   vdc_select, vdc_write_low, vdc_write_high   the ports, also used by ST0/ST1/ST2
 //   video_write, video_read                      the I/O page's entries
 //   vdc_line_events        status word and IRQ1 after each line
-//   vdc_line_events_hardware   the same, IRQ1 latched whatever the mask (-hw)
 //   video_dump             "vram.bin" and "vregs.bin"
 #pragma once
 
@@ -82,5 +81,4 @@ void vdc_write_high(uint8_t value);
 void video_write(uint16_t address, uint8_t value);
 uint8_t video_read(uint16_t address);
 void vdc_line_events();
-void vdc_line_events_hardware();
 void video_dump();

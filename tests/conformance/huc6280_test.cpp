@@ -1,8 +1,10 @@
-// Single-step cases recorded from another HuC6280 implementation, run through
-// ExecuteLine one instruction at a time. Where that chip model and this
-// machine differ by design, a named rule below excludes the case or narrows
-// what is compared; every other case must match in registers, MPRs and
-// memory. A table per opcode is printed: cases run, passed, and each rule's count.
+// Single-step cases recorded from another HuC6280 implementation, run one
+// instruction at a time twice: through ExecuteLine under the described
+// rules, and through ExecuteLineHardware under the chip's. Where that chip
+// model and this machine differ, a named rule below excludes the case or
+// narrows what is compared; every other case must match in registers, MPRs
+// and memory, and under the chip's rules in its cycle count too. A table per
+// opcode is printed for each run: cases run, passed, and each rule's count.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -315,13 +317,16 @@ Outcome RunCase(const SingleStepCase& c) {
     return out;
 }
 
-TEST(Huc6280Conformance, EveryCaseMatchesOrIsExcludedByARule) {
+// One run over the data: Exclude gives a case's exclusion rule or -1, Run
+// runs it. Prints the table and checks that every case run passed.
+template <typename Exclude, typename RunOne>
+void RunTable(const char* const* ruleNames, int ruleCount, int firstNarrowing, Exclude exclude, RunOne runOne) {
     const std::filesystem::path dir = orbek_test::SharedDir() / "conformance" / "huc6280" / "v1";
     if (!std::filesystem::is_directory(dir))
         GTEST_SKIP() << "no single-step data at " << dir << ": conformance not run";
 
     InitMemoryMap();
-    std::array<long, RuleCount> totals{};
+    std::vector<long> totals(ruleCount);
     long totalRun = 0, totalPassed = 0;
     int files = 0;
     std::printf("%-6s %6s %6s  %s\n", "opcode", "run", "passed", "excluded or narrowed by rule");
@@ -336,19 +341,19 @@ TEST(Huc6280Conformance, EveryCaseMatchesOrIsExcludedByARule) {
         ASSERT_TRUE(orbek_test::ReadSingleStepFile(file, cases)) << "malformed file " << file;
         ASSERT_FALSE(cases.empty()) << file;
 
-        std::array<long, RuleCount> counts{};
+        std::vector<long> counts(ruleCount);
         long run = 0, passed = 0;
         int reported = 0;
         for (const SingleStepCase& c : cases) {
             ASSERT_EQ(c.opcode, static_cast<uint32_t>(opcode)) << c.name;
-            const Rule rule = Exclusion(c);
-            if (rule != RuleCount) {
+            const int rule = exclude(c);
+            if (rule >= 0) {
                 ++counts[rule];
                 continue;
             }
             ++run;
-            const Outcome out = RunCase(c);
-            for (int r = FirstNarrowing; r < RuleCount; ++r)
+            const Outcome out = runOne(c);
+            for (int r = firstNarrowing; r < ruleCount; ++r)
                 counts[r] += out.narrowed[r];
             if (out.passed) {
                 ++passed;
@@ -357,20 +362,129 @@ TEST(Huc6280Conformance, EveryCaseMatchesOrIsExcludedByARule) {
             }
         }
         std::string rules;
-        for (int r = 0; r < RuleCount; ++r) {
+        for (int r = 0; r < ruleCount; ++r) {
             totals[r] += counts[r];
             if (counts[r])
-                rules += std::string(" ") + RuleNames[r] + "=" + std::to_string(counts[r]);
+                rules += std::string(" ") + ruleNames[r] + "=" + std::to_string(counts[r]);
         }
         std::printf("%-6s %6ld %6ld %s\n", Hex(opcode, 2).c_str(), run, passed, rules.c_str());
         totalRun += run;
         totalPassed += passed;
     }
     std::printf("all    %6ld %6ld  (%d files)\n", totalRun, totalPassed, files);
-    for (int r = 0; r < RuleCount; ++r)
-        std::printf("  %-18s %ld\n", RuleNames[r], totals[r]);
+    for (int r = 0; r < ruleCount; ++r)
+        std::printf("  %-18s %ld\n", ruleNames[r], totals[r]);
     EXPECT_GT(files, 0);
     EXPECT_EQ(totalPassed, totalRun);
+}
+
+TEST(Huc6280Conformance, EveryCaseMatchesOrIsExcludedByARule) {
+    RunTable(RuleNames, RuleCount, FirstNarrowing,
+             [](const SingleStepCase& c) {
+                 const Rule rule = Exclusion(c);
+                 return rule == RuleCount ? -1 : static_cast<int>(rule);
+             },
+             RunCase);
+}
+
+// ---- The chip's rules ------------------------------------------------------------
+// Here the data is the reference: what it cannot show is all that is left out.
+
+enum ChipRule {
+    // Bank 0xFF is the I/O page; the data treats it as memory (ST0, ST1 and
+    // ST2 always write there).
+    ChipIoBank,
+    // TMA with no bit set reads a latch of the last byte TAM or TMA moved,
+    // which the recorded case's state does not hold.
+    ChipTmaLatch,
+    // 0x0B stays the trap that ends a run, under both sets of rules.
+    ChipTrapOpcode,
+    ChipRuleCount,
+};
+
+constexpr const char* ChipRuleNames[ChipRuleCount] = {"IoBank", "TmaLatch", "TrapOpcode"};
+
+int ChipExclusion(const SingleStepCase& c) {
+    if (TouchesBank(c, BankIo))
+        return ChipIoBank;
+    if (c.opcode == 0x43 && InitialByteOr0(c.initial, static_cast<uint16_t>(c.initial.pc + 1)) == 0)
+        return ChipTmaLatch;
+    if (c.opcode == TrapOpcode)
+        return ChipTrapOpcode;
+    return -1;
+}
+
+// Zero page and stack go through MPR1 under these rules: every bank is its
+// page of the flat memory, as in the data.
+Outcome RunCaseChip(const SingleStepCase& c) {
+    Outcome out{true, {}, {}};
+    const SingleStepState& in = c.initial;
+    const SingleStepState& want = c.final;
+    for (int bank = 0; bank < 256; ++bank) {
+        bankTables.readBank[bank] = flatMemory + bank * BankBytes;
+        bankTables.writeBank[bank] = flatMemory + bank * BankBytes;
+    }
+    for (const orbek_test::RamPair& pair : in.ram)
+        flatMemory[pair.address] = pair.value;
+
+    machine.A = in.a;
+    machine.X = in.x;
+    machine.Y = in.y;
+    machine.S = in.s;
+    machine.P = in.p;
+    machine.PC = in.pc;
+    std::memcpy(machine.mpr, in.mpr, 8);
+    machine.RunFlags = 0;
+    machine.cycleBudget = 1;  // one instruction ends the line; what is left tells its cost
+    cpuClockShift = cpuClockShiftNext = 0;
+    ExecuteLineHardware();
+
+    auto fail = [&](const std::string& what) {
+        if (out.passed)
+            out.mismatch = what;
+        out.passed = false;
+    };
+    auto reg = [&](const char* name, uint32_t got, uint32_t expected, int digits) {
+        if (got != expected)
+            fail(std::string(name) + " " + Hex(got, digits) + " expected " + Hex(expected, digits));
+    };
+    reg("A", machine.A, want.a, 2);
+    reg("X", machine.X, want.x, 2);
+    reg("Y", machine.Y, want.y, 2);
+    reg("S", machine.S, want.s, 2);
+    reg("P", machine.P, want.p, 2);
+    reg("PC", machine.PC, want.pc, 4);
+    for (int k = 0; k < 8; ++k)
+        reg(("MPR" + std::to_string(k)).c_str(), machine.mpr[k], want.mpr[k], 2);
+    reg("cycles", static_cast<uint32_t>(1 - machine.cycleBudget), c.cycleCount, 2);
+    // A new CPU speed ends the pass as well.
+    if ((machine.RunFlags & ~RunFlagPassEnd) != RunFlagLineDone)
+        fail("RunFlags " + Hex(machine.RunFlags, 4));
+    for (const orbek_test::RamPair& pair : want.ram)
+        if (flatMemory[pair.address] != pair.value)
+            fail("byte " + Hex(pair.address, 6) + " = " + Hex(flatMemory[pair.address], 2) + " expected " +
+                 Hex(pair.value, 2));
+
+    for (const auto* st : {&in, &want})
+        for (const orbek_test::RamPair& pair : st->ram)
+            flatMemory[pair.address] = 0;
+    std::vector<uint8_t*> pages{ramBlock};
+    for (const auto* st : {&in, &want})
+        for (uint8_t bank : st->mpr)
+            pages.push_back(flatMemory + bank * BankBytes);
+    for (uint8_t* page : pages) {
+        if (std::memcmp(page, zeroPage, BankBytes) != 0) {
+            for (uint32_t i = 0; i < BankBytes; ++i)
+                if (page[i] != 0)
+                    fail("stray write at host page offset " + Hex(i, 4));
+            std::memset(page, 0, BankBytes);
+        }
+    }
+    return out;
+}
+
+TEST(Huc6280Conformance, UnderTheChipsRulesEveryCaseTheDataCanShowMatches) {
+    RunTable(ChipRuleNames, ChipRuleCount, ChipRuleCount, ChipExclusion, RunCaseChip);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ struct SingleStepCase {
     std::string name;
     uint32_t opcode;
     SingleStepState initial, final;
+    uint32_t cycleCount;  // the instruction's whole cost
     std::vector<BusCycle> cycles;
 };
 
@@ -118,7 +119,7 @@ inline bool ReadSingleStepFile(const std::filesystem::path& file, std::vector<Si
         c.opcode = in.u32();
         c.initial = ReadState(in);
         c.final = ReadState(in);
-        in.u32();  // total cycle count: ours come from our own table
+        c.cycleCount = in.u32();
         const uint32_t recorded = in.u32();
         for (uint32_t k = 0; k < recorded && in.ok(); ++k) {
             const uint32_t d = in.u32();

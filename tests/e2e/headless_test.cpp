@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <map>
 
 #include "frontend/overlay.h"
 #include "frontend/present.h"
@@ -258,4 +259,63 @@ TEST(Headless, MemoryStaysFlatWithTheSoundOnAndNoWaveFile) {
         peak[i] = run.peakKilobytes;
     }
     EXPECT_LT(peak[1] - peak[0], 1024) << peak[0] << " KB after 3000 frames, " << peak[1] << " KB after 30000";
+}
+
+// tests/cc65/console_joystick.c, compiled with cc65: its library reaches the
+// VDC through the copy at $0200, which only the chip's decoder answers.
+TEST(Headless, Cc65ProgramStopsUnderTheDescribedRulesAndRunsWithHw) {
+    const std::string rom = orbek_test::RomPath("console_joystick").string();
+    {
+        TempDir dir;
+        const auto run = RunHeadless(dir.path(), {"--frames", "30", "--", rom, "-run"});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.output.find("\nIOR-error at 0200 at "), std::string::npos) << run.output;
+        EXPECT_EQ(run.errors, "the real console answers this access: such programs run with -hw\n");
+    }
+    TempDir dir;
+    const auto run = RunHeadless(dir.path(), {"--frames", "30", "--keys", "1:UP+,1:RETURN+", "--screenshot",
+                                              "shot.png", "--", rom, "-run", "-hw"});
+    ASSERT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
+    const Picture picture = ReadPng(dir / "shot.png");
+    ASSERT_EQ(picture.width, 320u);
+    ASSERT_EQ(picture.height, 240u);
+
+    // The library's start-up sets VSW 2 and VDS 23: its window opens 8 lines
+    // below the usual one, so its display line 0 is picture line 8.
+    const std::vector<uint8_t> registers = ReadFile(dir / "vregs.bin");
+    ASSERT_NE(std::string(registers.begin(), registers.end()).find("12 1702\r\n"), std::string::npos);
+    constexpr uint32_t Top = 8;
+
+    // The library's font is its own: read each 8 x 8 cell as it is and ask
+    // that equal characters look alike, different ones differ and blanks are
+    // blank. The reference line gives the digits, so the pad's line must read
+    // 18: Up (0x10) and Run (0x08) held.
+    auto cell = [&](int column, int row) {
+        std::vector<uint8_t> pixels;
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                pixels.push_back(picture.Index(8 * column + x, Top + 8 * row + y));
+        return pixels;
+    };
+    const std::vector<uint8_t> blank = cell(0, 20);
+    EXPECT_EQ(blank, std::vector<uint8_t>(64, blank[0]));
+    std::map<char, std::vector<uint8_t>> glyphs;
+    const std::pair<int, std::string> lines[] = {{2, "HELLO FROM CC65"}, {4, "0123456789ABCDEF"}, {6, "PAD 18"}};
+    for (const auto& [row, text] : lines) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const std::vector<uint8_t> pixels = cell(2 + static_cast<int>(i), row);
+            if (text[i] == ' ') {
+                EXPECT_EQ(pixels, blank) << "row " << row << " column " << i;
+                continue;
+            }
+            EXPECT_NE(pixels, blank) << text[i];
+            const auto [known, added] = glyphs.emplace(text[i], pixels);
+            EXPECT_EQ(known->second, pixels) << "row " << row << ": " << text[i];
+        }
+        EXPECT_EQ(cell(2 + static_cast<int>(text.size()), row), blank) << "row " << row;
+    }
+    for (auto a = glyphs.begin(); a != glyphs.end(); ++a)
+        for (auto b = std::next(a); b != glyphs.end(); ++b)
+            EXPECT_NE(a->second, b->second) << a->first << " and " << b->first;
 }

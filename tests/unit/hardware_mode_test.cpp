@@ -18,6 +18,7 @@
 #include "unit/cpu_test_machine.h"
 #include "video/vce.h"
 #include "video/vdc.h"
+#include "video/vdc_hardware.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ TEST(HardwareModeDecoder, NoAddressStopsTheRun) {
         WriteIoHardware(static_cast<uint16_t>(a), 0x00);
         ReadIoHardware(static_cast<uint16_t>(a));
     }
-    EXPECT_EQ(machine.RunFlags, 0);
+    // The timer's control and the mask end the pass, which stops nothing.
+    EXPECT_EQ(machine.RunFlags & ~RunFlagPassEnd, 0);
     EXPECT_STREQ(errorText, "");
 }
 
@@ -196,9 +198,9 @@ TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) 
     constexpr uint16_t Irq2 = 0xE600, Irq1 = 0xE700, Timer = 0xE800;
     const Case cases[] = {
         {IrqTimer | IrqVdc | IrqIrq2, 0, false, Timer, IrqTimer | IrqVdc | IrqIrq2},  // kept until acknowledged
-        {IrqVdc | IrqIrq2, 0, false, Irq1, IrqIrq2},
+        {IrqVdc | IrqIrq2, 0, false, Irq1, IrqVdc | IrqIrq2},  // IRQ1 kept until the status is read
         {IrqIrq2, 0, false, Irq2, 0},
-        {IrqTimer | IrqVdc, IrqTimer, false, Irq1, IrqTimer},  // masked: kept, passed over
+        {IrqTimer | IrqVdc, IrqTimer, false, Irq1, IrqTimer | IrqVdc},  // masked: kept, passed over
         {IrqVdc, IrqVdc, false, 0, IrqVdc},
         {IrqVdc, 0, true, 0, IrqVdc},
     };
@@ -220,7 +222,7 @@ TEST(HardwareModeController, AVdcRequestUnderTheMaskIsLatched) {
     IoMachine m;
     machine.irqDisable = IrqVdc;
     machine.irqPending = 0;
-    vdc.line_counter = VblankLine;
+    vdcHw.events = VdcStatusVblank;  // the blank has just started
     vdc.registers[VdcRegControl] = VdcControlVblankIrq;
     vdc_line_events_hardware();
     EXPECT_EQ(machine.irqPending, IrqVdc);
