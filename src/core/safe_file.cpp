@@ -15,11 +15,26 @@
 
 #ifdef _WIN32
 
-// No FIFOs or device names to fear in the working directory here.
 FILE* OpenRegularFile(const char* name, const char* mode, int* error) {
+    // The C runtime reports a directory as a permission problem.
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *error = EISDIR;
+        return nullptr;
+    }
     FILE* file = std::fopen(name, mode);
-    if (!file)
+    if (!file) {
         *error = errno;
+        return nullptr;
+    }
+    // Device names ("CON", "NUL", "COM1", ...) open anywhere; reading the
+    // console would wait for the keyboard.
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        std::fclose(file);
+        *error = FileNotRegular;
+        return nullptr;
+    }
     return file;
 }
 

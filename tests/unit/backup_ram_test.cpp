@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -128,6 +130,9 @@ TEST(BackupRam, SaveOverADirectoryKeepsItAndSaysSoOnStandardErrorOnly) {
     EXPECT_EQ(ReadFile("ram.bin").size(), PageSize);
 }
 
+// Windows has no FIFOs, and its symbolic links need privileges a user rarely
+// has: those cases are tried elsewhere only.
+#ifndef _WIN32
 TEST(BackupRam, AFifoIsNeitherReadNorWaitedFor) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
@@ -137,6 +142,7 @@ TEST(BackupRam, AFifoIsNeitherReadNorWaitedFor) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "bram.bin is not a regular file; left alone\n");
     EXPECT_EQ(std::vector<uint8_t>(bramPage, bramPage + 8), Header);
 }
+#endif
 
 // Each way the saved games can fail to reach the disk: the old file stays,
 // and the user is told on standard error and in a message box.
@@ -158,12 +164,14 @@ TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
         WriteFile("bram.bin", old);
     if (setup == "bram.bin.new is a directory")
         std::filesystem::create_directory("bram.bin.new");
+#ifndef _WIN32
     else if (setup == "bram.bin.new is a FIFO")
         ASSERT_EQ(mkfifo("bram.bin.new", 0644), 0);
     else if (setup == "bram.bin.new is a link")
         std::filesystem::create_symlink("elsewhere", "bram.bin.new");
     else if (setup == "bram.bin is a FIFO")
         ASSERT_EQ(mkfifo("bram.bin", 0644), 0);
+#endif
     else if (setup == "oversized, .bak exists")
         WriteFile("bram.bin.bak", {1});
     std::copy(old.begin(), old.begin() + PageSize, bramPage);
@@ -189,16 +197,20 @@ TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(ReadFile("ram.bin").size(), PageSize);  // the dump is still written
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BackupRamSaveFailure,
-    testing::Values(SaveFailure{"bram.bin.new is a directory", "bram.bin.new: is a directory", true},
-                    SaveFailure{"bram.bin.new is a directory", "bram.bin.new: is a directory", false},
-                    SaveFailure{"bram.bin.new is a FIFO", "bram.bin.new is not a regular file", true},
-                    SaveFailure{"bram.bin.new is a link", "bram.bin.new is not a regular file", true},
-                    SaveFailure{"bram.bin is a FIFO", "bram.bin is not a regular file", true},
-                    SaveFailure{"oversized, .bak exists",
-                                "bram.bin is larger than 8 KB and bram.bin.bak already exists", true}));
+const SaveFailure SaveFailures[] = {
+    {"bram.bin.new is a directory", "bram.bin.new: is a directory", true},
+    {"bram.bin.new is a directory", "bram.bin.new: is a directory", false},
+#ifndef _WIN32
+    {"bram.bin.new is a FIFO", "bram.bin.new is not a regular file", true},
+    {"bram.bin.new is a link", "bram.bin.new is not a regular file", true},
+    {"bram.bin is a FIFO", "bram.bin is not a regular file", true},
+#endif
+    {"oversized, .bak exists", "bram.bin is larger than 8 KB and bram.bin.bak already exists", true},
+};
 
+INSTANTIATE_TEST_SUITE_P(Table, BackupRamSaveFailure, testing::ValuesIn(SaveFailures));
+
+#ifndef _WIN32
 TEST(BackupRam, SavesThroughASymbolicLinkIntoItsTarget) {
     for (const bool targetExists : {true, false}) {
         TempDir dir;
@@ -215,6 +227,7 @@ TEST(BackupRam, SavesThroughASymbolicLinkIntoItsTarget) {
         EXPECT_FALSE(std::filesystem::exists("bram.bin.new"));
     }
 }
+#endif
 
 TEST(BackupRam, AnOversizedFileIsKeptOnceAsBak) {
     TempDir dir;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -122,8 +124,10 @@ TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
     const auto file = dir / c.name;
     if (c.size == SIZE_MAX)
         std::filesystem::create_directory(file);
+#ifndef _WIN32
     else if (c.size == Fifo)
         ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);  // opening it for reading must not wait for a writer
+#endif
     else if (c.size != 0 || std::string(c.name) != "missing.pce")
         WriteFile(file, ImageBytes(c.size, c.first));
     const Loaded r = Load(file);
@@ -138,17 +142,20 @@ TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
     EXPECT_EQ(cartridge.pages, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RefusedTest,
-    testing::Values(RefusedCase{"missing.pce", 0, 0, "error loading file !\nerror: %s: not found\n"},
-                    RefusedCase{"folder.pce", SIZE_MAX, 0, "error loading file !\nerror: %s: is a directory\n"},
-                    RefusedCase{"fifo.pce", Fifo, 0, "error loading file !\nerror: %s: not a regular file\n"},
-                    RefusedCase{"empty.pce", 0, 0, "error: %s holds no 8 KB page\n"},
-                    RefusedCase{"one.pce", 1, 0x20, "error: %s holds no 8 KB page\n"},
-                    RefusedCase{"header.pce", 512, 0x00, "error: %s holds no 8 KB page\n"},
-                    RefusedCase{"big.pce", 248 * Page, 0x00, "error: %s has 248 pages, more than the 247 that fit\n"},
-                    RefusedCase{"huge.pce", 512 + 255 * Page, 0xFF,
-                                "error: %s has 255 pages, more than the 247 that fit\n"}));
+const RefusedCase RefusedCases[] = {
+    {"missing.pce", 0, 0, "error loading file !\nerror: %s: not found\n"},
+    {"folder.pce", SIZE_MAX, 0, "error loading file !\nerror: %s: is a directory\n"},
+#ifndef _WIN32  // no FIFOs on Windows
+    {"fifo.pce", Fifo, 0, "error loading file !\nerror: %s: not a regular file\n"},
+#endif
+    {"empty.pce", 0, 0, "error: %s holds no 8 KB page\n"},
+    {"one.pce", 1, 0x20, "error: %s holds no 8 KB page\n"},
+    {"header.pce", 512, 0x00, "error: %s holds no 8 KB page\n"},
+    {"big.pce", 248 * Page, 0x00, "error: %s has 248 pages, more than the 247 that fit\n"},
+    {"huge.pce", 512 + 255 * Page, 0xFF, "error: %s has 255 pages, more than the 247 that fit\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedTest, testing::ValuesIn(RefusedCases));
 
 TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
     TempDir dir;

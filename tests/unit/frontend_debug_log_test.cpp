@@ -69,6 +69,7 @@ TEST_F(DebugLogFile, UnopenableFileIsRetriedWithTheNextMessage) {
     EXPECT_EQ(Text(), "kept\n");
 }
 
+#ifndef _WIN32  // no FIFOs on Windows
 TEST_F(DebugLogFile, AFifoIsNamedOnceAndNeverWaitedFor) {
     ASSERT_EQ(mkfifo((dir_ / "debug.txt").c_str(), 0644), 0);
     testing::internal::CaptureStderr();
@@ -77,6 +78,7 @@ TEST_F(DebugLogFile, AFifoIsNamedOnceAndNeverWaitedFor) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "debug.txt is not a regular file; left alone\n");
     EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "debug.txt"));
 }
+#endif
 
 TEST_F(DebugLogFile, MessagesOf512BytesOrMoreAreCutTo511) {
     const std::string long_text(600, 'x');

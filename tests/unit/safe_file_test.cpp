@@ -2,9 +2,11 @@
 // replacement takes the place of the old file in one step.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -21,7 +23,19 @@ using orbek_test::ScopedCwd;
 using orbek_test::TempDir;
 using orbek_test::WriteFile;
 
-enum class Entry { Missing, Regular, Directory, Fifo, ReadFifo, DeviceLink, FileLink };
+// Windows has no FIFOs, and its symbolic links need privileges a user rarely
+// has: there only the plain entries are tried.
+enum class Entry {
+    Missing,
+    Regular,
+    Directory,
+#ifndef _WIN32
+    Fifo,
+    ReadFifo,
+    DeviceLink,
+    FileLink,
+#endif
+};
 
 struct OpenCase {
     Entry entry;
@@ -35,11 +49,14 @@ TEST_P(OpenRegularFileTest, OpensRegularFilesOnlyAndNeverBlocks) {
     const OpenCase& c = GetParam();
     TempDir dir;
     ScopedCwd cwd(dir.path());
+#ifndef _WIN32
     int reader = -1;  // the far end of a FIFO somebody reads
+#endif
     switch (c.entry) {
     case Entry::Missing: break;
     case Entry::Regular: WriteFile("name", {1, 2, 3}); break;
     case Entry::Directory: std::filesystem::create_directory("name"); break;
+#ifndef _WIN32
     case Entry::Fifo: ASSERT_EQ(mkfifo("name", 0644), 0); break;
     case Entry::ReadFifo:
         ASSERT_EQ(mkfifo("name", 0644), 0);
@@ -51,6 +68,7 @@ TEST_P(OpenRegularFileTest, OpensRegularFilesOnlyAndNeverBlocks) {
         WriteFile("target", {1, 2, 3});
         std::filesystem::create_symlink("target", "name");
         break;
+#endif
     }
 
     int error = 0;
@@ -70,6 +88,7 @@ TEST_P(OpenRegularFileTest, OpensRegularFilesOnlyAndNeverBlocks) {
             EXPECT_EQ(ReadFile("name"), std::vector<uint8_t>{'x'});
         }
     }
+#ifndef _WIN32
     if (reader >= 0) {
         char byte;
         EXPECT_LE(read(reader, &byte, 1), 0);  // nothing went into the FIFO
@@ -78,18 +97,41 @@ TEST_P(OpenRegularFileTest, OpensRegularFilesOnlyAndNeverBlocks) {
     if (c.entry == Entry::Fifo || c.entry == Entry::ReadFifo) {
         EXPECT_TRUE(std::filesystem::is_fifo("name"));
     }
+#endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OpenRegularFileTest,
-    testing::Values(OpenCase{Entry::Missing, "rb", ENOENT}, OpenCase{Entry::Missing, "wb", 0},
-                    OpenCase{Entry::Regular, "rb", 0}, OpenCase{Entry::Regular, "wb", 0},
-                    OpenCase{Entry::Regular, "w", 0}, OpenCase{Entry::Directory, "rb", EISDIR},
-                    OpenCase{Entry::Directory, "wb", EISDIR}, OpenCase{Entry::Fifo, "rb", FileNotRegular},
-                    OpenCase{Entry::Fifo, "wb", FileNotRegular}, OpenCase{Entry::ReadFifo, "wb", FileNotRegular},
-                    OpenCase{Entry::DeviceLink, "rb", FileNotRegular},
-                    OpenCase{Entry::DeviceLink, "wb", FileNotRegular}, OpenCase{Entry::FileLink, "rb", 0},
-                    OpenCase{Entry::FileLink, "wb", 0}));
+const OpenCase OpenCases[] = {
+    {Entry::Missing, "rb", ENOENT},
+    {Entry::Missing, "wb", 0},
+    {Entry::Regular, "rb", 0},
+    {Entry::Regular, "wb", 0},
+    {Entry::Regular, "w", 0},
+    {Entry::Directory, "rb", EISDIR},
+    {Entry::Directory, "wb", EISDIR},
+    {Entry::Directory, "w", EISDIR},
+#ifndef _WIN32
+    {Entry::Fifo, "rb", FileNotRegular},
+    {Entry::Fifo, "wb", FileNotRegular},
+    {Entry::ReadFifo, "wb", FileNotRegular},
+    {Entry::DeviceLink, "rb", FileNotRegular},
+    {Entry::DeviceLink, "wb", FileNotRegular},
+    {Entry::FileLink, "rb", 0},
+    {Entry::FileLink, "wb", 0},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, OpenRegularFileTest, testing::ValuesIn(OpenCases));
+
+#ifdef _WIN32
+// A device name opens in every directory, and reading "CON" would wait.
+TEST(OpenRegularFile, RefusesADeviceName) {
+    for (const char* mode : {"rb", "wb"}) {
+        int error = 0;
+        EXPECT_EQ(OpenRegularFile("NUL", mode, &error), nullptr) << mode;
+        EXPECT_EQ(error, FileNotRegular) << mode;
+    }
+}
+#endif
 
 TEST(ReplaceFileDurably, TakesThePlaceOfTheOldFile) {
     TempDir dir;
