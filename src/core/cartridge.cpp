@@ -15,6 +15,18 @@ constexpr int MirrorBase = 0x40;
 constexpr int MirrorBanks = 32;
 constexpr int MirrorLimit = 64;  // images of at most this many pages are mirrored
 
+// From the open file: ftell's long has 32 bits on Windows, too few for a
+// file of 2 GB or more.
+uint64_t FileSize(FILE* f) {
+#ifdef _WIN32
+    struct _stat64 status;
+    return _fstat64(_fileno(f), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+#else
+    struct stat status;
+    return fstat(fileno(f), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+#endif
+}
+
 struct FileCloser {
     FILE* f;
     ~FileCloser() { std::fclose(f); }
@@ -52,9 +64,7 @@ bool LoadCartridge(const char* path) {
 
     const int first = std::fgetc(f);
     const uint8_t declared = first == EOF ? 0 : static_cast<uint8_t>(first);
-    std::fseek(f, 0, SEEK_END);
-    const long end = std::ftell(f);
-    const uint64_t size = end > 0 ? static_cast<uint64_t>(end) : 0;
+    const uint64_t size = FileSize(f);
 
     // Copier header test: only the first byte and the size count. Sizes below
     // 512 wrap to a huge value and never match.

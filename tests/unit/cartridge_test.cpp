@@ -157,6 +157,20 @@ const RefusedCase RefusedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedTest, testing::ValuesIn(RefusedCases));
 
+// Sizes past what a 32-bit long holds, as sparse files.
+TEST(Cartridge, FilesOfGigabytesAreCountedInFull) {
+    TempDir dir;
+    const auto file = dir / "giant.pce";
+    WriteFile(file, {0x00});
+    for (const uint64_t gigabytes : {3, 5}) {
+        std::filesystem::resize_file(file, gigabytes << 30);
+        const Loaded r = Load(file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.output, "opening " + file.string() + "...\nerror: " + file.string() + " has " +
+                                std::to_string(gigabytes << 17) + " pages, more than the 247 that fit\n");
+    }
+}
+
 TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
     TempDir dir;
 #ifdef _WIN32
