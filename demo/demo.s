@@ -20,9 +20,9 @@
 ; periods the tune last wrote to its voices.
 ; VRAM map, in 16-bit words:
 ;   $0000-$07FF  background attribute table, 64 x 32 tiles
-;   $1000-$11BF  font tiles (256 + glyph number): space, A-Z
+;   $1000-$11AF  font tiles (256 + glyph number): space, A-Z
 ;   $1200-$127F  scene tiles: big-letter block, sky, star, hills, ground
-;   $4000-$46FF  sprite patterns
+;   $4000-$45FF  sprite patterns
 ;   $7F00-$7FFF  sprite attribute table, 64 entries of 4 words
 .include "pce.inc"
 
@@ -217,7 +217,7 @@ idle:
 
 ; ---- Video set-up ----------------------------------------------------------
 
-; Sets the VRAM write address to the word at (addr) and selects the data port.
+; Sets the VRAM write address and selects the data register.
 .macro VRAM_AT address
     VDC_SET VDC_MAWR, address
     st0 #VDC_VWR
