@@ -9,38 +9,12 @@
 # the four dump files with the cartridge's bytes and "debug.txt" with exactly
 # the one line for the missing wave device (DirectDraw is there).
 set -uo pipefail
+orbek_test=orbek_exe_test
+. "$(dirname "${BASH_SOURCE[0]}")/orbek_exe_common.sh"
 
-fail() {
-  echo "orbek_exe_test: $*" >&2
-  exit 1
-}
-
-[ $# -eq 5 ] || fail "usage: orbek_exe_test.sh WINE_GUI PREFIX ORBEK_EXE RED_SCREEN_PCE WORK_DIRECTORY"
-wine_gui=$(realpath -m "$1") prefix=$(realpath -m "$2") exe=$(realpath -m "$3") rom=$(realpath -m "$4")
-work=$(realpath -m "$5")
-[ -n "${DISPLAY:-}" ] || fail "no DISPLAY (run it through with_xvfb.sh)"
-for tool in xdotool xwininfo import convert cmp; do
-  command -v "$tool" >/dev/null 2>&1 || fail "$tool is not installed (scripts/install-deps --windows installs it)"
-done
-[ -f "$exe" ] || fail "no program $exe"
-[ -f "$rom" ] || fail "no cartridge $rom"
-
-rm -rf "$work"
-mkdir -p "$work" || fail "cannot make $work"
-cd "$work" || fail "cannot enter $work"
-
-# Should the test fail, the end of its screen ends the program too.
-"$wine_gui" "$prefix" "$exe" "$rom" >stdout.txt 2>stderr.txt &
-orbek_pid=$!
-
-window=
-for _ in $(seq 600); do
-  window=$(xdotool search --name '^Orbek/Win32$' 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  kill -0 "$orbek_pid" 2>/dev/null || fail "orbek.exe ended before showing its window: $(cat stderr.txt)"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Orbek/Win32 within 60 s"
+orbek_exe_setup RED_SCREEN_PCE "xdotool xwininfo import convert cmp" "$@"
+orbek_exe_start "$rom"
+window=$(wait_for_window 'Orbek/Win32') || exit 1
 [ "$(xdotool getwindowname "$window")" = "Orbek/Win32" ] || fail "the window's title is not Orbek/Win32"
 
 geometry() {
@@ -101,18 +75,7 @@ sleep 0.5
 xdotool key --window "$window" s
 sleep 0.5
 
-# Held long enough for a frame's key poll to see it.
-xdotool keydown --window "$window" Escape
-sleep 0.5
-xdotool keyup --window "$window" Escape
-for _ in $(seq 300); do
-  kill -0 "$orbek_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$orbek_pid" 2>/dev/null && fail "orbek.exe still runs 30 s after Escape"
-wait "$orbek_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "orbek.exe ended with status $status"
+orbek_exe_escape "$window"
 
 # The cartridge wrote $A5 to the first RAM byte, registers 5 (background on)
 # and 11 (32 tiles wide), and nothing to VRAM; the backup RAM got its header.
