@@ -19,6 +19,15 @@
 //     - BRK stacks the address right after its opcode, so RTI resumes at
 //       the byte that follows the BRK.
 //
+//   On Windows the COM names (HRESULT, IID, IID_IUnknown, IUnknown, S_OK,
+//   E_NOINTERFACE, E_POINTER, E_OUTOFMEMORY) are the system's, from
+//   <unknwn.h>, so the header can be included with <windows.h>; every method
+//   uses COM's calling convention (STDMETHODCALLTYPE) and AddRef and Release
+//   return ULONG. IID_IUnknown is then in the system's uuid library. Elsewhere
+//   the header defines those names itself, with COM's values and layout.
+//   ECL6280_METHOD and EclRefCount name the convention and the count's type
+//   on every platform, for code that implements or wraps the interface.
+//
 // THE DESCRIPTION RECORD AND THE MEMORY-MAP TABLE
 //   EclDesc6280 names the memory block (65,536 bytes, byte n is address n)
 //   and the memory-map table, an array of EclMemRange entries ended by
@@ -98,7 +107,22 @@
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
-// COM essentials: just what the interface needs, with COM's values.
+// COM essentials. On Windows they are the system's own, so this header goes
+// beside <windows.h>, and the methods use COM's calling convention, so any
+// COM client can call through the table. Elsewhere: just what the interface
+// needs, with COM's values.
+
+#ifdef _WIN32
+
+#include <unknwn.h>
+
+#define ECL6280_METHOD STDMETHODCALLTYPE
+typedef ULONG EclRefCount;
+
+#else
+
+#define ECL6280_METHOD
+typedef uint32_t EclRefCount;
 
 typedef int32_t HRESULT;
 
@@ -109,7 +133,6 @@ struct IID {
     uint16_t data3;
     uint8_t data4[8];
 };
-static_assert(sizeof(IID) == 16);
 
 // {00000000-0000-0000-C000-000000000046}
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -121,12 +144,17 @@ inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 
 struct IUnknown {
     virtual HRESULT QueryInterface(const IID& iid, void** object) = 0;
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
+    virtual EclRefCount AddRef() = 0;
+    virtual EclRefCount Release() = 0;
 
 protected:
     ~IUnknown() = default;  // objects go with their last Release, never by delete
 };
+
+#endif
+
+static_assert(sizeof(IID) == 16);
+static_assert(sizeof(HRESULT) == 4 && sizeof(EclRefCount) == 4);
 
 // ---------------------------------------------------------------------------
 // The memory map.
@@ -186,12 +214,12 @@ struct EclRegs6280 {
 //   slot 7    Nmi            returns 7
 //   slot 8    Irq            returns 7, or 0 when I is set
 struct IEcl6280 : IUnknown {
-    virtual void GetRegisters(EclRegs6280* regs) = 0;
-    virtual void SetRegisters(const EclRegs6280* regs) = 0;
-    virtual void Reset() = 0;
-    virtual int32_t Execute(int32_t budget) = 0;
-    virtual int32_t Nmi() = 0;
-    virtual int32_t Irq() = 0;
+    virtual void ECL6280_METHOD GetRegisters(EclRegs6280* regs) = 0;
+    virtual void ECL6280_METHOD SetRegisters(const EclRegs6280* regs) = 0;
+    virtual void ECL6280_METHOD Reset() = 0;
+    virtual int32_t ECL6280_METHOD Execute(int32_t budget) = 0;
+    virtual int32_t ECL6280_METHOD Nmi() = 0;
+    virtual int32_t ECL6280_METHOD Irq() = 0;
 
 protected:
     ~IEcl6280() = default;

@@ -156,7 +156,7 @@ INLINE Reg Dec(Reg&, Reg& nz, Reg m) { return nz = (m - 1) & 0xFF; }
 
 }  // namespace
 
-int32_t Exec6280::Execute(int32_t budget) {
+int32_t ECL6280_METHOD Exec6280::Execute(int32_t budget) {
     if (budget <= 0)
         return 0;
     int32_t remaining = budget;

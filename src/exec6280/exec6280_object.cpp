@@ -59,7 +59,7 @@ void Exec6280::BuildMemoryMap(const EclMemRange* ranges) {
     }
 }
 
-HRESULT Exec6280::QueryInterface(const IID& iid, void** object) {
+HRESULT ECL6280_METHOD Exec6280::QueryInterface(const IID& iid, void** object) {
     if (std::memcmp(&iid, &IID_IUnknown, sizeof iid) != 0) {
         *object = nullptr;
         return E_NOINTERFACE;
@@ -69,18 +69,18 @@ HRESULT Exec6280::QueryInterface(const IID& iid, void** object) {
     return S_OK;
 }
 
-uint32_t Exec6280::AddRef() { return refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+EclRefCount ECL6280_METHOD Exec6280::AddRef() { return refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-uint32_t Exec6280::Release() {
+EclRefCount ECL6280_METHOD Exec6280::Release() {
     // Release order, so every thread's last use happens before the delete.
-    const uint32_t count = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const EclRefCount count = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (count == 0)
         delete this;
     return count;
 }
 
 // Field by field, so that a caller's trailing padding byte is left alone.
-void Exec6280::GetRegisters(EclRegs6280* out) {
+void ECL6280_METHOD Exec6280::GetRegisters(EclRegs6280* out) {
     out->pc = regs.pc;
     out->a = regs.a;
     out->x = regs.x;
@@ -89,7 +89,7 @@ void Exec6280::GetRegisters(EclRegs6280* out) {
     out->p = regs.p;
 }
 
-void Exec6280::SetRegisters(const EclRegs6280* in) {
+void ECL6280_METHOD Exec6280::SetRegisters(const EclRegs6280* in) {
     regs.pc = in->pc;
     regs.a = in->a;
     regs.x = in->x;
@@ -112,7 +112,7 @@ uint16_t Exec6280::Read16(uint16_t address) const {
     return static_cast<uint16_t>(readHandlers[address](address) | high << 8);
 }
 
-void Exec6280::Reset() {
+void ECL6280_METHOD Exec6280::Reset() {
     regs.a = regs.x = regs.y = 0;
     regs.p = FlagBit5 | FlagZ;
     regs.s = 0xFF;
@@ -128,12 +128,12 @@ void Exec6280::EnterInterrupt(uint8_t pushedP, uint8_t setP, uint16_t vector) {
     regs.pc = Read16(vector);
 }
 
-int32_t Exec6280::Nmi() {
+int32_t ECL6280_METHOD Exec6280::Nmi() {
     EnterInterrupt(regs.p, 0, 0xFFFA);
     return 7;
 }
 
-int32_t Exec6280::Irq() {
+int32_t ECL6280_METHOD Exec6280::Irq() {
     if (regs.p & FlagI)
         return 0;
     EnterInterrupt(regs.p, FlagI, 0xFFFE);

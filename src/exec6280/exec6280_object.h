@@ -41,7 +41,7 @@ public:
 
 private:
     // References may be taken and dropped from any thread, as with any COM object.
-    std::atomic<uint32_t> refCount = 0;
+    std::atomic<EclRefCount> refCount = 0;
     uint8_t* memory;  // the caller's 64 KB
     Registers regs{};
     // The memory map, one entry per address, built once at construction.
@@ -54,17 +54,17 @@ public:
     explicit Exec6280(const EclDesc6280& desc);
     virtual ~Exec6280() = default;
 
-    HRESULT QueryInterface(const IID& iid, void** object) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
-    void GetRegisters(EclRegs6280* regs) override;
-    void SetRegisters(const EclRegs6280* regs) override;
-    void Reset() override;
-    int32_t Nmi() override;
-    int32_t Irq() override;
+    HRESULT ECL6280_METHOD QueryInterface(const IID& iid, void** object) override;
+    EclRefCount ECL6280_METHOD AddRef() override;
+    EclRefCount ECL6280_METHOD Release() override;
+    void ECL6280_METHOD GetRegisters(EclRegs6280* regs) override;
+    void ECL6280_METHOD SetRegisters(const EclRegs6280* regs) override;
+    void ECL6280_METHOD Reset() override;
+    int32_t ECL6280_METHOD Nmi() override;
+    int32_t ECL6280_METHOD Irq() override;
 
     // exec6280_execute.cpp
-    int32_t Execute(int32_t budget) override;
+    int32_t ECL6280_METHOD Execute(int32_t budget) override;
 
     // How data accesses of an address go (DirectRead, DirectWrite) and its range mark.
     uint8_t AccessFlags(uint16_t address) const { return accessFlags[address]; }

@@ -283,7 +283,7 @@ TEST(Exec6280Com, QueryInterfaceAcceptsIUnknownOnly) {
     EXPECT_EQ(m.cpu->Release(), 1u);  // QueryInterface added one
 
     IID other = IID_IUnknown;
-    other.data4[7] ^= 1;
+    reinterpret_cast<uint8_t*>(&other)[15] ^= 1;  // the last byte; the field names differ on Windows
     object = &other;
     EXPECT_EQ(m.cpu->QueryInterface(other, &object), E_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
@@ -307,7 +307,7 @@ TEST(Exec6280Com, ReferencesTakenAndDroppedFromSeveralThreadsAreAllCounted) {
     ASSERT_EQ(m.Create(), S_OK);
     constexpr int Threads = 8;
     constexpr uint32_t Each = 200000;
-    auto inParallel = [&](uint32_t (IEcl6280::*operation)()) {
+    auto inParallel = [&](auto operation) {
         std::vector<std::thread> threads;
         for (int t = 0; t < Threads; ++t)
             threads.emplace_back([&] {
