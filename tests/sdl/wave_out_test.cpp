@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "allocation_count.h"
+#include "support/allocation_count.h"
 #include "platform/wave_out.h"
 #include "support/test_support.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "allocation_count.h"
+#include "support/allocation_count.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/sdl_platform.h"
 
