@@ -1,8 +1,6 @@
 # orbek_link_platform(<target> <platform library>...): links a program with the
-# front end, one platform and the console. The console and the front end call
-# each other (core/host.h) and the front end calls the platform, so the three
-# form one group that the linker searches until nothing is left unresolved.
+# front end, which brings the console it hosts (core/host.h), and with one
+# implementation of the platform services the front end calls.
 function(orbek_link_platform target)
-  target_link_libraries(${target} PRIVATE
-    -Wl,--start-group orbek_frontend ${ARGN} orbek_console -Wl,--end-group)
+  target_link_libraries(${target} PRIVATE orbek_frontend ${ARGN})
 endfunction()

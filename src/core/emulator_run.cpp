@@ -73,6 +73,7 @@ void ParseOptions(int argc, const char* const* argv) {
         else
             std::printf("unknown option: %s\n", arg);
     }
+    pad.region = options.region;
 }
 
 int RunEmulator(int argc, const char* const* argv) {

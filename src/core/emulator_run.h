@@ -1,7 +1,7 @@
 // The single entry into the emulator: options, start-up, run, report, shut-down.
 //
 //   EmulatorOptions, options   cartridge path, start mode, region bits, rules
-//   ParseOptions               fills the options (and the joypad mode word)
+//   ParseOptions               fills the options (and the joypad's mode word and region)
 //   RunEmulator                the whole run; always returns 0
 //   RunOutcome, runOutcome     what became of the cartridge and the saved games
 #pragma once

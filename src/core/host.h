@@ -1,5 +1,7 @@
-// What the console asks of the program around it. The front end defines these;
-// the console never includes a front-end or platform header.
+// What the console asks of the program around it. The console links no answer:
+// each program links one, the front end's (frontend/host.cpp and PresentFrame
+// in frontend/present.cpp). The console never includes a front-end or
+// platform header.
 //
 //   HostKeyDown          is a key held at this moment (virtual-key codes)
 //   HostJoystick         the first joystick's position and buttons, if enabled

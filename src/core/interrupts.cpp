@@ -87,6 +87,8 @@ void AcknowledgeTimer() { machine.irqPending &= static_cast<uint8_t>(~IrqTimer);
 
 void LatchInterrupt(uint8_t requests) { machine.irqPending |= requests; }
 
+void WithdrawInterrupt(uint8_t requests) { machine.irqPending &= static_cast<uint8_t>(~requests); }
+
 inline constexpr int32_t InterruptEntryCycles = 8;
 
 void EnterInterruptChip(uint16_t vectorOffset) {

@@ -20,6 +20,7 @@
 //   TimerCyclesToRequest     CPU cycles until the timer's next request
 //   AcknowledgeTimer         what a write to 0x1403 does
 //   LatchInterrupt           raises requests whatever the mask
+//   WithdrawInterrupt        takes back requests a device holds (the VDC, when its status is read)
 //   EnterInterruptChip       as the chip enters a request: through MPR1 and MPR7, 8 cycles
 //   TakeUnmaskedInterrupt    enters the first unmasked request: timer, IRQ1, IRQ2
 #pragma once
@@ -60,6 +61,7 @@ int32_t TimerCyclesToRequest(int clockShift);
 void AcknowledgeTimer();
 
 void LatchInterrupt(uint8_t requests);
+void WithdrawInterrupt(uint8_t requests);
 // Stacks PC itself (RTI returns to it) and P with B clear, clears D and T,
 // sets I and jumps through the vector at the top of the segment MPR7 maps.
 void EnterInterruptChip(uint16_t vectorOffset);

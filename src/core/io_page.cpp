@@ -32,13 +32,24 @@ void ReportIoError(const char* format, uint16_t address) {
     machine.RunFlags |= RunFlagStop;
 }
 
+// Each device answers for its own registers; an address in its area that
+// is none of them stops the run with a message naming the device.
 void WriteIo(uint16_t address, uint8_t value) {
     const uint8_t port = address & 0xFF;
     switch (address & 0x1F00) {
-    case IoVdc: video_write(address, value); return;
-    case IoVce: dac_write(address, value); return;
-    case IoPsg: psg_write(address, value); return;
-    case IoTimer:
+    case IoVdc:  // $0000: 0 select, 2 data low, 3 data high
+        if (!video_write(address, value))
+            ReportIoError("Video-write-error at %4.4X", address);
+        return;
+    case IoVce:  // $0400: 0 control (ignored), 2-3 colour address, 4-5 colour word
+        if (!dac_write(address, value))
+            ReportIoError("DAC-write-error at %4.4X", address);
+        return;
+    case IoPsg:  // $0800: registers 0-9
+        if (!psg_write(address, value))
+            ReportIoError("PSG-error at %4.4X", address);
+        return;
+    case IoTimer:  // $0C00: 0 reload, 1 control
         if (port == 0x00)
             machine.timerReload = value & 0x7F;
         else if (port == 0x01)
@@ -46,8 +57,8 @@ void WriteIo(uint16_t address, uint8_t value) {
         else
             ReportIoError("Timer-write-error at %4.4X", address);
         return;
-    case IoPad: pad_write(address, value); return;
-    case IoIrq:
+    case IoPad: pad_write(address, value); return;  // $1000: one port, any address
+    case IoIrq:  // $1400: 2 mask, 3 requests
         if (port == 0x02)
             machine.irqDisable = value;
         else if (port == 0x03)
@@ -55,33 +66,41 @@ void WriteIo(uint16_t address, uint8_t value) {
         else
             ReportIoError("IRQ-write-error at %4.4X", address);
         return;
-    case IoNone: return;
-    default: ReportIoError("IOW-error at %4.4X", address); return;
+    case IoNone: return;  // $1800: nothing fitted, nothing reported
+    default: ReportIoError("IOW-error at %4.4X", address); return;  // bits 8-9 set
     }
 }
 
 uint8_t ReadIo(uint16_t address) {
     const uint8_t port = address & 0xFF;
     switch (address & 0x1F00) {
-    case IoVdc: return video_read(address);
-    case IoVce: return dac_read(address);
-    case IoTimer:
+    case IoVdc:  // $0000: 0 status, 2 data low, 3 data high
+        if (const auto value = video_read(address))
+            return *value;
+        ReportIoError("Video-read-error at %4.4X", address);
+        return 0;
+    case IoVce:  // $0400: 2-3 colour address, 4-5 colour word
+        if (const auto value = dac_read(address))
+            return *value;
+        ReportIoError("DAC-read-error at %4.4X", address);
+        return 0;
+    case IoTimer:  // $0C00: 0 counter, 1 control
         if (port == 0x00)
             return machine.timerCounter;
         if (port == 0x01)
             return machine.timerControl;
         ReportIoError("Timer-read-error at %4.4X", address);
         return 0;
-    case IoPad: return pad_read(address);
-    case IoIrq:
+    case IoPad: return pad_read(address);  // $1000: one port, any address
+    case IoIrq:  // $1400: 2 mask, 3 requests
         if (port == 0x02)
             return machine.irqDisable;
         if (port == 0x03)
             return machine.irqPending;
         ReportIoError("IRQ-read-error at %4.4X", address);
         return 0;
-    case IoNone: return 0;
-    default:  // the PSG is write-only, so its reads land here too
+    case IoNone: return 0;  // $1800: nothing fitted, nothing reported
+    default:  // bits 8-9 set; the PSG ($0800) is write-only, so its reads land here too
         ReportIoError("IOR-error at %4.4X", address);
         return 0;
     }
@@ -174,7 +193,7 @@ uint8_t ReadIoHardware(uint16_t address) {
         const uint8_t port = address & 7;
         if (port < 2 || port > 5)
             return Unanswered(address, false);
-        value = dac_read(port);
+        value = *dac_read(port);
         break;
     }
     case IoPsg: return Unanswered(address, false);  // write-only

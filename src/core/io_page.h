@@ -1,10 +1,12 @@
 // Physical bank 0xFF: the dispatch of I/O accesses to the devices by address
-// bits 8-12, and the error convention every device shares. Under the chip's
+// bits 8-12, and the errors: a device says whether an address is one of its
+// ports, and the I/O page names what it did not answer. Under the chip's
 // rules (-hw) a second decoder stands in: each device answers its whole 1 KB
 // block, what nothing answers reads as the open bus, and nothing stops.
 //
 //   errorText       the last hardware error message (128 bytes)
 //   ReadIo, WriteIo the dispatch (VDC, VCE, PSG, timer, joypad, interrupt controller)
+//                   and its error messages, one per device
 //   ReportIoError   formats a message with the I/O address and stops the run
 //   ReadIoHardware, WriteIoHardware   the chip's decoder
 //   IoOpenBus, ioOpenBus   what a read nothing answers returns, and the log of such addresses

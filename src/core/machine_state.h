@@ -2,7 +2,7 @@
 //
 //   MachineState   registers, the line's cycle budget, RunFlags, the MPRs,
 //                  the interrupt controller and the timer bytes
-//   machine        the one process-wide instance
+//   machine, MachineAtProgramStart   the one process-wide instance, and its first value
 //   RunFlag*       the bits of RunFlags
 //   LineCycles     CPU cycles in one scanline
 //   LineClocks     clocks of the 7.16 MHz clock in one scanline, under the chip's rules
@@ -55,9 +55,10 @@ struct MachineState {
 
 // Program-start values: everything zero except the controller's mask, which
 // holds every request off until the CPU reset, and the timer's idle 0x7F.
-inline MachineState machine = {
+inline constexpr MachineState MachineAtProgramStart = {
     .A = 0, .X = 0, .Y = 0, .S = 0, .P = 0, .PC = 0,
     .cycleBudget = 0, .RunFlags = 0, .mpr = {},
     .irqDisable = 0xFF, .irqPending = 0,
     .timerReload = 0x7F, .timerCounter = 0x7F, .timerControl = 0,
 };
+inline MachineState machine = MachineAtProgramStart;

@@ -46,3 +46,11 @@ void DebugLog(const char* format, ...) {
 void DebugLogResult(int32_t result) {
     DebugLog("%s (%08X)\n", result < 0 ? "failed" : "succeeded", static_cast<uint32_t>(result));
 }
+
+void CloseDebugLog() {
+    std::lock_guard<std::mutex> hold(logLock);
+    if (logFile)
+        std::fclose(logFile);
+    logFile = nullptr;
+    refusalReported = false;
+}

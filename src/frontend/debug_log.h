@@ -3,6 +3,7 @@
 //
 //   DebugLog         printf-style; the file is created on the first message
 //   DebugLogResult   "succeeded (XXXXXXXX)\n" or "failed (XXXXXXXX)\n"
+//   CloseDebugLog    closes the file; the next message creates it again
 //
 // A library of its own: the front end and the CPU component both write here.
 #pragma once
@@ -14,3 +15,4 @@ inline constexpr int DebugLogBufferSize = 512;
 // Messages of 512 bytes or more are cut to 511 bytes.
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DebugLogResult(int32_t result);
+void CloseDebugLog();

@@ -1,6 +1,5 @@
 #include "input/joypad.h"
 
-#include "core/emulator_run.h"
 #include "core/host.h"
 
 namespace {
@@ -82,4 +81,4 @@ void pad_write_live(uint16_t, uint8_t value) {
         pad.pad_nibble = Released;
 }
 
-uint8_t pad_read(uint16_t) { return static_cast<uint8_t>((pad.pad_mask & pad.pad_nibble) | options.region); }
+uint8_t pad_read(uint16_t) { return static_cast<uint8_t>((pad.pad_mask & pad.pad_nibble) | pad.region); }

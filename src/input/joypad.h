@@ -3,7 +3,7 @@
 // the first joystick are sampled when the program writes the port, never when
 // it reads it. Emulation thread only.
 //
-//   PadState, pad      mode word, last nibble, read mask
+//   PadState, pad      mode word, last nibble, read mask, region bits
 //   pad_write          samples the host input (the H key makes the pad live)
 //   pad_write_live     the chip's rules (-hw): live from the start, H is a key like any other
 //   pad_read           (mask AND nibble) OR region; no side effect
@@ -30,6 +30,7 @@ struct PadState {
     uint16_t JoypadMode;
     uint16_t pad_nibble;  // low 4 bits, 1 = released
     uint16_t pad_mask;    // applied to pad_nibble on reads
+    uint8_t region;       // 0x40 US, 0x00 Japan: set from the options at start-up
 };
 inline PadState pad;
 

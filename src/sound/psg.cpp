@@ -1,7 +1,5 @@
 #include "sound/psg.h"
 
-#include "core/io_page.h"
-
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -46,36 +44,36 @@ void psg_update_step(int channel) {
     c.step.store(step, relaxed);
 }
 
-void psg_write(uint16_t address, uint8_t value) {
+bool psg_write(uint16_t address, uint8_t value) {
     const uint8_t reg = address & 0xFF;
     PsgChannel& c = psg.channels[psg.psg_selected];
     switch (reg) {
-    case RegSelect: psg.psg_selected = value & 7; return;
+    case RegSelect: psg.psg_selected = value & 7; return true;
     case RegMainBalance:
         psg.main_left = value >> 4;
         psg.main_right = value & 15;
-        return;
+        return true;
     case RegPeriodLow:
         c.period = static_cast<uint16_t>((c.period & 0x0F00) | value);
         psg_update_step(psg.psg_selected);
-        return;
+        return true;
     case RegPeriodHigh:
         c.period = static_cast<uint16_t>(((value & 15) << 8) | (c.period & 0x00FF));
         psg_update_step(psg.psg_selected);
-        return;
+        return true;
     case RegControl:
         if (!(psg.psg_enable_mask & (1u << psg.psg_selected)))
-            return;
+            return true;
         // Volume before control, so the mixer never plays a channel just
         // switched on at its previous volume.
         if ((value & PsgControlOn) && c.period != 0)
             c.volume.store(value & PsgControlVolume, relaxed);
         c.control.store(value, relaxed);
-        return;
+        return true;
     case RegBalance:
         c.balance_left = value >> 4;
         c.balance_right = value & 15;
-        return;
+        return true;
     case RegWave:
         if (c.control.load(relaxed) & PsgControlDirect) {
             c.wave_index = 0;
@@ -83,10 +81,10 @@ void psg_write(uint16_t address, uint8_t value) {
         }
         c.wave[c.wave_index].store(value & 0x1F, relaxed);
         c.wave_index = (c.wave_index + 1) & (PsgWaveSamples - 1);
-        return;
-    case RegNoise: c.noise = value; return;
+        return true;
+    case RegNoise: c.noise = value; return true;
     case RegLfoFrequency:
-    case RegLfoControl: return;
-    default: ReportIoError("PSG-error at %4.4X", address); return;
+    case RegLfoControl: return true;
+    default: return false;
     }
 }

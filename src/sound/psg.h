@@ -57,7 +57,7 @@ inline PsgState psg;
 
 // psg.cpp
 void psg_reset();
-// Register = low byte of the address; 10 and above stop the run with
-// "PSG-error at %4.4X".
-void psg_write(uint16_t address, uint8_t value);
+// Register = low byte of the address; false for 10 and above, which change
+// nothing (the I/O page reports them).
+bool psg_write(uint16_t address, uint8_t value);
 void psg_update_step(int channel);

@@ -474,6 +474,13 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbe
     return events;
 }
 
+void sprites_reset() {
+    spriteTable = {};
+    spriteLines = {};
+    hwSprites = {};
+    spriteShuffles = SpriteShufflesAvailable();
+}
+
 void sprite_table_copy() {
     CopyTable();
     DeriveSpriteLines();

@@ -17,6 +17,7 @@
 //
 // sprites.cpp:
 //   sprite_table_copy          takes the copy from VRAM at register 19
+//   sprites_reset              everything here as at program start
 //   render_sprites             draws every sprite's row of one line
 //   SpriteShufflesAvailable    whether the SSSE3 drawing can run here
 //
@@ -61,6 +62,8 @@ inline SpriteTable spriteTable;
 // are, so a line never looks at the sprites it does not show; render_sprites
 // draws from that, so the arrays change only through the copy.
 void sprite_table_copy();
+// The copy, what is derived from it and the drawing method, as at program start.
+void sprites_reset();
 void render_sprites(uint32_t line);  // line 0-239
 
 // Where the CPU has SSSE3, render_sprites blends 16 pixels at a time with byte

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/io_page.h"
 
 namespace {
 
@@ -43,11 +42,10 @@ void RebuildPairs(int palette, uint8_t colour0) {
 
 }  // namespace
 
-void dac_write(uint16_t address, uint8_t value) {
+bool dac_write(uint16_t address, uint8_t value) {
     if ((address & 0xFF) == 0)
-        return;  // dot clock and colour burst: nothing to emulate here
-    if (!ColourPortWrite<palette_pairs_rebuild>(address & 0xFF, value))
-        ReportIoError("DAC-write-error at %4.4X", address);
+        return true;  // dot clock and colour burst: nothing to emulate here
+    return ColourPortWrite<palette_pairs_rebuild>(address & 0xFF, value);
 }
 
 void dac_write_hardware(uint16_t port, uint8_t value) {
@@ -57,14 +55,14 @@ void dac_write_hardware(uint16_t port, uint8_t value) {
         ColourPortWrite<palette_pairs_rebuild_hardware>(port, value);
 }
 
-uint8_t dac_read(uint16_t address) {
+std::optional<uint8_t> dac_read(uint16_t address) {
     const uint16_t colour = vce.colours[vce.colour_address & VceAddressMask];
     switch (address & 0xFF) {
     case 2: return static_cast<uint8_t>(vce.colour_address);
     case 3: return static_cast<uint8_t>(vce.colour_address >> 8);
     case 4: return static_cast<uint8_t>(colour);
     case 5: StepAddress(); return static_cast<uint8_t>(colour >> 8);
-    default: ReportIoError("DAC-read-error at %4.4X", address); return 0;
+    default: return std::nullopt;
     }
 }
 

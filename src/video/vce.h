@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 inline constexpr int VceColours = 512;
 inline constexpr int VcePaletteColours = 16;
@@ -44,8 +45,9 @@ struct VceState {
 };
 inline VceState vce;
 
-void dac_write(uint16_t address, uint8_t value);
-uint8_t dac_read(uint16_t address);
+// False (nullopt) for an address that is no port; the I/O page reports it.
+bool dac_write(uint16_t address, uint8_t value);
+std::optional<uint8_t> dac_read(uint16_t address);
 void palette_pairs_rebuild(uint16_t entry);
 
 void dac_write_hardware(uint16_t port, uint8_t value);

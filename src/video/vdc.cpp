@@ -3,21 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/io_page.h"
-#include "core/machine_state.h"
+#include "core/interrupts.h"
 #include "core/safe_file.h"
 #include "video/pattern_cache.h"
 #include "video/sprites.h"
 #include "video/vce.h"
-
-namespace {
-
-constexpr uint8_t Irq1 = 0x02;
-
-// A request made while the controller masks it is lost, not deferred.
-void RaiseIrq1() { machine.irqPending |= Irq1 & ~machine.irqDisable; }
-
-}  // namespace
 
 // Runs once at start-up, while the pixel bytes, pair tables and pattern cache
 // are still all zero and so already agree with the cleared VRAM and colours.
@@ -78,16 +68,16 @@ void vdc_write_high(uint8_t value) {
     }
 }
 
-void video_write(uint16_t address, uint8_t value) {
+bool video_write(uint16_t address, uint8_t value) {
     switch (address & 0xFF) {
-    case 0: vdc_select(value); return;
-    case 2: vdc_write_low(value); return;
-    case 3: vdc_write_high(value); return;
-    default: ReportIoError("Video-write-error at %4.4X", address); return;
+    case 0: vdc_select(value); return true;
+    case 2: vdc_write_low(value); return true;
+    case 3: vdc_write_high(value); return true;
+    default: return false;
     }
 }
 
-uint8_t video_read(uint16_t address) {
+std::optional<uint8_t> video_read(uint16_t address) {
     uint16_t& readAddress = vdc.registers[VdcRegReadAddress];
     switch (address & 0xFF) {
     case 0: return static_cast<uint8_t>(vdc.status);
@@ -98,7 +88,7 @@ uint8_t video_read(uint16_t address) {
         readAddress = static_cast<uint16_t>(readAddress + 1);
         return high;
     }
-    default: ReportIoError("Video-read-error at %4.4X", address); return 0;
+    default: return std::nullopt;
     }
 }
 
@@ -107,11 +97,11 @@ void vdc_line_events() {
     const uint16_t control = vdc.registers[VdcRegControl];
     uint16_t status = line >= VblankLine ? VdcStatusVblank : 0;
     if ((control & VdcControlVblankIrq) && line == VblankLine)
-        RaiseIrq1();
+        RequestInterrupt(IrqVdc);
     // The compare value counts from 64 at the top of the frame.
     if ((control & VdcControlRasterIrq) && vdc.registers[VdcRegRasterCompare] == line + 64) {
         status |= VdcStatusRaster;
-        RaiseIrq1();
+        RequestInterrupt(IrqVdc);
     }
     vdc.status = status;
 }

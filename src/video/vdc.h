@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 inline constexpr int VramWords = 32768;
 inline constexpr uint16_t VramAddressMask = VramWords - 1;
@@ -78,7 +79,8 @@ void video_reset();
 void vdc_select(uint8_t value);
 void vdc_write_low(uint8_t value);
 void vdc_write_high(uint8_t value);
-void video_write(uint16_t address, uint8_t value);
-uint8_t video_read(uint16_t address);
+// False (nullopt) for an address that is no port; the I/O page reports it.
+bool video_write(uint16_t address, uint8_t value);
+std::optional<uint8_t> video_read(uint16_t address);
 void vdc_line_events();
 void video_dump();

@@ -1,7 +1,6 @@
 #include "video/vdc_hardware.h"
 
 #include "core/interrupts.h"
-#include "core/machine_state.h"
 #include "video/pattern_cache.h"
 #include "video/sprites.h"
 #include "video/vce.h"
@@ -75,7 +74,7 @@ uint8_t video_read_hardware(uint16_t port) {
         // Reading the status clears its event bits and takes back IRQ1.
         const uint8_t status = static_cast<uint8_t>(vdc.status);
         vdc.status &= static_cast<uint16_t>(~VdcStatusCleared);
-        machine.irqPending &= static_cast<uint8_t>(~IrqVdc);
+        WithdrawInterrupt(IrqVdc);
         return status;
     }
     case 2: return static_cast<uint8_t>(vdcHw.readBuffer);

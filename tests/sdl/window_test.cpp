@@ -148,8 +148,9 @@ TEST_F(SdlWindow, TimersArriveThroughTheQueueUntilKilled) {
     SetTimer(window, 7, 5);
     int timers = 0;
     Message message{};
-    for (int pump = 0; pump < 600 && timers < 3; ++pump)  // each empty pump lasts a frame
-        while (PeekMessage(message))
+    // Each empty pump lasts a frame; a slow pump may find two ticks queued.
+    for (int pump = 0; pump < 600 && timers < 3; ++pump)
+        while (timers < 3 && PeekMessage(message))
             if (message.message == WM_TIMER) {
                 EXPECT_EQ(message.window, window);
                 EXPECT_EQ(message.first, 7u);

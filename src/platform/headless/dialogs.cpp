@@ -88,5 +88,14 @@ void SetCommandLine(const std::vector<std::string>& words) {
 
 void FailBitmapResources(bool fail) { failBitmapResources = fail; }
 
+void ResetDialogs() {
+    ClearMessageBoxes();
+    dialogAnswer.reset();
+    dialogs.clear();
+    addresses.clear();
+    SetCommandLine({});
+    failBitmapResources = false;
+}
+
 }  // namespace headless
 }  // namespace platform

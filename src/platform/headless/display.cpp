@@ -31,8 +31,11 @@ constexpr int32_t PitchPadding = 32;
 HResult createResult = S_OK;
 HResult initializeResult = S_OK;
 std::unique_ptr<Display> display;
-std::vector<DisplayMode> modes{{640, 480, 8, 0}, {320, 240, 8, DDSCAPS_MODEX}, {800, 600, 8, 0}, {640, 480, 16, 0}};
-DisplayMode desktop{1024, 768, 32, 0};
+const std::vector<DisplayMode> DefaultModes{
+    {640, 480, 8, 0}, {320, 240, 8, DDSCAPS_MODEX}, {800, 600, 8, 0}, {640, 480, 16, 0}};
+constexpr DisplayMode DefaultDesktop{1024, 768, 32, 0};
+std::vector<DisplayMode> modes = DefaultModes;
+DisplayMode desktop = DefaultDesktop;
 DisplayMode current = desktop;
 bool palettised;
 uint32_t cooperativeLevel;
@@ -269,6 +272,25 @@ void FailNextLock(HResult result) { nextLockFailure = result; }
 void LoseSurface() {
     if (primary)
         primary->lost = true;
+}
+
+void ResetDisplay() {
+    createResult = S_OK;
+    initializeResult = S_OK;
+    display.reset();
+    modes = DefaultModes;
+    desktop = DefaultDesktop;
+    current = desktop;
+    palettised = false;
+    cooperativeLevel = 0;
+    verticalBlankWaits = 0;
+    flipsToDesktop = 0;
+    palettesAlive = 0;
+    surfaceFailure = S_OK;
+    nextLockFailure = S_OK;
+    delete primary;
+    primary = nullptr;
+    released = {};
 }
 
 SurfaceState PrimarySurfaceState() { return primary ? Snapshot(*primary) : released; }

@@ -17,6 +17,7 @@
 //   display      SetDisplayCreation, SetDisplayModes, SetDesktopMode,
 //                SetPalettised, FailSurfaceCreation, FailNextLock, LoseSurface,
 //                PrimarySurfaceState, DisplayState
+//   program start  ResetPlatform
 #pragma once
 
 #include <cstdint>
@@ -158,5 +159,16 @@ struct DisplayServiceState {
     int surfacesAlive;
 };
 DisplayServiceState DisplayState();
+
+// ---- program start (window.cpp, and one part in each file) ----
+// Every control setting and every record of the platform back to what it was
+// when the program started, so that tests can share one process. Objects the
+// caller still holds (window, bitmaps, surface) are destroyed: release what
+// refers to them first.
+void ResetPlatform();
+void ResetInput();
+void ResetDialogs();
+void ResetWindows();
+void ResetDisplay();
 
 }  // namespace platform::headless

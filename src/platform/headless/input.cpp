@@ -6,7 +6,8 @@ namespace {
 
 bool keys[256];
 bool joystickPresent;
-platform::JoystickPosition joystick{0x8000, 0x8000, 0};
+constexpr platform::JoystickPosition CentredJoystick{0x8000, 0x8000, 0};
+platform::JoystickPosition joystick = CentredJoystick;
 uint32_t clockMilliseconds;
 
 }  // namespace
@@ -44,6 +45,13 @@ void UnplugJoystick() { joystickPresent = false; }
 
 void SetClock(uint32_t milliseconds) { clockMilliseconds = milliseconds; }
 void AdvanceClock(uint32_t milliseconds) { clockMilliseconds += milliseconds; }
+
+void ResetInput() {
+    ReleaseAllKeys();
+    joystickPresent = false;
+    joystick = CentredJoystick;
+    clockMilliseconds = 0;
+}
 
 }  // namespace headless
 }  // namespace platform

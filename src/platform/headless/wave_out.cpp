@@ -263,5 +263,23 @@ void FailWaveWrite(int error, uint32_t successes) {
     s.writesBeforeFailure = successes;
 }
 
+// Only for a closed device: an open one belongs to a stream the front end
+// closes first.
+void ResetWaveOut() {
+    DeviceState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    s.device = {};
+    s.queue.clear();
+    s.playedInFront = 0;
+    s.prepared = 0;
+    s.refused = 0;
+    s.played.clear();
+    s.recording = true;
+    s.deviceCount = 1;
+    s.openFailure = 0;
+    s.writeFailure = 0;
+    s.writesBeforeFailure = 0;
+}
+
 }  // namespace headless
 }  // namespace platform

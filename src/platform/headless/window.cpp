@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/headless/headless.h"
+#include "platform/headless/wave_control.h"
 
 namespace platform {
 
@@ -367,6 +368,33 @@ WindowPicture LastWindowPicture() {
         picture.pixels = stretchedBitmap->pixels;
     }
     return picture;
+}
+
+// Whatever the tests left open goes; the window procedure is not called, as
+// its owner has already been reset.
+void ResetWindows() {
+    journal.clear();
+    classes.clear();
+    if (mainWindow)
+        DestroyMenuTree(mainWindow->menu);
+    mainWindow.reset();
+    queue.clear();
+    timers.clear();
+    defaultCounts = {};
+    nextBitmapFailure = S_OK;
+    for (Bitmap* b : bitmaps)
+        delete b;
+    bitmaps.clear();
+    stretchedBitmap = nullptr;
+    lastPicture = {};
+}
+
+void ResetPlatform() {
+    ResetInput();
+    ResetDialogs();
+    ResetWindows();
+    ResetDisplay();
+    ResetWaveOut();
 }
 
 }  // namespace headless

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/interrupts.h"
-#include "unit/cpu_test_machine.h"
+#include "unit/core/cpu_test_machine.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // scripts' frames and the virtual clock meet in PresentFrame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/machine_state.h"
@@ -40,6 +41,8 @@ int RendererStandIn(int, const char* const*) {
 
 void RunScripted(hl::FrameScript& s) {
     script = &s;
+    skipSeen.clear();
+    std::fill(std::begin(panKeyHeld), std::end(panKeyHeld), false);
     framePresenterHook = BeforeFrame;
     emulatorEntry = RendererStandIn;
     hl::SetCommandLine({"orbek-headless", "game.pce"});

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <utility>
 
-#include "unit/exec6280_fixture.h"
+#include "unit/exec6280/exec6280_fixture.h"
 
 namespace {
 

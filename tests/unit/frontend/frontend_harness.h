@@ -25,8 +25,11 @@ inline int RecordingEntry(int argc, const char* const* argv) {
     return 0;
 }
 
-// WinMain with these command-line words (the program path first).
+// WinMain with these command-line words (the program path first); the
+// recorder keeps this run only.
 inline int RunWinMain(const std::vector<std::string>& words, std::function<void()> body = {}) {
+    emulatorRuns = 0;
+    recordedVector.clear();
     platform::headless::SetCommandLine(words);
     emulatorEntry = RecordingEntry;
     duringRun = std::move(body);

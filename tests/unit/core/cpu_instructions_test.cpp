@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "unit/cpu_test_machine.h"
+#include "unit/core/cpu_test_machine.h"
 
 namespace {
 

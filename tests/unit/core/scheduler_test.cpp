@@ -12,7 +12,7 @@
 #include "core/scheduler.h"
 #include "platform/headless/headless.h"
 #include "support/test_support.h"
-#include "unit/cpu_test_machine.h"
+#include "unit/core/cpu_test_machine.h"
 
 namespace {
 

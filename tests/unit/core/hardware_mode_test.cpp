@@ -15,7 +15,7 @@
 #include "core/scheduler.h"
 #include "input/joypad.h"
 #include "sound/psg.h"
-#include "unit/cpu_test_machine.h"
+#include "unit/core/cpu_test_machine.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 #include "video/vdc_hardware.h"

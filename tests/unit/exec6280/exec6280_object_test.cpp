@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "unit/exec6280_fixture.h"
+#include "unit/exec6280/exec6280_fixture.h"
 
 namespace {
 

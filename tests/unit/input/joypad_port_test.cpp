@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
 #include "core/io_page.h"
 #include "frontend/menu.h"
 #include "input/joypad.h"
@@ -44,7 +43,7 @@ protected:
 TEST_P(PadPort, ReadAfterWrite) {
     const PadCase& c = GetParam();
     pad.JoypadMode = c.mode;
-    options.region = c.region;
+    pad.region = c.region;
     frontEndFlags.joystick_enabled = c.joystickEnabled;
     WriteIo(Port, 0x01);  // one write while not live, as every game's first read does
     headless::SetKey(VK_H, true);
@@ -119,7 +118,7 @@ class PadPortState : public ::testing::Test {
 protected:
     void SetUp() override {
         pad = {};
-        options.region = 0x40;
+        pad.region = 0x40;
         headless::ReleaseAllKeys();
         headless::UnplugJoystick();
     }
@@ -128,7 +127,7 @@ protected:
 TEST_F(PadPortState, BeforeTheFirstWriteAReadIsTheRegionAlone) {
     pad.JoypadMode = 2;
     EXPECT_EQ(ReadIo(Port), 0x40);
-    options.region = 0x00;
+    pad.region = 0x00;
     EXPECT_EQ(ReadIo(Port), 0x00);
 }
 

@@ -87,6 +87,7 @@ intptr_t CountingProc(platform::Window* w, uint32_t message, uintptr_t first, in
 }  // namespace
 
 TEST(Timers, OneTickPerPumpHoweverLateAndNoneAfterKilling) {
+    timerTicks = 0;
     platform::RegisterWindowClass({"test", CountingProc, true, true});
     platform::Window* w = platform::CreateMainWindow({"test", "t", 0, 0, 100, 100, nullptr});
     ASSERT_NE(w, nullptr);

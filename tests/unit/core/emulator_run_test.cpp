@@ -31,6 +31,7 @@ TEST_P(ParseOptionsTest, FillsTheOptions) {
     std::vector<const char*> argv{"orbek"};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
     pad.JoypadMode = 0x55;
+    pad.region = 0x55;
     testing::internal::CaptureStdout();
     ParseOptions(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
@@ -38,6 +39,7 @@ TEST_P(ParseOptionsTest, FillsTheOptions) {
     EXPECT_FALSE(options.cartridgePathRejected);
     EXPECT_EQ(options.startMode, c.startMode);
     EXPECT_EQ(options.region, c.region);
+    EXPECT_EQ(pad.region, c.region);  // what the pad reads back
     EXPECT_EQ(pad.JoypadMode, c.joypadMode);
 }
 
