@@ -1,0 +1,29 @@
+// Pictures as PNG files (libpng), and the console's picture as one.
+//
+//   Picture            8-bit RGB pixels, rows top to bottom
+//   WritePng           a picture into a new file
+//   ReadPng            a PNG file into a picture (any colour type, as RGB)
+//   CapturePicture     the last finished frame at its native size
+//   ScalePicture       a smaller copy, for thumbnails
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // width * height * 3
+};
+
+// False with a short reason in `error`.
+bool WritePng(const std::string& path, const Picture& picture, std::string& error);
+bool ReadPng(const std::string& path, Picture& picture, std::string& error);
+
+// The frame buffer's shown width (from the VDC's register 11) by 240 lines,
+// through the 3-3-2 palette.
+void CapturePicture(Picture& picture);
+
+// Box-filtered to width x height (each at least 1).
+Picture ScalePicture(const Picture& picture, int width, int height);
