@@ -5,6 +5,7 @@
 //   CurrentSettings        the values in force, for the menu and the windows
 //   ChangeSettings         applies new values and writes the file at once
 //   SavePreferencesAtExit  reads the front end's state back; writes only when it changed
+//   ToggleFullScreen       Alt+Enter: full screen at the desktop's resolution, or back
 #pragma once
 
 #include "player/settings.h"
@@ -15,5 +16,6 @@ void StartPreferences();
 const Settings& CurrentSettings();
 void ChangeSettings(const Settings& settings);
 void SavePreferencesAtExit();
+void ToggleFullScreen();
 
 }  // namespace player

@@ -64,7 +64,7 @@ struct Settings {
     bool vsync = false;
     int32_t zoom = 1;  // 1 Normal Size, 2 Double Size
     // The Options menu.
-    bool sound = true;
+    bool sound = false;    // the stream is opened at start when set
     bool joystick = true;  // read the pad when one is plugged in
     ScalingMode scaling = ScalingMode::Integer;
     std::array<InputBinding, PadInputCount> bindings = DefaultBindings();
