@@ -8,10 +8,14 @@
 //   GameKeys               the keys of its items (accelerators)
 //   GameMenuPosition       where "&Game" sits on the menu bar
 //   IsGameCommand          whether a command number is the Game menu's
+//   AttachGameMenu         appends the pop-up to a window's menu bar
+//   UpdateGameMenu         brings one of its pop-ups up to date as it opens
+//   SlotItemText, RecentItemText      the texts those items get
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/key_commands.h"
 #include "platform/platform.h"
@@ -113,5 +117,14 @@ inline constexpr KeyCommand GameKeys[] = {
     {platform::KeyEnter, KeyModifierAlt, ID_GAME_FULL_SCREEN},
 };
 inline constexpr size_t GameKeyCount = sizeof GameKeys / sizeof GameKeys[0];
+
+// ---- game_menu.cpp ----
+void AttachGameMenu(platform::Window* window);
+// False for a pop-up that is not the Game menu's.
+bool UpdateGameMenu(platform::Menu* popup);
+// "Slot &3" and, when the slot holds a state, its time ("Slot &3\t12-24 18:05").
+std::string SlotItemText(int slot, const std::string& statePath);
+// "&1 /path/to/game.pce" (the tenth "1&0"), ampersands of the path doubled.
+std::string RecentItemText(int index, const std::string& path);
 
 }  // namespace player
