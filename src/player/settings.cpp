@@ -140,8 +140,8 @@ std::array<InputBinding, PadInputCount> DefaultBindings() {
         {{"Down", ""}, "dpdown"},
         {{"Left", ""}, "dpleft"},
         {{"Right", ""}, "dpright"},
-        {{"", ""}, "x"},
-        {{"", ""}, "y"},
+        {{"", ""}, ""},
+        {{"", ""}, ""},
     }};
 }
 

@@ -3,10 +3,20 @@
 //
 //   program   StartProgram (the command line, the desktop-entry start)
 //   video     StartVideo (SDL's video and events, once)
-//   joystick  JoystickEvent (device events the message pump hands over)
+//   joystick  JoystickEvent (device events the message pump hands over),
+//             PadKeyHeld, PadButtonDown (the pad's buttons for KeyHeld and the
+//             Keyboard and Pad window)
+//   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
+//             player's windows over the picture), ToggleDesktopFullScreen,
+//             DesktopFullScreen
+// The pad mapping and turbo rate are set through key_map.h, the scaling of
+// the picture through picture_scaling.h.
 #pragma once
 
 #include <SDL.h>
+
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/picture_scaling.h"
 
 namespace platform::sdl {
 
@@ -20,5 +30,23 @@ bool StartVideo();
 
 // Joystick and game-controller device events the pump hands over (defined by the joystick service).
 void JoystickEvent(const SDL_Event& event);
+
+// Select and Run of a game controller, as its last reading found them (false
+// when the pad has not been read for a while, as while the joystick is off).
+bool PadKeyHeld(PadKey key);
+// A button of the open game controller now; false without one.
+bool PadButtonDown(SDL_GameControllerButton button);
+
+// Extra Dear ImGui windows, drawn in every presentation after the menu bar
+// (between NewFrame and Render). The hook answers whether one is open: while
+// one is, the emulation waits as for an open menu and KeyHeld reports no key.
+using ImGuiWindowsHook = bool (*)();
+void SetImGuiWindowsHook(ImGuiWindowsHook hook);
+bool ImGuiWindowsOpen();  // the hook's last answer
+
+// The window over the whole desktop at its resolution, or back; nothing while
+// the picture is in one of the display modes of the menu.
+void ToggleDesktopFullScreen();
+bool DesktopFullScreen();
 
 }  // namespace platform::sdl
