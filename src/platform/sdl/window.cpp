@@ -3,6 +3,7 @@
 // from any thread (the timers post from SDL's timer thread); the pump turns
 // SDL's events into messages, holds the emulation while a menu is open and
 // paces it to the console's frame rate.
+#include <imgui.h>
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/frame_pacer.h"
+#include "platform/sdl/command_keys.h"
 #include "platform/sdl/menu_bar.h"
 #include "platform/sdl/palette_conversion.h"
 #include "platform/sdl/picture_scaling.h"
@@ -128,6 +130,16 @@ void Translate(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: sdl::PointerAt(event.button.x, event.button.y); break;
+    case SDL_KEYDOWN:
+        // A key held down repeats nothing; a text field being typed into keeps its keys.
+        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput)
+            if (const uint32_t command = sdl::KeyPressCommand(event.key.keysym.scancode, event.key.keysym.mod))
+                PostMessage(window, WM_COMMAND, command, 0);
+        break;
+    case SDL_DROPFILE:
+        sdl::DropFile(event.drop.file);
+        SDL_free(event.drop.file);
+        break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:
