@@ -3,13 +3,14 @@
 //
 //   OpenSettingsWindow         "Settings…": picture scaling, turbo rate
 //   OpenKeyboardAndPadWindow   "Keyboard and Pad…": the key and pad button of each pad input
-//   DrawPreferenceWindows      draws whichever is open (the platform's per-frame ImGui hook)
+//   DrawPreferenceWindows      draws whichever is open; whether one is
 #pragma once
 
 namespace player {
 
 void OpenSettingsWindow();
 void OpenKeyboardAndPadWindow();
-void DrawPreferenceWindows();
+// Between ImGui's NewFrame and Render.
+bool DrawPreferenceWindows();
 
 }  // namespace player

@@ -1,11 +1,11 @@
 // The settings of the running program: read at start and put into the front
 // end and the platform, read back from them, and written when they changed.
 //
-//   StartPreferences       loads the file and applies it (before the window opens)
+//   StartPreferences       loads the file and applies it (the platform's part now,
+//                          the front end's at the first presentation)
 //   CurrentSettings        the values in force, for the menu and the windows
 //   ChangeSettings         applies new values and writes the file at once
 //   SavePreferencesAtExit  reads the front end's state back; writes only when it changed
-//   ToggleFullScreen       Alt+Enter: full screen at the desktop's resolution, or back
 #pragma once
 
 #include "player/settings.h"
@@ -16,6 +16,5 @@ void StartPreferences();
 const Settings& CurrentSettings();
 void ChangeSettings(const Settings& settings);
 void SavePreferencesAtExit();
-void ToggleFullScreen();
 
 }  // namespace player

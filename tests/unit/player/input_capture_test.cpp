@@ -1,0 +1,52 @@
+#include "player/input_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using player::InputBinding;
+
+TEST(InputCapture, NewlyDownIsTheFirstKeyThatWasUp) {
+    struct Case {
+        std::array<uint8_t, 6> before, now;
+        int expected;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, -1},
+        {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0}, 3},
+        {{0, 0, 0, 1, 0, 0}, {0, 0, 0, 1, 0, 0}, -1},  // held since before: not a press
+        {{0, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 1}, 5},
+        {{0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 1, 0}, 2},
+        {{1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(player::NewlyDown(c.before.data(), c.now.data(), 6), c.expected);
+}
+
+TEST(InputCapture, AKeyDrivesOneInput) {
+    auto b = player::DefaultBindings();
+    player::AssignKey(b, player::PadTurboI, "Left Ctrl");
+    EXPECT_EQ(b[player::PadTurboI].keys, (std::array<std::string, 2>{"Left Ctrl", ""}));
+    EXPECT_EQ(b[player::PadI].keys, (std::array<std::string, 2>{"Right Ctrl", ""}));  // its second key stays
+    player::AssignKey(b, player::PadI, "Z");
+    EXPECT_EQ(b[player::PadI].keys, (std::array<std::string, 2>{"Z", ""}));
+    player::AssignKey(b, player::PadRun, "Keypad Enter");
+    EXPECT_EQ(b[player::PadRun].keys, (std::array<std::string, 2>{"Keypad Enter", ""}));
+    player::AssignKey(b, player::PadSelect, "Z");
+    EXPECT_EQ(b[player::PadI].keys, (std::array<std::string, 2>{"", ""}));
+    EXPECT_EQ(b[player::PadSelect].keys[0], "Z");
+    EXPECT_EQ(b[player::PadI].button, "a");  // buttons untouched by keys
+}
+
+TEST(InputCapture, AButtonDrivesOneInput) {
+    auto b = player::DefaultBindings();
+    player::AssignButton(b, player::PadTurboII, "b");
+    EXPECT_EQ(b[player::PadTurboII].button, "b");
+    EXPECT_EQ(b[player::PadII].button, "");
+    EXPECT_EQ(b[player::PadII].keys, player::DefaultBindings()[player::PadII].keys);
+    player::AssignButton(b, player::PadII, "x");
+    EXPECT_EQ(b[player::PadII].button, "x");
+    EXPECT_EQ(b[player::PadTurboII].button, "b");
+}
+
+}  // namespace
