@@ -132,8 +132,10 @@ std::string PicturesFromUserDirs() {
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
         if (value.rfind("$HOME", 0) == 0)
             value = HomeFolder() + value.substr(5);
+        while (value.size() > 1 && value.back() == '/')
+            value.pop_back();
         // "$HOME/" alone is the home folder itself: the user turned the folder off.
-        if (value.empty() || value[0] != '/' || fs::path(value) == fs::path(HomeFolder()))
+        if (value.empty() || value[0] != '/' || value == HomeFolder())
             return "";
         return value;
     }
