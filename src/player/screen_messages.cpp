@@ -41,21 +41,6 @@ constexpr KeyText GameKeyTexts[] = {
     {ID_GAME_FULL_SCREEN, "full screen"},
 };
 
-std::string KeyName(const platform::KeyCommand& key) {
-    std::string name;
-    if (key.modifiers & platform::KeyModifierControl)
-        name += "Ctrl+";
-    if (key.modifiers & platform::KeyModifierAlt)
-        name += "Alt+";
-    if (key.modifiers & platform::KeyModifierShift)
-        name += "Shift+";
-    if (key.key >= platform::KeyF1 && key.key <= platform::KeyF12)
-        name += "F" + std::to_string(key.key - platform::KeyF1 + 1);
-    else if (key.key == platform::KeyEnter)
-        name += "Enter";
-    return name;
-}
-
 std::string Padded(std::string text, size_t width) {
     if (text.size() < width)
         text.append(width - text.size(), ' ');
@@ -109,6 +94,21 @@ std::vector<std::string> MessageLines(std::string_view text, int columns) {
     return lines;
 }
 
+std::string KeyCommandName(const platform::KeyCommand& key) {
+    std::string name;
+    if (key.modifiers & platform::KeyModifierControl)
+        name += "Ctrl+";
+    if (key.modifiers & platform::KeyModifierAlt)
+        name += "Alt+";
+    if (key.modifiers & platform::KeyModifierShift)
+        name += "Shift+";
+    if (key.key >= platform::KeyF1 && key.key <= platform::KeyF12)
+        name += "F" + std::to_string(key.key - platform::KeyF1 + 1);
+    else if (key.key == platform::KeyEnter)
+        name += "Enter";
+    return name;
+}
+
 std::vector<std::string> KeyHelpLines(const Settings& settings) {
     std::vector<std::string> lines{"Keys (F1 closes this help)"};
     for (int input = 0; input < PadInputCount; ++input) {
@@ -127,7 +127,7 @@ std::vector<std::string> KeyHelpLines(const Settings& settings) {
     for (const platform::KeyCommand& key : GameKeys)
         for (const KeyText& text : GameKeyTexts)
             if (text.command == key.command)
-                lines.push_back(Padded(KeyName(key), 22) + text.does);
+                lines.push_back(Padded(KeyCommandName(key), 22) + text.does);
     return lines;
 }
 

@@ -7,6 +7,7 @@
 //   ShowMessage           replaces the message; the two seconds start now
 //   CurrentMessage        the message shown now, "" when none
 //   MessageLines          a text cut into lines the picture's width holds
+//   KeyCommandName        a key of the Game menu as its item shows it ("Shift+F6")
 //   KeyHelpLines          the help's lines: every key and what it does
 //   SetKeyHelpShown, KeyHelpShown   the help's switch (F1)
 //   DrawScreenMessages    the pause line, the help and the message into the frame buffer
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_commands.h"
 #include "player/settings.h"
 
 namespace player {
@@ -28,6 +30,7 @@ void ShowMessage(std::string_view text);
 const std::string& CurrentMessage();
 std::vector<std::string> MessageLines(std::string_view text, int columns);
 
+std::string KeyCommandName(const platform::KeyCommand& key);
 std::vector<std::string> KeyHelpLines(const Settings& settings);
 // The help's lines are made when it is switched on, with the keys mapped then.
 void SetKeyHelpShown(bool shown, const Settings& settings);

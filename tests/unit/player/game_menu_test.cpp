@@ -1,0 +1,179 @@
+// The Game pop-up beside menu 101: where it goes, its keys' labels, and the
+// states and texts its pop-ups get as they open.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/emulator_run.h"
+#include "core/save_state.h"
+#include "frontend/menu.h"
+#include "player/game_menu.h"
+#include "player/screen_messages.h"
+#include "player/state_slots.h"
+#include "player_harness.h"
+
+using namespace player;
+using player_harness::PlayerRun;
+using player_harness::store;
+namespace hl = platform::headless;
+
+namespace {
+
+struct Row {
+    uint32_t command;
+    std::string text;
+    bool enabled, checked;
+    bool operator==(const Row&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << "{" << row.command << ", \"" << row.text << "\", " << row.enabled << ", " << row.checked << "}";
+}
+
+std::vector<Row> Rows(platform::Menu* menu) {
+    std::vector<Row> rows;
+    for (int i = 0; i < platform::MenuItemCount(menu); ++i)
+        rows.push_back({platform::MenuItemCommand(menu, i), platform::MenuItemText(menu, i),
+                        platform::MenuItemEnabled(menu, i), platform::MenuItemChecked(menu, i)});
+    return rows;
+}
+
+// Every item of a tree, depth first, as "depth:command:text"; what
+// "Display &Mode" holds (the modes found at start-up) left out.
+void Flatten(platform::Menu* menu, int depth, std::vector<std::string>& out) {
+    for (int i = 0; i < platform::MenuItemCount(menu); ++i) {
+        out.push_back(std::to_string(depth) + ":" + std::to_string(platform::MenuItemCommand(menu, i)) + ":" +
+                      platform::MenuItemText(menu, i));
+        platform::Menu* sub = platform::SubMenu(menu, i);
+        if (sub && std::string(platform::MenuItemText(menu, i)) != "Display &Mode")
+            Flatten(sub, depth + 1, out);
+    }
+}
+
+platform::Menu* Bar() { return platform::WindowMenu(hl::MainWindow()); }
+platform::Menu* Game() { return platform::SubMenu(Bar(), GameMenuPosition); }
+platform::Menu* Slots() { return platform::SubMenu(Game(), GameSlotMenuPosition); }
+platform::Menu* Recent() { return platform::SubMenu(Game(), GameRecentMenuPosition); }
+
+int PositionOf(platform::Menu* menu, uint32_t command) {
+    for (int i = 0; i < platform::MenuItemCount(menu); ++i)
+        if (platform::MenuItemCommand(menu, i) == command)
+            return i;
+    return -1;
+}
+
+// The program's window and menus without an emulation: the body runs where
+// the emulator would.
+void InsideWindow(const player::PlayerServices& services, std::function<void()> body) {
+    PlayerRun run;
+    static std::function<void()> inside;
+    inside = std::move(body);
+    hl::SetCommandLine({"orbek", "game.pce"});
+    StartPlayer(services);
+    emulatorEntry = [](int, const char* const*) {
+        inside();
+        return 0;
+    };
+    WinMain(platform::SW_SHOWDEFAULT);
+}
+
+}  // namespace
+
+TEST(GameMenuTree, GameFollowsHelpAndMenu101KeepsEveryItem) {
+    InsideWindow(player_harness::AllServices(), [] {
+        platform::Menu* alone = platform::CreateMenuTree(MainMenu, MainMenuEntries);
+        std::vector<std::string> expected, shown;
+        Flatten(alone, 0, expected);
+        platform::DestroyMenuTree(alone);
+        Flatten(Bar(), 0, shown);
+        ASSERT_GT(shown.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(expected.size())), expected);
+        EXPECT_EQ(platform::MenuItemCount(Bar()), 5);
+        EXPECT_STREQ(platform::MenuItemText(Bar(), GameMenuPosition), "&Game");
+    });
+}
+
+// A key and the label beside its item always agree: each key's command is an
+// item of the Game menu showing that key's name.
+TEST(GameMenuTree, EveryKeyIsAnItemLabelledWithIt) {
+    InsideWindow(player_harness::AllServices(), [] {
+        for (const platform::KeyCommand& key : GameKeys) {
+            platform::Menu* menu = PositionOf(Game(), key.command) >= 0 ? Game() : Slots();
+            const int position = PositionOf(menu, key.command);
+            ASSERT_GE(position, 0) << "no item sends command " << key.command;
+            const std::string text = platform::MenuItemText(menu, position);
+            EXPECT_EQ(text.substr(text.find('\t') + 1), KeyCommandName(key)) << text;
+        }
+    });
+}
+
+TEST(GameMenuStates, ChecksFollowTheStateAndServicesMissingGreyTheirItems) {
+    for (const bool withServices : {true, false}) {
+        SCOPED_TRACE(withServices ? "with the windows" : "without them");
+        player_harness::settingsOpened = player_harness::keyboardOpened = player_harness::fullScreenToggles = 0;
+        InsideWindow(withServices ? player_harness::AllServices() : player_harness::SettingsOnly(), [=] {
+            platform::Menu* game = Game();
+            HandleGameCommand(hl::MainWindow(), ID_GAME_PAUSE);  // paused the first time, going on the second
+            options.hardwareMode = withServices;
+            hl::OpenPopup(game);
+            hl::ClosePopup();
+            EXPECT_EQ(GamePaused(), withServices);
+            EXPECT_EQ(platform::MenuItemChecked(game, PositionOf(game, ID_GAME_PAUSE)), GamePaused());
+            EXPECT_EQ(platform::MenuItemChecked(game, PositionOf(game, ID_GAME_HARDWARE_MODE)), withServices);
+            EXPECT_FALSE(platform::MenuItemEnabled(game, PositionOf(game, ID_GAME_LOAD_STATE))) << "an empty slot";
+            for (const uint32_t command : {ID_GAME_SETTINGS, ID_GAME_KEYBOARD_AND_PAD, ID_GAME_FULL_SCREEN})
+                EXPECT_EQ(platform::MenuItemEnabled(game, PositionOf(game, command)), withServices) << command;
+            for (const uint32_t command : {ID_GAME_SETTINGS, ID_GAME_KEYBOARD_AND_PAD, ID_GAME_FULL_SCREEN})
+                hl::PostCommand(command);
+            platform::Message message{};
+            while (platform::PeekMessage(message))
+                platform::DispatchMessage(message);
+            const int expected = withServices ? 1 : 0;
+            EXPECT_EQ(player_harness::settingsOpened, expected);
+            EXPECT_EQ(player_harness::keyboardOpened, expected);
+            EXPECT_EQ(player_harness::fullScreenToggles, expected);
+        });
+    }
+}
+
+TEST(GameMenuStates, RecentCartridgesListTheStoredPathsNewestFirst) {
+    store.recent_cartridges = {"/games/R&D.pce", "/games/b.pce"};
+    InsideWindow(player_harness::AllServices(), [] {
+        hl::OpenPopup(Recent());
+        EXPECT_EQ(Rows(Recent()), (std::vector<Row>{{RecentCommand(0), "&1 /games/R&&D.pce", true, false},
+                                                    {RecentCommand(1), "&2 /games/b.pce", true, false}}));
+        hl::ClosePopup();
+        store.recent_cartridges.clear();
+        hl::OpenPopup(Recent());
+        EXPECT_EQ(Rows(Recent()), (std::vector<Row>{{ID_GAME_RECENT_NONE, "(none)", false, false}}));
+        hl::ClosePopup();
+    });
+}
+
+TEST(GameMenuStates, TheSlotMenuChecksTheSlotAndDatesTheSlotsWithAState) {
+    store.state_slot = 4;
+    InsideWindow(player_harness::AllServices(), [] {
+        const std::string path = StatePath(CartridgeCrc32(), 2);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << "state";
+        hl::OpenPopup(Slots());
+        const std::vector<Row> rows = Rows(Slots());
+        hl::ClosePopup();
+        ASSERT_GE(rows.size(), 9u);
+        for (int slot = 1; slot <= 9; ++slot) {
+            const Row& row = rows[static_cast<size_t>(slot - 1)];
+            EXPECT_EQ(row.command, SlotCommand(slot));
+            EXPECT_EQ(row.checked, slot == 4) << slot;
+            const std::string name = "Slot &" + std::to_string(slot);
+            if (slot == 2)
+                EXPECT_EQ(row.text.rfind(name + "\t", 0), 0u) << row.text;  // "Slot &2\t12-24 18:05"
+            else
+                EXPECT_EQ(row.text, name);
+        }
+    });
+}
+
+TEST(GameMenuTexts, RecentItemsNumberTheirPathsAndDoubleAmpersands) {
+    EXPECT_EQ(RecentItemText(0, "/a/b.pce"), "&1 /a/b.pce");
+    EXPECT_EQ(RecentItemText(8, "x&y.pce"), "&9 x&&y.pce");
+    EXPECT_EQ(RecentItemText(9, "/z.pce"), "1&0 /z.pce");
+}
