@@ -61,8 +61,9 @@ constexpr uint16_t RunSavedBits = RunFlagLineDone | RunFlagPassEnd;
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr std::array<std::array<uint32_t, 256>, 4> MakeCrcTables() {
-    std::array<std::array<uint32_t, 256>, 4> t{};
+// Slicing by eight: table s gives the CRC of a byte followed by s zero bytes.
+constexpr std::array<std::array<uint32_t, 256>, 8> MakeCrcTables() {
+    std::array<std::array<uint32_t, 256>, 8> t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
@@ -70,7 +71,7 @@ constexpr std::array<std::array<uint32_t, 256>, 4> MakeCrcTables() {
         t[0][i] = c;
     }
     for (uint32_t i = 0; i < 256; ++i)
-        for (int s = 1; s < 4; ++s)
+        for (int s = 1; s < 8; ++s)
             t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
     return t;
 }
@@ -396,11 +397,15 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
     uint32_t crc = 0xFFFFFFFFu;
     const uint8_t* p = bytes.data();
     size_t n = bytes.size();
-    for (; n >= 4; n -= 4, p += 4) {
-        crc ^= static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-               static_cast<uint32_t>(p[3]) << 24;
-        crc = CrcTables[3][crc & 0xFF] ^ CrcTables[2][crc >> 8 & 0xFF] ^ CrcTables[1][crc >> 16 & 0xFF] ^
-              CrcTables[0][crc >> 24];
+    const auto word = [](const uint8_t* q) {
+        return static_cast<uint32_t>(q[0]) | static_cast<uint32_t>(q[1]) << 8 | static_cast<uint32_t>(q[2]) << 16 |
+               static_cast<uint32_t>(q[3]) << 24;
+    };
+    for (; n >= 8; n -= 8, p += 8) {
+        const uint32_t low = crc ^ word(p), high = word(p + 4);
+        crc = CrcTables[7][low & 0xFF] ^ CrcTables[6][low >> 8 & 0xFF] ^ CrcTables[5][low >> 16 & 0xFF] ^
+              CrcTables[4][low >> 24] ^ CrcTables[3][high & 0xFF] ^ CrcTables[2][high >> 8 & 0xFF] ^
+              CrcTables[1][high >> 16 & 0xFF] ^ CrcTables[0][high >> 24];
     }
     for (; n > 0; --n, ++p)
         crc = CrcTables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
