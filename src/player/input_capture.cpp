@@ -2,13 +2,6 @@
 
 namespace player {
 
-int NewlyDown(const uint8_t* before, const uint8_t* now, int count) {
-    for (int i = 0; i < count; ++i)
-        if (now[i] && !before[i])
-            return i;
-    return -1;
-}
-
 void AssignKey(std::array<InputBinding, PadInputCount>& bindings, PadInput input, const std::string& key) {
     for (InputBinding& b : bindings) {
         // The other key of a pair moves up when the first goes.

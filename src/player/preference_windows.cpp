@@ -1,12 +1,13 @@
 // The windows are drawn by the player into the SDL platform's ImGui frame
-// (its per-presentation hook); while one is open the emulation waits and the
-// game sees no keys, so keys pressed to assign them reach no one else.
+// (its per-presentation hook). While Keyboard and Pad is open the emulation
+// waits and the game sees no keys, so keys pressed to assign them reach no
+// one else.
 #include "player/preference_windows.h"
 
 #include <SDL.h>
 #include <imgui.h>
 
-#include <array>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -24,53 +25,55 @@ bool settingsOpen;
 bool keyboardOpen;
 Waiting waiting = Waiting::Nothing;
 PadInput waitingFor;
-std::array<uint8_t, SDL_NUM_SCANCODES> keysBefore;
-std::array<uint8_t, SDL_CONTROLLER_BUTTON_MAX> buttonsBefore;
 
-void KeyboardState(std::array<uint8_t, SDL_NUM_SCANCODES>& out) {
-    int count = 0;
-    const uint8_t* state = SDL_GetKeyboardState(&count);
-    out.fill(0);
-    for (int i = 0; i < count && i < SDL_NUM_SCANCODES; ++i)
-        out[static_cast<size_t>(i)] = state[i];
+// Taken from the events as they arrive: a key pressed and let go between two
+// presentations never shows in the keyboard state.
+std::atomic<int> pressedKey{SDL_SCANCODE_UNKNOWN};
+std::atomic<int> pressedButton{SDL_CONTROLLER_BUTTON_INVALID};
+
+int SDLCALL WatchPresses(void*, SDL_Event* event) {
+    int none = SDL_SCANCODE_UNKNOWN;
+    if (event->type == SDL_KEYDOWN && !event->key.repeat)
+        pressedKey.compare_exchange_strong(none, event->key.keysym.scancode);
+    none = SDL_CONTROLLER_BUTTON_INVALID;
+    if (event->type == SDL_CONTROLLERBUTTONDOWN)
+        pressedButton.compare_exchange_strong(none, event->cbutton.button);
+    return 1;
 }
 
-void ButtonState(std::array<uint8_t, SDL_CONTROLLER_BUTTON_MAX>& out) {
-    for (int i = 0; i < SDL_CONTROLLER_BUTTON_MAX; ++i)
-        out[static_cast<size_t>(i)] = platform::sdl::PadButtonDown(static_cast<SDL_GameControllerButton>(i));
+void StopWaiting() {
+    if (waiting != Waiting::Nothing)
+        SDL_DelEventWatch(WatchPresses, nullptr);
+    waiting = Waiting::Nothing;
 }
 
 void StartWaiting(Waiting what, PadInput input) {
+    StopWaiting();
+    pressedKey = SDL_SCANCODE_UNKNOWN;
+    pressedButton = SDL_CONTROLLER_BUTTON_INVALID;
     waiting = what;
     waitingFor = input;
-    KeyboardState(keysBefore);
-    ButtonState(buttonsBefore);
+    SDL_AddEventWatch(WatchPresses, nullptr);
 }
 
 // Escape cancels; any other key (or, for a button, a pad button) is assigned.
 void TakePressed() {
-    std::array<uint8_t, SDL_NUM_SCANCODES> keys;
-    std::array<uint8_t, SDL_CONTROLLER_BUTTON_MAX> buttons;
-    KeyboardState(keys);
-    ButtonState(buttons);
-    const int key = NewlyDown(keysBefore.data(), keys.data(), SDL_NUM_SCANCODES);
-    const int button = NewlyDown(buttonsBefore.data(), buttons.data(), SDL_CONTROLLER_BUTTON_MAX);
-    keysBefore = keys;
-    buttonsBefore = buttons;
+    const int key = pressedKey.exchange(SDL_SCANCODE_UNKNOWN);
+    const int button = pressedButton.exchange(SDL_CONTROLLER_BUTTON_INVALID);
     if (key == SDL_SCANCODE_ESCAPE) {
-        waiting = Waiting::Nothing;
+        StopWaiting();
         return;
     }
     Settings s = CurrentSettings();
-    if (waiting == Waiting::Key && key > 0) {
+    if (waiting == Waiting::Key && key != SDL_SCANCODE_UNKNOWN) {
         AssignKey(s.bindings, waitingFor, SDL_GetScancodeName(static_cast<SDL_Scancode>(key)));
-    } else if (waiting == Waiting::Button && button >= 0) {
+    } else if (waiting == Waiting::Button && button != SDL_CONTROLLER_BUTTON_INVALID) {
         AssignButton(s.bindings, waitingFor,
                      SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button)));
     } else {
         return;
     }
-    waiting = Waiting::Nothing;
+    StopWaiting();
     ChangeSettings(s);
 }
 
@@ -80,8 +83,17 @@ std::string KeysLabel(const InputBinding& b) {
     return b.keys[1].empty() ? b.keys[0] : b.keys[0] + " / " + b.keys[1];
 }
 
+// Near the top left, below the menu bar; no larger than the window (a small
+// window scrolls the rest).
+void PlaceWindow() {
+    constexpr float Left = 8, Top = 28;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(Left, Top), ImGuiCond_Appearing);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(display.x - 2 * Left, display.y - Top - Left));
+}
+
 void DrawSettings() {
-    ImGui::SetNextWindowPos(ImVec2(24, 40), ImGuiCond_Appearing);
+    PlaceWindow();
     if (!ImGui::Begin("Settings", &settingsOpen, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
         ImGui::End();
         return;
@@ -90,13 +102,14 @@ void DrawSettings() {
     bool changed = false;
     ImGui::TextUnformatted("Picture in a resized window");
     int scaling = static_cast<int>(s.scaling);
-    changed |= ImGui::RadioButton("Whole multiples (sharp)", &scaling, static_cast<int>(ScalingMode::Integer));
+    changed |= ImGui::RadioButton("Integer scaling", &scaling, static_cast<int>(ScalingMode::Integer));
     changed |= ImGui::RadioButton("Stretch to fit", &scaling, static_cast<int>(ScalingMode::Stretch));
     changed |= ImGui::RadioButton("4:3 aspect", &scaling, static_cast<int>(ScalingMode::Aspect4x3));
     s.scaling = static_cast<ScalingMode>(scaling);
     ImGui::Separator();
-    ImGui::SetNextItemWidth(160);
-    changed |= ImGui::SliderInt("Turbo presses per second", &s.turbo_rate, TurboRateMin, TurboRateMax);
+    ImGui::TextUnformatted("Turbo I and II, presses a second");
+    ImGui::SetNextItemWidth(200);
+    changed |= ImGui::SliderInt("##turbo", &s.turbo_rate, TurboRateMin, TurboRateMax);
     ImGui::Separator();
     if (ImGui::Button("Close"))
         settingsOpen = false;
@@ -106,19 +119,19 @@ void DrawSettings() {
 }
 
 void DrawKeyboardAndPad() {
-    ImGui::SetNextWindowPos(ImVec2(24, 40), ImGuiCond_Appearing);
+    PlaceWindow();
     if (!ImGui::Begin("Keyboard and Pad", &keyboardOpen, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
         ImGui::End();
         return;
     }
     const Settings& s = CurrentSettings();
-    ImGui::TextUnformatted(waiting == Waiting::Nothing ? "Click a key or button, then press the new one."
+    ImGui::TextUnformatted(waiting == Waiting::Nothing ? "Click, then press the new key or button."
                            : waiting == Waiting::Key   ? "Press a key (Escape cancels)."
                                                        : "Press a pad button (Escape cancels).");
     if (ImGui::BeginTable("bindings", 3, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
         ImGui::TableSetupColumn("Pad");
-        ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 190);
-        ImGui::TableSetupColumn("Pad button", ImGuiTableColumnFlags_WidthFixed, 110);
+        ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 140);
+        ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 70);
         ImGui::TableHeadersRow();
         for (int i = 0; i < PadInputCount; ++i) {
             const auto input = static_cast<PadInput>(i);
@@ -142,7 +155,7 @@ void DrawKeyboardAndPad() {
     if (ImGui::Button("Defaults")) {
         Settings changed = s;
         changed.bindings = DefaultBindings();
-        waiting = Waiting::Nothing;
+        StopWaiting();
         ChangeSettings(changed);
     }
     ImGui::SameLine();
@@ -157,7 +170,7 @@ void OpenSettingsWindow() { settingsOpen = true; }
 
 void OpenKeyboardAndPadWindow() {
     keyboardOpen = true;
-    waiting = Waiting::Nothing;
+    StopWaiting();
 }
 
 bool DrawPreferenceWindows() {
@@ -168,8 +181,10 @@ bool DrawPreferenceWindows() {
     if (keyboardOpen)
         DrawKeyboardAndPad();
     if (!keyboardOpen)
-        waiting = Waiting::Nothing;
-    return settingsOpen || keyboardOpen;
+        StopWaiting();
+    // Only the Keyboard and Pad window takes keys; the game plays on under
+    // the Settings window, showing each choice at once.
+    return keyboardOpen;
 }
 
 }  // namespace player

@@ -3,7 +3,7 @@
 //
 //   OpenSettingsWindow         "Settings…": picture scaling, turbo rate
 //   OpenKeyboardAndPadWindow   "Keyboard and Pad…": the key and pad button of each pad input
-//   DrawPreferenceWindows      draws whichever is open; whether one is
+//   DrawPreferenceWindows      draws whichever is open; whether one holds the game
 #pragma once
 
 namespace player {

@@ -416,5 +416,40 @@ TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ram.bin")) << "a dump in the folder it was started from";
 }
 
+// A window made larger by hand shows the picture at the largest whole multiple
+// that fits, centred with black around; the size is kept for the next start.
+TEST_F(Desktop, AResizedWindowShowsTheLargestWholeMultipleCentred) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    ASSERT_TRUE(WaitUntil(5s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    // 700x600 holds the picture twice (640x480): 30 columns and 60 rows of black around it.
+    Tool({"xdotool", "windowsize", "--sync", window_, "700", std::to_string(bar_ + 600)});
+    Screenshot shot;
+    ASSERT_TRUE(WaitUntil(5s, [&] {
+        shot = Shot();
+        return shot.width == 700 && shot.At(350, bar_ + 300) == Red && shot.At(350, bar_ + 59) == Black;
+    })) << shot.width << "x" << shot.height;
+    // The cartridge's 256 red columns start 32 pixels into the picture.
+    const int left = 30 + 2 * 32, right = 30 + 2 * 288, top = bar_ + 60, bottom = bar_ + 60 + 2 * PictureHeight;
+    for (const int y : {top + 40, bar_ + 300, bottom - 1}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(shot.At(left - 1, y), Black);
+        EXPECT_EQ(shot.At(left, y), Red);
+        EXPECT_EQ(shot.At(right - 1, y), Red);
+        EXPECT_EQ(shot.At(right, y), Black);
+    }
+    for (const int x : {left + 100, right - 1}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(shot.At(x, top - 1), Black);
+        EXPECT_EQ(shot.At(x, top), Red);
+        EXPECT_EQ(shot.At(x, bottom - 1), Red);
+        EXPECT_EQ(shot.At(x, bottom), Black);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    std::ifstream settings(dir_ / "home" / ".config" / "orbek" / "orbek.toml");
+    const std::string text{std::istreambuf_iterator<char>(settings), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("width = 700"), std::string::npos) << text;
+    EXPECT_NE(text.find("height = 600"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace desktop_test

@@ -145,10 +145,6 @@ bool PadKeyHeld(PadKey key) {
     return key == PadKeySelect ? selectHeld : key == PadKeyRun ? runHeld : false;
 }
 
-bool PadButtonDown(SDL_GameControllerButton button) {
-    return controller && button != SDL_CONTROLLER_BUTTON_INVALID && SDL_GameControllerGetButton(controller, button) != 0;
-}
-
 void JoystickEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_JOYDEVICEADDED:

@@ -4,8 +4,7 @@
 //   program   StartProgram (the command line, the desktop-entry start)
 //   video     StartVideo (SDL's video and events, once)
 //   joystick  JoystickEvent (device events the message pump hands over),
-//             PadKeyHeld, PadButtonDown (the pad's buttons for KeyHeld and the
-//             Keyboard and Pad window)
+//             PadKeyHeld (the pad's Select and Run for KeyHeld)
 //   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
 //             player's windows over the picture), ToggleDesktopFullScreen,
 //             DesktopFullScreen
@@ -34,8 +33,6 @@ void JoystickEvent(const SDL_Event& event);
 // Select and Run of a game controller, as its last reading found them (false
 // when the pad has not been read for a while, as while the joystick is off).
 bool PadKeyHeld(PadKey key);
-// A button of the open game controller now; false without one.
-bool PadButtonDown(SDL_GameControllerButton button);
 
 // Extra Dear ImGui windows, drawn in every presentation after the menu bar
 // (between NewFrame and Render). The hook answers whether one is open: while

@@ -4,25 +4,6 @@
 
 namespace {
 
-using player::InputBinding;
-
-TEST(InputCapture, NewlyDownIsTheFirstKeyThatWasUp) {
-    struct Case {
-        std::array<uint8_t, 6> before, now;
-        int expected;
-    };
-    const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, -1},
-        {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0}, 3},
-        {{0, 0, 0, 1, 0, 0}, {0, 0, 0, 1, 0, 0}, -1},  // held since before: not a press
-        {{0, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 1}, 5},
-        {{0, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 1, 0}, 2},
-        {{1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(player::NewlyDown(c.before.data(), c.now.data(), 6), c.expected);
-}
-
 TEST(InputCapture, AKeyDrivesOneInput) {
     auto b = player::DefaultBindings();
     player::AssignKey(b, player::PadTurboI, "Left Ctrl");
