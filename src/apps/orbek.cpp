@@ -11,6 +11,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) { return RunFro
 #include "frontend/app_entry.h"
 #include "platform/platform.h"
 #include "platform/sdl/command_keys.h"
+#include "platform/sdl/menu_bar.h"
 #include "platform/sdl/sdl_platform.h"
 #include "player/game_commands.h"
 #include "player/game_menu.h"
@@ -20,6 +21,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) { return RunFro
 namespace {
 
 void OpenDroppedFile(const char* path) { player::OpenCartridge(path); }
+
+bool SlotPicture(uint32_t command, platform::sdl::MenuItemPicture& picture) {
+    uint32_t serial = 0;
+    const Picture* thumbnail = player::SlotThumbnail(command, serial);
+    if (!thumbnail)
+        return false;
+    picture = {thumbnail->width, thumbnail->height, thumbnail->rgb.data(), serial};
+    return true;
+}
 
 }  // namespace
 
@@ -31,6 +41,7 @@ int main(int argc, char** argv) {
                          platform::sdl::DesktopFullScreen});
     platform::sdl::SetKeyCommands(player::GameKeys, player::GameKeyCount);
     platform::sdl::SetDropFileHandler(OpenDroppedFile);
+    platform::sdl::SetMenuItemPictureSource(SlotPicture);
     const int result = WinMain(platform::SW_SHOWDEFAULT);
     player::SavePreferencesAtExit();
     return result;

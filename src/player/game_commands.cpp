@@ -102,7 +102,11 @@ void Perform(uint32_t command) {
     std::string text;
     switch (command) {
     case ID_GAME_SAVE_STATE: SaveStateToSlot(StateSlot(), text); break;
-    case ID_GAME_LOAD_STATE: LoadStateFromSlot(StateSlot(), text); break;
+    case ID_GAME_LOAD_STATE:
+        // A paused game shows the frame it was saved at.
+        if (LoadStateFromSlot(StateSlot(), text) && paused)
+            std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+        break;
     case ID_GAME_SCREENSHOT: SaveScreenshot(text); break;
     case ID_GAME_RESET:
         // As the run starts: the CPU reset, then the rules' own start.

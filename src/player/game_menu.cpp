@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "core/emulator_run.h"
 #include "core/save_state.h"
@@ -18,6 +19,8 @@ namespace {
 platform::Menu* gamePopup;
 platform::Menu* slotPopup;
 platform::Menu* recentPopup;
+Picture thumbnails[GameSlotCount];  // width 0: none
+uint32_t thumbnailSerial;
 
 void SetItem(platform::Menu* menu, int position, bool enabled, bool checked) {
     platform::EnableMenuItem(menu, position, enabled);
@@ -47,11 +50,15 @@ void UpdateGamePopup() {
 
 void UpdateSlotPopup() {
     const uint32_t crc = CartridgeCrc32();
+    ++thumbnailSerial;
     for (int position = 0; position < platform::MenuItemCount(slotPopup); ++position) {
         const uint32_t command = platform::MenuItemCommand(slotPopup, position);
         if (const int slot = CommandSlot(command)) {
             platform::SetMenuItemText(slotPopup, position, SlotItemText(slot, StatePath(crc, slot)).c_str());
             SetItem(slotPopup, position, true, slot == StateSlot());
+            Picture& thumbnail = thumbnails[slot - 1];
+            if (!LoadSlotThumbnail(slot, thumbnail))
+                thumbnail = {};
         } else if (command != 0) {
             SetItem(slotPopup, position, true, false);
         }
@@ -95,6 +102,14 @@ bool UpdateGameMenu(platform::Menu* popup) {
     return true;
 }
 
+const Picture* SlotThumbnail(uint32_t command, uint32_t& serial) {
+    const int slot = CommandSlot(command);
+    if (slot == 0 || thumbnails[slot - 1].width == 0)
+        return nullptr;
+    serial = thumbnailSerial;
+    return &thumbnails[slot - 1];
+}
+
 std::string SlotItemText(int slot, const std::string& statePath) {
     std::string text = "Slot &" + std::to_string(slot);
     struct stat status {};
@@ -108,12 +123,17 @@ std::string SlotItemText(int slot, const std::string& statePath) {
 }
 
 std::string RecentItemText(int index, const std::string& path) {
-    std::string text = index == 9 ? "1&0" : "&" + std::to_string(index + 1);
-    text += ' ';
-    for (const char c : path) {
-        if (c == '&')
-            text += '&';
-        text += c;
+    const std::filesystem::path file(path);
+    std::string folder = file.parent_path().string();
+    if (folder.size() > RecentFolderColumns)
+        folder = "..." + folder.substr(folder.size() - (RecentFolderColumns - 3));
+    std::string text = index == 9 ? "1&0 " : "&" + std::to_string(index + 1) + " ";
+    for (const std::string& part : {file.filename().string(), std::string("\t"), folder}) {
+        for (const char c : part) {
+            if (c == '&')
+                text += '&';
+            text += c;
+        }
     }
     return text;
 }

@@ -11,6 +11,7 @@
 //   AttachGameMenu         appends the pop-up to a window's menu bar
 //   UpdateGameMenu         brings one of its pop-ups up to date as it opens
 //   SlotItemText, RecentItemText      the texts those items get
+//   SlotThumbnail          a slot item's picture, read as the slot menu opened
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 
 #include "platform/key_commands.h"
 #include "platform/platform.h"
+#include "player/png_file.h"
 
 namespace player {
 
@@ -124,7 +126,12 @@ void AttachGameMenu(platform::Window* window);
 bool UpdateGameMenu(platform::Menu* popup);
 // "Slot &3" and, when the slot holds a state, its time ("Slot &3\t12-24 18:05").
 std::string SlotItemText(int slot, const std::string& statePath);
-// "&1 /path/to/game.pce" (the tenth "1&0"), ampersands of the path doubled.
+// Null for an item that is no slot's or a slot without a readable thumbnail;
+// serial changes each time the pictures are read again.
+const Picture* SlotThumbnail(uint32_t command, uint32_t& serial);
+// "&1 game.pce\t/path/to" (the tenth "1&0"): the file's name, its folder
+// where the key's name would be (its end, when long), ampersands doubled.
+inline constexpr size_t RecentFolderColumns = 28;
 std::string RecentItemText(int index, const std::string& path);
 
 }  // namespace player

@@ -41,12 +41,6 @@ constexpr KeyText GameKeyTexts[] = {
     {ID_GAME_FULL_SCREEN, "full screen"},
 };
 
-std::string Padded(std::string text, size_t width) {
-    if (text.size() < width)
-        text.append(width - text.size(), ' ');
-    return text;
-}
-
 // A box of lines at picture row y: each line on the glyphs' background, with
 // one background pixel around.
 void DrawBox(const std::vector<std::string>& lines, int y) {
@@ -110,24 +104,30 @@ std::string KeyCommandName(const platform::KeyCommand& key) {
 }
 
 std::vector<std::string> KeyHelpLines(const Settings& settings) {
-    std::vector<std::string> lines{"Keys (F1 closes this help)"};
+    std::vector<std::pair<std::string, std::string>> rows;
     for (int input = 0; input < PadInputCount; ++input) {
         std::string keys;
         for (const std::string& key : settings.bindings[static_cast<size_t>(input)].keys)
             if (!key.empty())
                 keys += (keys.empty() ? "" : ", ") + key;
         if (!keys.empty())
-            lines.push_back(Padded(keys, 22) + "pad " + PadInputNames[input]);
+            rows.emplace_back(keys, std::string("pad ") + PadInputNames[input]);
     }
-    lines.push_back(Padded("H", 22) + "makes the pad live (hold briefly)");
-    lines.push_back(Padded("Escape", 22) + "ends the program");
-    lines.push_back(Padded("P (held)", 22) + "the menu in full screen");
-    lines.push_back(Padded("Page Up, Page Down", 22) + "pan a low window");
-    lines.push_back(Padded("Tab (held)", 22) + "fast-forward");
+    rows.emplace_back("H", "makes the pad live (hold briefly)");
+    rows.emplace_back("Escape", "ends the program");
+    rows.emplace_back("P (held)", "the menu in full screen");
+    rows.emplace_back("Page Up, Page Down", "pan a low window");
+    rows.emplace_back("Tab (held)", "fast-forward");
     for (const platform::KeyCommand& key : GameKeys)
         for (const KeyText& text : GameKeyTexts)
             if (text.command == key.command)
-                lines.push_back(Padded(KeyCommandName(key), 22) + text.does);
+                rows.emplace_back(KeyCommandName(key), text.does);
+    size_t width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, row.first.size());
+    std::vector<std::string> lines{"Keys (F1 closes this help)"};
+    for (const auto& [keys, does] : rows)
+        lines.push_back(keys + std::string(width + 2 - keys.size(), ' ') + does);
     return lines;
 }
 

@@ -139,8 +139,8 @@ TEST(GameMenuStates, RecentCartridgesListTheStoredPathsNewestFirst) {
     store.recent_cartridges = {"/games/R&D.pce", "/games/b.pce"};
     InsideWindow(player_harness::AllServices(), [] {
         hl::OpenPopup(Recent());
-        EXPECT_EQ(Rows(Recent()), (std::vector<Row>{{RecentCommand(0), "&1 /games/R&&D.pce", true, false},
-                                                    {RecentCommand(1), "&2 /games/b.pce", true, false}}));
+        EXPECT_EQ(Rows(Recent()), (std::vector<Row>{{RecentCommand(0), "&1 R&&D.pce\t/games", true, false},
+                                                    {RecentCommand(1), "&2 b.pce\t/games", true, false}}));
         hl::ClosePopup();
         store.recent_cartridges.clear();
         hl::OpenPopup(Recent());
@@ -172,8 +172,17 @@ TEST(GameMenuStates, TheSlotMenuChecksTheSlotAndDatesTheSlotsWithAState) {
     });
 }
 
-TEST(GameMenuTexts, RecentItemsNumberTheirPathsAndDoubleAmpersands) {
-    EXPECT_EQ(RecentItemText(0, "/a/b.pce"), "&1 /a/b.pce");
-    EXPECT_EQ(RecentItemText(8, "x&y.pce"), "&9 x&&y.pce");
-    EXPECT_EQ(RecentItemText(9, "/z.pce"), "1&0 /z.pce");
+TEST(GameMenuTexts, RecentItemsNumberTheirFilesAndShowTheFolderEnd) {
+    struct Case {
+        int index;
+        std::string path, text;
+    };
+    const Case cases[] = {
+        {0, "/a/b.pce", "&1 b.pce\t/a"},
+        {8, "/r&d/x&y.pce", "&9 x&&y.pce\t/r&&d"},
+        {9, "/z.pce", "1&0 z.pce\t/"},
+        {1, "/home/someone/games/pc-engine/japan/z.pce", "&2 z.pce\t...one/games/pc-engine/japan"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecentItemText(c.index, c.path), c.text) << c.path;
 }
