@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory_map.h"
+#include "player/game_menu.h"
 #include "core/save_state.h"
 #include "player/png_file.h"
 #include "player/state_slots.h"
@@ -130,6 +131,37 @@ TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(fs::path(files[0]).extension(), ".png");
     EXPECT_EQ(fs::path(files[1]).extension(), ".state");
+}
+
+// colour_cycle shows one colour a frame: the window's centre tells the frame.
+std::vector<uint8_t> ShownColour() {
+    const platform::headless::WindowPicture p = platform::headless::LastWindowPicture();
+    const platform::PaletteEntry& c = p.palette[p.pixels[120 * 320 + 160]];
+    return {c.red, c.green, c.blue};
+}
+
+TEST(StateSlots, APausedGameShowsTheLoadedFrame) {
+    PlayerRun run;
+    std::vector<uint8_t> beforeLoad, saved;
+    run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        if (n == 10)
+            platform::headless::PostCommand(player::ID_GAME_SAVE_STATE);
+        if (n == 30)
+            platform::headless::PostCommand(player::ID_GAME_PAUSE);
+        if (n == 33) {
+            beforeLoad = ShownColour();
+            platform::headless::PostCommand(player::ID_GAME_LOAD_STATE);
+        }
+        if (n == 35) {
+            Picture thumbnail;
+            ASSERT_TRUE(LoadSlotThumbnail(player::StateSlot(), thumbnail));
+            const size_t centre = (120 * 320 + 160) * 3;
+            saved.assign(thumbnail.rgb.begin() + centre, thumbnail.rgb.begin() + centre + 3);
+        }
+    }, 40);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_NE(beforeLoad, saved);
+    EXPECT_EQ(ShownColour(), saved);  // still paused, on the state's picture
 }
 
 TEST(StateSlots, SaysWhatWentWrong) {
