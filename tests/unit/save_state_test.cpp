@@ -18,6 +18,7 @@
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
+#include "sound/psg.h"
 #include "video/pattern_cache.h"
 #include "video/vce.h"
 #include "video/vdc.h"
@@ -154,9 +155,20 @@ struct BadCase {
     const char* message;
 };
 
-// Offsets in the payload (after the 24-byte header): A is its first byte;
-// the PSG's selected channel follows the CPU, memory, video and sprite records.
+// Offsets in the file of fields that index the machine's tables. The payload
+// starts after the 24-byte header: 42 bytes of CPU and timer, RAM, the
+// scratch page, VRAM and the VDC's registers, then the VDC's selected
+// register; 32 bytes of VDC and chip-frame fields, the VCE, the sprite
+// table, then the PSG's selected channel.
 constexpr size_t PayloadStart = 24;
+constexpr size_t RunFlagsAt = PayloadStart + 11;
+constexpr size_t VdcSelectedAt = PayloadStart + 42 + 32768 + 8192 + 65536 + 64;
+constexpr size_t PsgSelectedAt = VdcSelectedAt + 32 + 3 + 1024 + 512;
+
+void Put16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
 
 std::vector<BadCase> BadCases() {
     const auto truncatedTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
@@ -186,6 +198,12 @@ std::vector<BadCase> BadCases() {
         {"a flipped length byte", flipped(21), "State file is damaged"},
         {"a flipped reserved byte", flipped(18), "State file is damaged"},
         {"a cycle budget no line has, resealed", [](auto& b) { Put32(b, PayloadStart + 7, 0x40000000), Resealed(b); },
+         "State file is damaged"},
+        {"a stop bit, resealed", [](auto& b) { Put16(b, RunFlagsAt, RunFlagStop), Resealed(b); },
+         "State file is damaged"},
+        {"VDC register 32 selected, resealed", [](auto& b) { Put16(b, VdcSelectedAt, 32), Resealed(b); },
+         "State file is damaged"},
+        {"PSG channel 8 selected, resealed", [](auto& b) { Put16(b, PsgSelectedAt, 8), Resealed(b); },
          "State file is damaged"},
         {"not a state at all", [](auto& b) { std::memcpy(b.data(), "\x89PNG\r\n\x1a\n", 8); },
          "Not an Orbek state file"},
@@ -233,6 +251,24 @@ TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
         EXPECT_FALSE(Observe() == before);
     });
     EXPECT_EQ(checked, static_cast<int>(BadCases().size()));
+}
+
+// The table's offsets hold the fields they name.
+TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
+    std::vector<uint8_t> state;
+    RunCartridge({Demo()}, 3, [&](int frame) {
+        if (frame != 3)
+            return;
+        vdc.selected = 0x1234;
+        psg.psg_selected = 0x0567;
+        SaveMachineState(state);
+        vdc.selected = 0;
+        psg.psg_selected = 0;
+    });
+    ASSERT_GT(state.size(), PsgSelectedAt + 1);
+    EXPECT_EQ(state[RunFlagsAt], RunFlagLineDone);
+    EXPECT_EQ(state[VdcSelectedAt] | state[VdcSelectedAt + 1] << 8, 0x1234);
+    EXPECT_EQ(state[PsgSelectedAt] | state[PsgSelectedAt + 1] << 8, 0x0567);
 }
 
 TEST(SaveStateRefused, AStateOfTheDescribedRulesUnderTheChipsNamesTheMode) {
