@@ -451,5 +451,33 @@ TEST_F(Desktop, AResizedWindowShowsTheLargestWholeMultipleCentred) {
     EXPECT_NE(text.find("height = 600"), std::string::npos) << text;
 }
 
+// A settings file that does not parse: one line names it and its line, the
+// defaults are used, and the file stays as it is through a run that changes
+// no setting (opening a cartridge puts it on the recent list, which does not
+// count); the first setting changed writes it anew.
+TEST_F(Desktop, ASettingsFileThatDoesNotParseIsKeptUntilASettingChanges) {
+    const std::filesystem::path file = dir_ / "home" / ".config" / "orbek" / "orbek.toml";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string broken = "[window]\nwidth = 500\nheight = 400\n[view\nzoom = 2\n";
+    std::ofstream(file) << broken;
+    const auto text = [&] {
+        std::ifstream in(file);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));  // at the default size
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::string said = Output();
+    EXPECT_NE(said.find(file.string() + ":4: "), std::string::npos) << said;
+    EXPECT_NE(said.find("default settings"), std::string::npos) << said;
+    EXPECT_EQ(text(), broken);
+
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    Choose(ViewMenu, ViewItems, DoubleSize);
+    EXPECT_TRUE(WaitUntil(5s, [&] { return text().find("zoom = 2") != std::string::npos; })) << text();
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_NE(text().find("width = 640"), std::string::npos) << text();
+}
+
 }  // namespace
 }  // namespace desktop_test
