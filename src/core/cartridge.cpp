@@ -96,7 +96,7 @@ bool LoadCartridge(const char* path) {
 
     cartridge.pages = pages;
     cartridge.pageCount = static_cast<int32_t>(pageCount);
-    cartridge.crc32 = Crc32({pages, pageCount * PageSize});
+    cartridge.crc32 = Crc32({pages, static_cast<size_t>(pageCount) * PageSize});
     MapPages();
     machine.mpr[7] = 0;
     return true;
