@@ -266,9 +266,9 @@ struct Counter {
 
 size_t PayloadSize() {
     static const size_t size = [] {
-        static Image probe;
+        Live live;
         Counter counter;
-        Fields(counter, probe);
+        Fields(counter, live);
         return counter.n + sizeof Image::picture;
     }();
     return size;

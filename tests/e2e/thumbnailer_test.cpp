@@ -4,6 +4,7 @@
 // folder, and a run held to two seconds of CPU time.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,12 +67,16 @@ TEST(Thumbnailer, WritesThePictureAtTheSizeAskedForAndNothingElse) {
         bool written;
         uint32_t width, height;
     };
+    TempDir fifoDir;
+    const fs::path fifo = fifoDir / "pipe.pce";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {ORBEK_DEMO_CARTRIDGE, "128", true, 128, 96},
         {ORBEK_DEMO_CARTRIDGE, "256", true, 256, 192},
         {ORBEK_DEMO_CARTRIDGE, "1024", true, 256, 192},  // never wider than 256
         {orbek_test::RomPath("idle").string(), "128", false, 0, 0},   // runs forever, all black
         {orbek_test::RomPath("no-such-cartridge").string(), "128", false, 0, 0},
+        {fifo.string(), "128", false, 0, 0},  // never opened: nothing would ever write to it
     };
     for (const Case& c : cases) {
         TempDir work, temporary;
