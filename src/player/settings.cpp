@@ -132,8 +132,8 @@ bool ReadWholeFile(const std::string& path, std::string& text, int& error) {
 
 std::array<InputBinding, PadInputCount> DefaultBindings() {
     return {{
-        {{"Left Ctrl", "Right Ctrl"}, "a"},
         {{"Left Shift", "Right Shift"}, "b"},
+        {{"Left Ctrl", "Right Ctrl"}, "a"},
         {{"Space", ""}, "back"},
         {{"Return", "Keypad Enter"}, "start"},
         {{"Up", ""}, "dpup"},

@@ -174,15 +174,15 @@ TEST(JoystickService, GameControllerFollowsThePadMapping) {
     SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
     SDL_Delay(2);
     ASSERT_EQ(platform::ReadJoystick(p), 0);
-    EXPECT_EQ(p.buttons, 1u);
+    EXPECT_EQ(p.buttons, 2u);  // button I is the joystick's second
     EXPECT_EQ(p.y, 0x0000u);
     EXPECT_TRUE(platform::KeyHeld(VK_RETURN));
     EXPECT_FALSE(platform::KeyHeld(VK_SPACE));
 
-    // Released, Run is up again; A, no longer button I's, presses nothing.
+    // Released, Run is up again; B, no longer button I's, presses nothing.
     SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_X, 0);
     SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_Y, 0);
-    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_B, 1);
     SDL_Delay(2);
     ASSERT_EQ(platform::ReadJoystick(p), 0);
     EXPECT_EQ(p.buttons, 0u);

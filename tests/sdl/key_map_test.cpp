@@ -67,11 +67,11 @@ TEST(KeyMap, RemappedPadKeysReplaceTheirDefaults) {
         bool down;
     };
     const Case cases[] = {
-        {VK_CONTROL, SDL_SCANCODE_Z, true},       {VK_CONTROL, SDL_SCANCODE_LCTRL, false},
-        {VK_CONTROL, SDL_SCANCODE_RCTRL, false},  {VK_RETURN, SDL_SCANCODE_KP_5, true},
+        {VK_SHIFT, SDL_SCANCODE_Z, true},         {VK_SHIFT, SDL_SCANCODE_LSHIFT, false},
+        {VK_SHIFT, SDL_SCANCODE_RSHIFT, false},   {VK_RETURN, SDL_SCANCODE_KP_5, true},
         {VK_RETURN, SDL_SCANCODE_ESCAPE, true},   {VK_RETURN, SDL_SCANCODE_RETURN, false},
         {VK_ESCAPE, SDL_SCANCODE_ESCAPE, true},   {VK_UP, SDL_SCANCODE_UP, false},
-        {VK_SHIFT, SDL_SCANCODE_LSHIFT, true},    {'Z', SDL_SCANCODE_Z, true},
+        {VK_CONTROL, SDL_SCANCODE_LCTRL, true},   {'Z', SDL_SCANCODE_Z, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "virtual key " << int(c.virtualKey) << ", scancode " << int(c.pressed));
@@ -81,8 +81,8 @@ TEST(KeyMap, RemappedPadKeysReplaceTheirDefaults) {
     }
     SetPadMapping(DefaultPadMapping());
     std::array<uint8_t, SDL_NUM_SCANCODES> state{};
-    state[SDL_SCANCODE_LCTRL] = 1;
-    EXPECT_TRUE(VirtualKeyDown(VK_CONTROL, state.data(), SDL_NUM_SCANCODES));
+    state[SDL_SCANCODE_LSHIFT] = 1;
+    EXPECT_TRUE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_NUM_SCANCODES));
 }
 
 // Over one second a held turbo button goes down exactly `rate` times, each
@@ -111,14 +111,14 @@ TEST(Turbo, TurboKeysPressButtonsIAndIIInTheirDownHalf) {
     SetTurboRate(20);  // 50 ms a press: down 0..24, up 25..49
     std::array<uint8_t, SDL_NUM_SCANCODES> state{};
     state[SDL_SCANCODE_A] = 1;
-    EXPECT_TRUE(VirtualKeyDown(VK_CONTROL, state.data(), SDL_NUM_SCANCODES, 1010));
-    EXPECT_FALSE(VirtualKeyDown(VK_CONTROL, state.data(), SDL_NUM_SCANCODES, 1030));
-    EXPECT_FALSE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_NUM_SCANCODES, 1010));
+    EXPECT_TRUE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_NUM_SCANCODES, 1010));
+    EXPECT_FALSE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_NUM_SCANCODES, 1030));
+    EXPECT_FALSE(VirtualKeyDown(VK_CONTROL, state.data(), SDL_NUM_SCANCODES, 1010));
     state[SDL_SCANCODE_A] = 0;
     state[SDL_SCANCODE_S] = 1;
-    EXPECT_TRUE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_NUM_SCANCODES, 1060));
-    EXPECT_FALSE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_NUM_SCANCODES, 1080));
-    EXPECT_FALSE(VirtualKeyDown(VK_CONTROL, state.data(), SDL_NUM_SCANCODES, 1060));
+    EXPECT_TRUE(VirtualKeyDown(VK_CONTROL, state.data(), SDL_NUM_SCANCODES, 1060));
+    EXPECT_FALSE(VirtualKeyDown(VK_CONTROL, state.data(), SDL_NUM_SCANCODES, 1080));
+    EXPECT_FALSE(VirtualKeyDown(VK_SHIFT, state.data(), SDL_NUM_SCANCODES, 1060));
     EXPECT_FALSE(VirtualKeyDown(VK_SPACE, state.data(), SDL_NUM_SCANCODES, 1060));  // turbo is I and II only
     SetTurboRate(99);
     EXPECT_EQ(TurboRate(), 30);

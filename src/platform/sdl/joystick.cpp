@@ -102,8 +102,9 @@ platform::sdl::PadControls ReadControls() {
         c.down = held(PadKeyDown);
         c.left = held(PadKeyLeft);
         c.right = held(PadKeyRight);
-        c.button1 = held(PadKeyI) || (turboDown && held(PadKeyTurboI));
-        c.button2 = held(PadKeyII) || (turboDown && held(PadKeyTurboII));
+        // The console's button I is the joystick's second button, II its first.
+        c.button1 = held(PadKeyII) || (turboDown && held(PadKeyTurboII));
+        c.button2 = held(PadKeyI) || (turboDown && held(PadKeyTurboI));
         selectHeld = held(PadKeySelect);
         runHeld = held(PadKeyRun);
         padKeysReadAt = SDL_GetTicks64();

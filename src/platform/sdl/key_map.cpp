@@ -24,8 +24,8 @@ bool AnyDown(const std::array<SDL_Scancode, 2>& keys, const uint8_t* state, int 
 
 PadMapping DefaultPadMapping() {
     PadMapping m{};
-    m.keys[PadKeyI] = {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
-    m.keys[PadKeyII] = {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT};
+    m.keys[PadKeyI] = {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT};
+    m.keys[PadKeyII] = {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
     m.keys[PadKeySelect] = {SDL_SCANCODE_SPACE, None};
     m.keys[PadKeyRun] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
     m.keys[PadKeyUp] = {SDL_SCANCODE_UP, None};
@@ -34,7 +34,7 @@ PadMapping DefaultPadMapping() {
     m.keys[PadKeyRight] = {SDL_SCANCODE_RIGHT, None};
     m.keys[PadKeyTurboI] = {None, None};
     m.keys[PadKeyTurboII] = {None, None};
-    m.buttons = {SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_BACK,
+    m.buttons = {SDL_CONTROLLER_BUTTON_B,         SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_BACK,
                  SDL_CONTROLLER_BUTTON_START,     SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN,
                  SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_INVALID,
                  SDL_CONTROLLER_BUTTON_INVALID};
@@ -56,8 +56,8 @@ bool TurboPressed(uint64_t milliseconds, int pressesPerSecond) {
 
 PadKey PadKeyOf(uint8_t virtualKey) {
     switch (virtualKey) {
-    case VK_CONTROL: return PadKeyI;
-    case VK_SHIFT: return PadKeyII;
+    case VK_SHIFT: return PadKeyI;
+    case VK_CONTROL: return PadKeyII;
     case VK_SPACE: return PadKeySelect;
     case VK_RETURN: return PadKeyRun;
     case VK_UP: return PadKeyUp;

@@ -3,7 +3,7 @@
 //
 //   PadKey                   the pad inputs, in the order the mapping keeps them
 //   PadMapping               the keys and game-controller button of each input
-//   DefaultPadMapping        the console's own keys; A, B, Back, Start and the D-pad
+//   DefaultPadMapping        the console's own keys; B (I), A (II), Back, Start and the D-pad
 //   SetPadMapping, CurrentPadMapping, SetTurboRate, TurboRate   the mapping in force
 //   TurboPressed             whether a held turbo button is down at a moment
 //   PadKeyOf                 the pad input behind a virtual-key code

@@ -47,7 +47,8 @@ TEST_F(SettingsFile, MissingFileGivesTheConsolesDefaults) {
     EXPECT_EQ(s.frame_skip, 1);
     EXPECT_FALSE(s.sound);
     EXPECT_EQ(s.scaling, player::ScalingMode::Integer);
-    EXPECT_EQ(s.bindings[player::PadI].keys[0], "Left Ctrl");
+    EXPECT_EQ(s.bindings[player::PadI].keys[0], "Left Shift");
+    EXPECT_EQ(s.bindings[player::PadII].keys[0], "Left Ctrl");
     EXPECT_EQ(s.bindings[player::PadRun].keys[1], "Keypad Enter");
     EXPECT_FALSE(fs::exists(path));
 }
