@@ -270,11 +270,11 @@ TEST_F(Desktop, CartridgePictureBelowAMenuBar) {
         EXPECT_EQ(shot.At(288, y), Black);
     }
     // The strip above is a menu bar of its own colour holding text: File,
-    // View, Options and Help.
+    // View, Options, Help and Game.
     const Rgb barColour = DominantColour(shot, {0, 0, shot.width, bar_});
     EXPECT_NE(barColour, Red);
     EXPECT_NE(barColour, Black);
-    EXPECT_EQ(MenuLabels(shot).size(), 4u);
+    EXPECT_EQ(MenuLabels(shot).size(), 5u);
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5) << "the dump is not the cartridge's RAM";
 }
@@ -449,6 +449,120 @@ TEST_F(Desktop, AResizedWindowShowsTheLargestWholeMultipleCentred) {
     const std::string text{std::istreambuf_iterator<char>(settings), std::istreambuf_iterator<char>()};
     EXPECT_NE(text.find("width = 700"), std::string::npos) << text;
     EXPECT_NE(text.find("height = 600"), std::string::npos) << text;
+}
+
+
+// The Game menu: its items without separators, and where the player keeps its files.
+constexpr int GameMenu = 4;
+constexpr size_t GameItems = 12;
+constexpr int RecentCartridges = 6;
+constexpr Rgb Blue{0, 0, 255};
+
+// A PNG as RGB, through ImageMagick.
+std::optional<Screenshot> ReadPng(const ToolResult& converted) {
+    return converted.exitStatus == 0 ? ParsePpm(converted.output) : std::nullopt;
+}
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, const std::string& extension) {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == extension)
+                files.push_back(entry.path());
+    return files;
+}
+
+// F5 saves the machine with the picture, button I changes the picture, F7
+// brings the saved one back, and F12's screenshot is the saved picture again.
+TEST_F(Desktop, F5SavesF7LoadsAndTheScreenshotShowsTheSavedPicture) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));
+    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; })) << ToString(PictureColour(Shot()));
+    HoldKey("h");
+    const std::filesystem::path states = dir_ / "home" / ".local" / "share" / "orbek" / "states";
+    Tool({"xdotool", "key", "F5"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return FilesIn(states, ".state").size() == 1 && FilesIn(states, ".png").size() == 1; }))
+        << "no state and thumbnail in " << states;
+
+    HoldKey("Shift_L");
+    ASSERT_TRUE(PictureChangesFrom(Blue)) << "button I did not change the picture";
+    const Rgb played = PictureColour(Shot());
+
+    Tool({"xdotool", "key", "F7"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; }))
+        << "after loading: " << ToString(PictureColour(Shot())) << ", played on: " << ToString(played);
+
+    const std::filesystem::path pictures = dir_ / "home" / "Pictures" / "orbek";
+    Tool({"xdotool", "key", "F12"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return FilesIn(pictures, ".png").size() == 1; })) << "no screenshot in " << pictures;
+    const std::filesystem::path screenshotFile = FilesIn(pictures, ".png").front();
+    EXPECT_EQ(screenshotFile.filename().string().rfind("press_colour-", 0), 0u) << screenshotFile;
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+
+    const std::optional<Screenshot> screenshot = ReadPng(Tool({"convert", screenshotFile.string(), "ppm:-"}));
+    const std::optional<Screenshot> thumbnail =
+        ReadPng(Tool({"convert", FilesIn(states, ".png").front().string(), "ppm:-"}));
+    ASSERT_TRUE(screenshot && thumbnail);
+    ASSERT_EQ(screenshot->width, PictureWidth);
+    ASSERT_EQ(screenshot->height, PictureHeight);
+    EXPECT_EQ(DominantColour(*screenshot, screenshot->Whole()), Blue);
+    // The picture at its native size, without the on-screen texts: every pixel the saved one's.
+    ASSERT_EQ(thumbnail->width, screenshot->width);
+    ASSERT_EQ(thumbnail->height, screenshot->height);
+    EXPECT_TRUE(SameInside(*screenshot, *thumbnail, screenshot->Whole()));
+}
+
+// The settings file names a recent cartridge; chosen in Game > Recent
+// Cartridges, it replaces the running one and goes first in the list.
+TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
+    const std::string red = std::filesystem::absolute(RomPath("red_screen")).lexically_normal().string();
+    const std::string blue = std::filesystem::absolute(RomPath("press_colour")).lexically_normal().string();
+    const std::filesystem::path config = dir_ / "home" / ".config" / "orbek";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "orbek.toml") << "[files]\nrecent_cartridges = [\"" << red << "\"]\n";
+
+    ASSERT_NO_FATAL_FAILURE(Start({blue}));
+    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; }));
+    const Popup game = OpenMenu(GameMenu, GameItems);
+    // The pointer over the item opens its sub-menu (a click would close it again).
+    const int pointerY = game.items[RecentCartridges].Middle();
+    Tool({"xdotool", "mousemove", "--sync", std::to_string((game.box.left + game.box.right) / 2),
+          std::to_string(pointerY)});
+    // The sub-menu: whatever differs from the Game pop-up's picture. Its first
+    // entry, the running cartridge, lies under the pointer and is highlighted;
+    // below it red_screen's is the one text row on the menu's background.
+    std::vector<Span> rows;
+    Box sub{};
+    ASSERT_TRUE(WaitUntil(5s, [&] {
+        const Screenshot shot = Shot();
+        Box box{shot.width, shot.height, 0, 0};
+        for (int y = bar_; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (!(shot.At(x, y) == game.shot.At(x, y)) && !(x < 40 && y < bar_ + 8))
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+        if (box.Width() < 60 || box.Height() < 25)
+            return false;
+        sub = box;
+        const Box inside{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+        rows.clear();
+        for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
+            if (r.Length() >= 4)
+                rows.push_back(r);
+        return !rows.empty();
+    })) << "no Recent Cartridges sub-menu appeared";
+    ASSERT_EQ(rows.size(), 1u) << "entries besides the highlighted one: " << rows.size();
+    EXPECT_GT(rows[0].first, pointerY) << "the second entry is not below the first";
+    Click((sub.left + sub.right) / 2, rows[0].Middle());
+
+    EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "red_screen.pce did not start";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5) << "the dump is not red_screen's RAM";
+    std::ifstream settings(config / "orbek.toml");
+    const std::string text{std::istreambuf_iterator<char>(settings), std::istreambuf_iterator<char>()};
+    const size_t redAt = text.find(red), blueAt = text.find(blue);
+    ASSERT_NE(redAt, std::string::npos) << text;
+    ASSERT_NE(blueAt, std::string::npos) << text;
+    EXPECT_LT(redAt, blueAt) << "the cartridge opened last is not first: " << text;
 }
 
 // A settings file that does not parse: one line names it and its line, the
