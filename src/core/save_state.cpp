@@ -336,9 +336,7 @@ void Rebuild(bool hardware) {
     for (int i = 0; i < VceColours; ++i)
         vce.colour_index[i] = static_cast<uint8_t>(vce.colours[i] >> 1);
     palette_pairs_rebuild_all(hardware);
-    for (uint32_t tile = 0; tile < PatternTiles; ++tile)
-        for (uint32_t row = 0; row < PatternTileRows; ++row)
-            pattern_cache_update(static_cast<uint16_t>(tile * 16 + row));
+    pattern_cache_rebuild();
     if (hardware)
         sprite_lines_rebuild_hardware();
     else

@@ -80,7 +80,8 @@ TEST(Thumbnailer, WritesThePictureAtTheSizeAskedForAndNothingElse) {
     };
     for (const Case& c : cases) {
         TempDir work, temporary;
-        const int status = RunThumbnailer({ORBEK_THUMBNAILER, c.cartridge, "thumb.png", c.size}, work.path(), temporary.path());
+        const int status =
+            RunThumbnailer({ORBEK_THUMBNAILER, c.cartridge, "thumb.png", c.size}, work.path(), temporary.path());
         const std::string what = fs::path(c.cartridge).filename().string() + " at " + c.size;
         EXPECT_EQ(status == 0, c.written) << what;
         if (c.written) {
