@@ -69,6 +69,7 @@ void ApplyToPlatform(const Settings& s) {
     platform::sdl::SetPadMapping(mapping);
     platform::sdl::SetTurboRate(s.turbo_rate);
     platform::sdl::SetPictureScalingMode(Scaling(s.scaling));
+    platform::sdl::SetChooserFolder(s.last_folder);
 }
 
 bool OnlyFileListsDiffer(const Settings& a, const Settings& b) {
@@ -125,6 +126,10 @@ bool ReadBack() {
     take(s.frame_skip, presentState.frame_skip);
     take(s.vsync, presentState.vsync_enabled != 0);
     take(s.zoom, presentState.zoom);
+    if (s.last_folder != platform::sdl::ChooserFolder()) {
+        s.last_folder = platform::sdl::ChooserFolder();
+        changed = true;
+    }
     if (frontEndFlags.sound_enabled != soundSeen) {
         soundSeen = frontEndFlags.sound_enabled;
         take(s.sound, soundSeen != 0);

@@ -5,6 +5,7 @@
 //   video     StartVideo (SDL's video and events, once)
 //   joystick  JoystickEvent (device events the message pump hands over),
 //             PadKeyHeld (the pad's Select and Run for KeyHeld)
+//   dialogs   SetChooserFolder, ChooserFolder (where the file chooser opens)
 //   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
 //             player's windows over the picture), ToggleDesktopFullScreen,
 //             DesktopFullScreen
@@ -13,6 +14,8 @@
 #pragma once
 
 #include <SDL.h>
+
+#include <string>
 
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/picture_scaling.h"
@@ -33,6 +36,11 @@ void JoystickEvent(const SDL_Event& event);
 // Select and Run of a game controller, as its last reading found them (false
 // when the pad has not been read for a while, as while the joystick is off).
 bool PadKeyHeld(PadKey key);
+
+// The folder the file chooser opens in when the current folder holds no file
+// of the kind asked for; a choice makes it the chosen file's folder.
+void SetChooserFolder(const std::string& folder);
+const std::string& ChooserFolder();
 
 // Extra Dear ImGui windows, drawn in every presentation after the menu bar
 // (between NewFrame and Render). The hook answers whether one is open: while
