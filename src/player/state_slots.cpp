@@ -49,6 +49,17 @@ bool ValidSlot(int slot) { return slot >= FirstSlot && slot <= LastSlot; }
 
 bool CartridgeRunning() { return cartridge.pages != nullptr; }
 
+// False with the message when the slot cannot be used now.
+bool Usable(int slot, const char* verb, std::string& message) {
+    if (!ValidSlot(slot))
+        message = "There is no slot " + std::to_string(slot);
+    else if (!CartridgeRunning())
+        message = SlotName(slot) + " not " + verb + ": no cartridge is running";
+    else
+        return true;
+    return false;
+}
+
 // 0 or an errno value.
 int CreateFolder(const std::string& folder) {
     std::error_code error;
@@ -155,10 +166,8 @@ std::string StatePath(uint32_t crc, int slot) { return SlotFile(crc, slot, "stat
 std::string ThumbnailPath(uint32_t crc, int slot) { return SlotFile(crc, slot, "png"); }
 
 bool SaveStateToSlot(int slot, std::string& message) {
-    if (!ValidSlot(slot) || !CartridgeRunning()) {
-        message = SlotName(slot) + " not saved: no cartridge is running";
+    if (!Usable(slot, "saved", message))
         return false;
-    }
     std::vector<uint8_t> bytes;
     SaveMachineState(bytes);
     const uint32_t crc = CartridgeCrc32();
@@ -178,10 +187,8 @@ bool SaveStateToSlot(int slot, std::string& message) {
 }
 
 bool LoadStateFromSlot(int slot, std::string& message) {
-    if (!ValidSlot(slot) || !CartridgeRunning()) {
-        message = SlotName(slot) + " not loaded: no cartridge is running";
+    if (!Usable(slot, "loaded", message))
         return false;
-    }
     std::vector<uint8_t> bytes;
     const int error = ReadState(StatePath(CartridgeCrc32(), slot), bytes);
     if (error == ENOENT) {

@@ -133,6 +133,15 @@ TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
     EXPECT_EQ(fs::path(files[1]).extension(), ".state");
 }
 
+TEST(StateSlots, NeedARunningCartridge) {
+    std::string saved, loaded;
+    EXPECT_FALSE(SaveStateToSlot(1, saved));
+    EXPECT_FALSE(LoadStateFromSlot(1, loaded));
+    EXPECT_EQ(saved, "State 1 not saved: no cartridge is running");
+    EXPECT_EQ(loaded, "State 1 not loaded: no cartridge is running");
+    EXPECT_FALSE(SlotHasState(1));
+}
+
 // colour_cycle shows one colour a frame: the window's centre tells the frame.
 std::vector<uint8_t> ShownColour() {
     const platform::headless::WindowPicture p = platform::headless::LastWindowPicture();
@@ -182,6 +191,7 @@ TEST(StateSlots, SaysWhatWentWrong) {
         state.resize(state.size() / 2);
         orbek_test::WriteFile(StatePath(crc, 6), state);
         LoadStateFromSlot(6, m), messages.push_back(m);
+        LoadStateFromSlot(10, m), messages.push_back(m);
         // A states folder that cannot be made: its parent is a file.
         orbek_test::WriteFile(run.directory() / "file", {1});
         setenv("XDG_DATA_HOME", (run.directory() / "file").c_str(), 1);
@@ -191,6 +201,7 @@ TEST(StateSlots, SaysWhatWentWrong) {
     const std::vector<std::string> expected = {
         "Not an Orbek state file",
         "State file is truncated",
+        "There is no slot 10",
         "State 2 not saved: Not a directory",
     };
     EXPECT_EQ(messages, expected);
