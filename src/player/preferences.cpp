@@ -107,7 +107,8 @@ void ApplyToFrontEnd() {
     // The stream opens the way the menu opens it, with its error box if it fails.
     if (current.sound && frontEndFlags.sound_enabled == 0)
         platform::PostMessage(window, platform::WM_COMMAND, ID_ENABLE_SOUND, 0);
-    soundSeen = current.sound ? 1 : 0;
+    // A stream that fails to open (no device) leaves the setting as it is.
+    soundSeen = frontEndFlags.sound_enabled;
     joystickSeen = frontEndFlags.joystick_enabled;
 }
 
