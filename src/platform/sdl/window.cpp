@@ -131,8 +131,9 @@ void Translate(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: sdl::PointerAt(event.button.x, event.button.y); break;
     case SDL_KEYDOWN:
-        // A key held down repeats nothing; a text field being typed into keeps its keys.
-        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput)
+        // A key held down repeats nothing; a text field being typed into, or a
+        // window over the picture waiting for a key to assign, keeps its keys.
+        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput && !sdl::ImGuiWindowsOpen())
             if (const uint32_t command = sdl::KeyPressCommand(event.key.keysym.scancode, event.key.keysym.mod))
                 PostMessage(window, WM_COMMAND, command, 0);
         break;
