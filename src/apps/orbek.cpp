@@ -20,7 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) { return RunFro
 
 namespace {
 
-void OpenDroppedFile(const char* path) { player::OpenCartridge(path); }
+void OpenDroppedFile(const char* path) { player::OpenDroppedFile(path); }
 
 bool SlotPicture(uint32_t command, platform::sdl::MenuItemPicture& picture) {
     uint32_t serial = 0;

@@ -25,9 +25,9 @@ namespace {
 
 constexpr MenuExtension gameMenuExtension{AttachGameMenu, HandleGameCommand, UpdateGameMenu};
 
-// The machine as the program starts: each further run starts from it again,
-// as the first did.
-MachineState startMachine;
+// The machine as the program starts: each run starts from it, as the first
+// did (a run leaves its stop bits behind).
+const MachineState startMachine = machine;
 PlayerServices services;
 FramePresenterHook chainedHook;
 
@@ -66,8 +66,8 @@ std::string AbsolutePath(const std::string& path) {
 
 void ForgetRecent(const std::string& path) {
     Settings settings = services.settings();
-    std::erase(settings.recent_cartridges, path);
-    services.change_settings(settings);
+    if (std::erase(settings.recent_cartridges, path) > 0)
+        services.change_settings(settings);
 }
 
 void RememberCartridge() {
@@ -165,7 +165,6 @@ const PlayerServices& Services() { return services; }
 
 void StartPlayer(const PlayerServices& given) {
     services = given;
-    startMachine = machine;
     menuExtension = &gameMenuExtension;
     chainedHook = framePresenterHook;
     framePresenterHook = PlayerFrame;
@@ -232,10 +231,10 @@ int RunGames(int argc, const char* const* argv) {
         restart = {};
         runAnnounced = false;
         pendingCount = 0;
+        machine = startMachine;
         RunEmulator(static_cast<int>(vector.size()), vector.data());
         if (!restart.wanted)
             return 0;
-        machine = startMachine;
         words = RestartWords(words, restart.path, restart.hardware);
     }
 }
@@ -271,6 +270,15 @@ void OpenCartridge(const std::string& path) {
         return;
     }
     RequestRestart(path, options.hardwareMode);
+}
+
+void OpenDroppedFile(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (!EqualsIgnoringCase(extension, ".pce") && !EqualsIgnoringCase(extension, ".rom")) {
+        ShowMessage("Not a HuCard image (.pce, .rom): " + std::filesystem::path(path).filename().string());
+        return;
+    }
+    OpenCartridge(path);
 }
 
 bool GamePaused() { return paused; }

@@ -12,6 +12,7 @@
 //   RunGames              the emulator entry: runs again after a restart
 //   RestartWords          the next run's command line
 //   OpenCartridge         restarts on a file (Recent Cartridges, a dropped file)
+//   OpenDroppedFile       a file dropped on the window: a HuCard image opens
 //   GamePaused            whether the emulation is paused
 //   StateSlot             the slot F5 and F7 use
 #pragma once
@@ -51,6 +52,10 @@ std::vector<std::string> RestartWords(const std::vector<std::string>& words, con
 // A file that cannot be read leaves the run as it is, says so on the picture
 // and leaves the recent list.
 void OpenCartridge(const std::string& path);
+
+// As the file chooser offers them: ".pce" and ".rom" (any letter case) open
+// as a recent cartridge does; any other file is refused on the picture.
+void OpenDroppedFile(const std::string& path);
 
 bool GamePaused();
 int StateSlot();

@@ -98,6 +98,7 @@ TEST(GamePause, EscapeAndTheCloseBoxEndThePausedRun) {
             }
         }, 600);
         hl::ReleaseAllKeys();
+        EXPECT_GE(last, 20u);
         EXPECT_LT(last, 30u);
         EXPECT_TRUE(runOutcome.finished);
         EXPECT_TRUE(std::filesystem::exists(run.directory() / "bram.bin"));
@@ -205,6 +206,36 @@ TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
     EXPECT_EQ(recentLater.size(), 1u);
     EXPECT_EQ(std::find(recentLater.begin(), recentLater.end(), missing), recentLater.end());
     EXPECT_GE(countLater, countAtCommand + 20) << "the running game was disturbed";
+}
+
+// A dropped file opens as a recent entry does when it is a HuCard image.
+TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
+    struct Case {
+        std::string name;
+        bool opens;
+    };
+    const Case cases[] = {{"game.pce", true}, {"GAME.PCE", true}, {"game.rom", true}, {"notes.txt", false},
+                          {"game", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerRun run;
+        const std::filesystem::path file = run.directory() / c.name;
+        std::filesystem::copy_file(Rom("red_screen"), file);
+        std::string pathLater, message;
+        run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+            if (n == 3)
+                OpenDroppedFile(file.string());
+            if (n == 5) {
+                pathLater = options.cartridgePath;
+                message = CurrentMessage();
+            }
+        }, 6);
+        EXPECT_EQ(pathLater == file.string(), c.opens) << pathLater;
+        EXPECT_EQ(message.empty(), c.opens) << message;
+        if (!c.opens) {
+            EXPECT_EQ(message, "Not a HuCard image (.pce, .rom): " + c.name);
+        }
+    }
 }
 
 TEST(GameHardwareMode, TheItemRestartsInTheOtherRulesAndTheChoicePersists) {

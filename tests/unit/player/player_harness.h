@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/emulator_run.h"
 #include "frontend/app_entry.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
@@ -69,6 +70,7 @@ public:
                 platform::headless::CloseWindow();
         };
         framePresenterHook = FrameDriver;
+        runOutcome = {};
         player::StartPlayer(services);
         WinMain(platform::SW_SHOWDEFAULT);
     }
