@@ -135,6 +135,36 @@ TEST_P(SaveStateRoundTrip, PutsBackThePictureOfTheSavedFrame) {
     EXPECT_TRUE(saved.state == loaded.state);
 }
 
+// A state carries everything: loaded early in a later run of the cartridge,
+// the frames after it are those after the save.
+TEST_P(SaveStateRoundTrip, ALaterRunGoesOnFromTheState) {
+    constexpr int M = 30;
+    std::vector<std::string> words{Demo()};
+    if (GetParam())
+        words.push_back("-hw");
+    std::vector<uint8_t> state;
+    std::vector<Snapshot> first, later;
+    RunCartridge(words, 60 + M, [&](int frame) {
+        if (frame == 60)
+            SaveMachineState(state);
+        else if (frame > 60)
+            first.push_back(Take());
+    });
+    machine.RunFlags = 0;  // as at program start
+    std::string error;
+    RunCartridge(words, 5 + M, [&](int frame) {
+        if (frame == 5) {
+            EXPECT_TRUE(LoadMachineState(state, error)) << error;
+        } else if (frame > 5) {
+            later.push_back(Take());
+        }
+    });
+    ASSERT_EQ(first.size(), static_cast<size_t>(M));
+    ASSERT_EQ(later.size(), static_cast<size_t>(M));
+    for (int k = 0; k < M; ++k)
+        EXPECT_TRUE(first[k] == later[k]) << "frame " << k + 1 << " after the state";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rules, SaveStateRoundTrip, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Chip" : "Described"; });
 
