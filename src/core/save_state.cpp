@@ -4,7 +4,6 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 
 #include "core/cartridge.h"
 #include "core/cpu.h"
@@ -252,12 +251,13 @@ void Fields(Io& io, M& m) {
     io.Field(m.pad.JoypadMode), io.Field(m.pad.pad_nibble), io.Field(m.pad.pad_mask);
 }
 
-// The payload's size, by writing one into nowhere.
+// The payload's size: the bytes Fields writes. Every field is written at its
+// own size (bool and the atomics included).
 struct Counter {
     size_t n = 0;
     template <typename T>
     void Field(T&) {
-        n += sizeof(T) == 1 || std::is_same_v<T, bool> ? 1 : sizeof(T) == 2 ? 2 : 4;
+        n += sizeof(T);
     }
     void Small(int&) { n += 1; }
     void Bytes(uint8_t*, size_t k) { n += k; }
