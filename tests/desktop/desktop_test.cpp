@@ -593,5 +593,30 @@ TEST_F(Desktop, ASettingsFileThatDoesNotParseIsKeptUntilASettingChanges) {
     EXPECT_NE(text().find("width = 640"), std::string::npos) << text();
 }
 
+
+// F3 holds the game while the window goes on answering: the picture stays,
+// the Game menu opens with Pause checked, F3 again lets the game go on.
+TEST_F(Desktop, F3PausesTheGameAndTheWindowStillAnswers) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ASSERT_TRUE(PictureChangesFrom(PictureColour(Shot()))) << "the cartridge's picture does not change";
+    Tool({"xdotool", "windowfocus", "--sync", window_});
+    Tool({"xdotool", "key", "F3"});
+    std::this_thread::sleep_for(200ms);  // the pause begins at the next frame
+    const Rgb held = PictureColour(Shot());
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(250ms);
+        EXPECT_EQ(PictureColour(Shot()), held) << "the picture changed " << (i + 1) * 250 << " ms into the pause";
+    }
+    // Marked: State Slot's arrow, Pause, Recent Cartridges' arrow.
+    const Popup game = OpenMenu(GameMenu, GameItems);
+    EXPECT_EQ(MarkedItems(game), (std::vector<int>{2, 3, RecentCartridges}));
+    Click(20, bar_ + 200);  // left of the pop-up: it closes
+    ASSERT_TRUE(WaitUntil(5s, [&] { return !PopupBox(Shot()); }));
+    EXPECT_EQ(PictureColour(Shot()), held);
+    Tool({"xdotool", "key", "F3"});
+    EXPECT_TRUE(PictureChangesFrom(held)) << "the game did not go on";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
 }  // namespace
 }  // namespace desktop_test
