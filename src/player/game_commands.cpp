@@ -120,12 +120,11 @@ void Perform(uint32_t command) {
     ShowMessage(text);
 }
 
+// In the order given; a restart drops what follows it.
 void RunPending() {
-    // A command may queue no further ones, so the count is read once.
-    const size_t count = pendingCount;
-    pendingCount = 0;
-    for (size_t i = 0; i < count && !restart.wanted; ++i)
+    for (size_t i = 0; i < pendingCount && !restart.wanted; ++i)
         Perform(pending[i]);
+    pendingCount = 0;
 }
 
 void Queue(uint32_t command) {
@@ -256,6 +255,12 @@ std::vector<std::string> RestartWords(const std::vector<std::string>& words, con
 }
 
 void OpenCartridge(const std::string& path) {
+    // The run would refuse it and end the program with it.
+    if (path.size() >= static_cast<size_t>(CartridgePathSize)) {
+        ShowMessage("Cartridge path too long (at most " + std::to_string(CartridgePathSize - 1) +
+                    " characters): " + path);
+        return;
+    }
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
         ShowMessage("Cartridge not found: " + path);

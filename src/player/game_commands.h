@@ -50,7 +50,8 @@ std::vector<std::string> RestartWords(const std::vector<std::string>& words, con
                                       bool hardware);
 
 // A file that cannot be read leaves the run as it is, says so on the picture
-// and leaves the recent list.
+// and leaves the recent list; so does a path longer than the run takes,
+// without leaving the list.
 void OpenCartridge(const std::string& path);
 
 // As the file chooser offers them: ".pce" and ".rom" (any letter case) open

@@ -238,6 +238,25 @@ TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
     }
 }
 
+TEST(GameRecent, APathLongerThanTheRunTakesIsRefusedAndTheGameRunsOn) {
+    PlayerRun run;
+    const std::filesystem::path folder = run.directory() / std::string(200, 'd');
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (std::string(60, 'f') + ".pce");
+    std::filesystem::copy_file(Rom("red_screen"), file);
+    std::string message, pathLater;
+    run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        if (n == 3)
+            OpenCartridge(file.string());
+        if (n == 6) {
+            message = CurrentMessage();
+            pathLater = options.cartridgePath;
+        }
+    }, 6);
+    EXPECT_EQ(message.rfind("Cartridge path too long (at most 254 characters): ", 0), 0u) << message;
+    EXPECT_EQ(pathLater, Rom("colour_cycle"));
+}
+
 TEST(GameHardwareMode, TheItemRestartsInTheOtherRulesAndTheChoicePersists) {
     PlayerRun run;
     bool before = true, after = false;
