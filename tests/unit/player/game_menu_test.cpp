@@ -186,3 +186,34 @@ TEST(GameMenuTexts, RecentItemsNumberTheirFilesAndShowTheFolderEnd) {
     for (const Case& c : cases)
         EXPECT_EQ(RecentItemText(c.index, c.path), c.text) << c.path;
 }
+
+// F5's thumbnail is what the slot menu shows beside slot 1 once it opens; an
+// empty slot has none.
+TEST(GameMenuStates, TheSlotMenuReadsTheThumbnailsOfTheSlotsWithAState) {
+    PlayerRun run;
+    const Picture* saved = nullptr;
+    bool emptyHasPicture = true;
+    uint32_t firstSerial = 0, secondSerial = 0;
+    Picture thumbnail;
+    run.Run({player_harness::Rom("colour_cycle")}, [&](uint32_t n) {
+        if (n == 3)
+            hl::PostCommand(ID_GAME_SAVE_STATE);
+        if (n == 6) {
+            EXPECT_EQ(SlotThumbnail(SlotCommand(1), firstSerial), nullptr) << "read before the menu opened";
+            hl::OpenPopup(Slots());
+            hl::ClosePopup();
+            saved = SlotThumbnail(SlotCommand(1), firstSerial);
+            if (saved)
+                thumbnail = *saved;
+            emptyHasPicture = SlotThumbnail(SlotCommand(2), secondSerial) != nullptr;
+            hl::OpenPopup(Slots());
+            hl::ClosePopup();
+            SlotThumbnail(SlotCommand(1), secondSerial);
+        }
+    }, 6);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_GT(thumbnail.width, 0);
+    EXPECT_EQ(thumbnail.rgb.size(), static_cast<size_t>(thumbnail.width * thumbnail.height * 3));
+    EXPECT_FALSE(emptyHasPicture);
+    EXPECT_NE(secondSerial, firstSerial) << "reading the pictures again kept their serial";
+}
