@@ -618,5 +618,25 @@ TEST_F(Desktop, F3PausesTheGameAndTheWindowStillAnswers) {
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
+// Keys given to the pad inputs in the settings drive the pad in place of the
+// console's own: Z is button I, Shift Select, S down; Ctrl (button II by
+// default) and the Up arrow (up by default) no longer press anything.
+TEST_F(Desktop, RemappedKeysFromTheSettingsDriveThePad) {
+    const std::filesystem::path file = dir_ / "home" / ".config" / "orbek" / "orbek.toml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "[input.i]\nkeys = [\"Z\"]\n[input.ii]\nkeys = [\"X\"]\n"
+                           "[input.select]\nkeys = [\"Left Shift\"]\n"
+                           "[input.up]\nkeys = [\"W\"]\n[input.down]\nkeys = [\"S\"]\n";
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    HoldKey("h");
+    for (const char* key : {"Up", "Control_L", "s", "z", "Shift_L"})
+        HoldKey(key);
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
+    ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
+    EXPECT_EQ(ram.at(2), 0x04) << "directions seen pressed: down only";
+    EXPECT_EQ(ram.at(3), 0x05) << "buttons seen pressed: I and Select only";
+}
+
 }  // namespace
 }  // namespace desktop_test
