@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 
+#include "core/safe_file.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/sdl/sdl_platform.h"
@@ -83,7 +83,7 @@ void Write() {
     if (current == written || path.empty() || (brokenFile && OnlyFileListsDiffer(current, written)))
         return;
     if (const int error = SaveSettings(path, current)) {
-        std::fprintf(stderr, "orbek: %s: not saved: %s\n", path.c_str(), std::strerror(error));
+        std::fprintf(stderr, "orbek: %s: not saved: %s\n", path.c_str(), FileErrorText(error));
         return;
     }
     written = current;

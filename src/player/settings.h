@@ -89,7 +89,8 @@ std::string SettingsPath();
 bool LoadSettings(const std::string& path, Settings& settings, std::string* error);
 
 // Writes a temporary file beside `path` and moves it over, creating the
-// folder when missing. 0, or an errno value (the old file is then as it was).
+// folder when missing. 0, or an error of core/safe_file.h (the old file is
+// then as it was).
 int SaveSettings(const std::string& path, const Settings& settings);
 
 }  // namespace player
