@@ -98,6 +98,17 @@ TEST_F(SettingsFile, SaveCreatesTheFolder) {
     EXPECT_EQ(back, player::Settings{});
 }
 
+// The file is replaced whole or not at all: when the new one cannot be
+// written, the old one stays as it was.
+TEST_F(SettingsFile, AFailedSaveLeavesTheOldFile) {
+    Write("[view]\nzoom = 2\n");
+    fs::create_directory(path + ".new");  // the temporary file's name taken
+    player::Settings s;
+    s.zoom = 1;
+    EXPECT_NE(player::SaveSettings(path, s), 0);
+    EXPECT_EQ(Read(), "[view]\nzoom = 2\n");
+}
+
 // Values out of their range (or of the wrong type) keep their defaults; the rest of the file is read.
 TEST_F(SettingsFile, ValuesOutOfRangeTakeTheirDefaults) {
     Write("[window]\nwidth = 0\nheight = 500\n"
