@@ -223,6 +223,8 @@ int RunGames(int argc, const char* const* argv) {
         hardware = hardware || EqualsIgnoringCase(word, "-hw");
     if (services.settings().hardware_mode && !hardware)
         words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+    std::vector<std::string> lastLoaded;  // the words of the last run whose cartridge loaded
+    bool fellBack = false;
     for (;;) {
         std::vector<const char*> vector;
         for (const std::string& word : words)
@@ -232,8 +234,21 @@ int RunGames(int argc, const char* const* argv) {
         pendingCount = 0;
         machine = startMachine;
         RunEmulator(static_cast<int>(vector.size()), vector.data());
+        if (runOutcome.cartridgeLoaded) {
+            lastLoaded = words;
+        } else if (!lastLoaded.empty() && !fellBack) {
+            // A cartridge opened in place of a running one that cannot be
+            // used ends nothing: the one before starts again.
+            const std::string failed = options.cartridgePath;
+            ShowMessage("Cartridge cannot be loaded: " + failed);
+            ForgetRecent(failed);
+            words = lastLoaded;
+            fellBack = true;
+            continue;
+        }
         if (!restart.wanted)
             return 0;
+        fellBack = false;
         words = RestartWords(words, restart.path, restart.hardware);
     }
 }

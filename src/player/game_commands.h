@@ -9,7 +9,8 @@
 //   Services              the services given to StartPlayer
 //   HandleGameCommand     a Game command (the front end's hook); false for others
 //   PlayerFrame           the frame presenter's hook: actions, pause, on-screen text
-//   RunGames              the emulator entry: runs again after a restart
+//   RunGames              the emulator entry: runs again after a restart, and
+//                         the cartridge before when the new one does not load
 //   RestartWords          the next run's command line
 //   OpenCartridge         restarts on a file (Recent Cartridges, a dropped file)
 //   OpenDroppedFile       a file dropped on the window: a HuCard image opens

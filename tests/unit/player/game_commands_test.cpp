@@ -238,6 +238,31 @@ TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
     }
 }
 
+// A file that opens but holds no cartridge ends nothing: the one before starts again.
+TEST(GameRecent, ACartridgeThatDoesNotLoadBringsTheRunningOneBack) {
+    PlayerRun run;
+    const std::filesystem::path bad = run.directory() / "short.pce";
+    orbek_test::WriteFile(bad, std::vector<uint8_t>(100, 0xEA));
+    store.recent_cartridges = {bad.string()};
+    std::string message, pathLater;
+    bool runningLater = false;
+    run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        if (n == 3)
+            hl::PostCommand(RecentCommand(1));
+        if (n == 6)
+            message = CurrentMessage();
+        if (n == 30) {
+            pathLater = options.cartridgePath;
+            runningLater = FrameCount() > 20;
+        }
+    }, 30);
+    EXPECT_EQ(message, "Cartridge cannot be loaded: " + bad.string());
+    EXPECT_EQ(pathLater, Rom("colour_cycle"));
+    EXPECT_TRUE(runningLater);
+    EXPECT_EQ(std::find(store.recent_cartridges.begin(), store.recent_cartridges.end(), bad.string()),
+              store.recent_cartridges.end());
+}
+
 TEST(GameRecent, APathLongerThanTheRunTakesIsRefusedAndTheGameRunsOn) {
     PlayerRun run;
     const std::filesystem::path folder = run.directory() / std::string(200, 'd');
