@@ -6,7 +6,8 @@
 //   RecentCommand, CommandRecent      Recent Cartridges entry i <-> its command
 //   GameMenu               the pop-up as one table
 //   GameKeys               the keys of its items (accelerators)
-//   GameMenuPosition       where "&Game" sits on the menu bar
+//   GameMenuPosition       where "&Game" sits on the menu bar, and
+//   GameSlotMenuPosition, GameRecentMenuPosition   its two sub-menus in it
 //   IsGameCommand          whether a command number is the Game menu's
 //   AttachGameMenu         appends the pop-up to a window's menu bar
 //   UpdateGameMenu         brings one of its pop-ups up to date as it opens
