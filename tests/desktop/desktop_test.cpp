@@ -638,5 +638,80 @@ TEST_F(Desktop, RemappedKeysFromTheSettingsDriveThePad) {
     EXPECT_EQ(ram.at(3), 0x05) << "buttons seen pressed: I and Select only";
 }
 
+// Game > Keyboard and Pad...: a key button clicked waits for a key, Escape
+// cancels that, a key pressed becomes the input's key (and is written to the
+// settings at once), and the game, held while the window is open, plays on
+// with it once the window is closed.
+TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
+    constexpr int KeyboardAndPad = 10;
+    // The key buttons (the light blue of the buttons in the key column, on
+    // the rows' two alternating backgrounds), top down.
+    constexpr Rgb KeyButton{170, 204, 244}, KeyButtonOtherRow{160, 194, 234};
+    const auto keyButtons = [&](const Screenshot& shot) {
+        std::vector<Span> rows;
+        for (int y = bar_; y < shot.height; ++y) {
+            bool button = false;
+            for (int x = 140; x < 170 && !button; ++x)
+                button = shot.At(x, y) == KeyButton || shot.At(x, y) == KeyButtonOtherRow;
+            if (!button)
+                continue;
+            if (!rows.empty() && rows.back().last == y - 1)
+                rows.back().last = y;
+            else
+                rows.push_back({y, y});
+        }
+        std::erase_if(rows, [](const Span& r) { return r.Length() < 10; });
+        return rows;
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    ClickItem(OpenMenu(GameMenu, GameItems), KeyboardAndPad);
+    std::vector<Span> rows;
+    ASSERT_TRUE(WaitUntil(5s, [&] { return (rows = keyButtons(Shot())).size() >= 3; }))
+        << "no Keyboard and Pad window with its key buttons: " << rows.size();
+    // Then away from the buttons, which change colour under the pointer.
+    Tool({"xdotool", "mousemove", "--sync", "12", std::to_string(bar_ + PictureHeight - 4)});
+    std::this_thread::sleep_for(150ms);  // drawn again without the highlight
+    rows = keyButtons(Shot());
+    ASSERT_GE(rows.size(), 4u);
+
+    const std::filesystem::path file = dir_ / "home" / ".config" / "orbek" / "orbek.toml";
+    const auto text = [&] {
+        std::ifstream in(file);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    // Clicks a key button and waits until it shows that it waits for a key;
+    // the button as it looked before, under the pointer.
+    const auto startWaiting = [&](const Span& row, Screenshot& hovered) {
+        Tool({"xdotool", "mousemove", "--sync", "155", std::to_string(row.Middle())});
+        std::this_thread::sleep_for(150ms);
+        hovered = Shot();
+        Tool({"xdotool", "click", "1"});
+        const Box button{100, row.first, 210, row.last + 1};
+        return WaitUntil(5s, [&] { return !SameInside(hovered, Shot(), button); });
+    };
+    Screenshot before;
+    ASSERT_TRUE(startWaiting(rows[0], before));  // button I: Escape leaves it as it was, and the run goes on
+    Tool({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return SameInside(before, Shot(), {100, rows[0].first, 210, rows[0].last + 1}); }))
+        << "button I still waits for a key";
+    ASSERT_TRUE(startWaiting(rows[1], before));  // button II: Z
+    Tool({"xdotool", "key", "z"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return text().find("keys = [ 'Z' ]") != std::string::npos; })) << text();
+    EXPECT_NE(text().find("keys = [ 'Left Shift', 'Right Shift' ]"), std::string::npos) << text();
+    EXPECT_TRUE(orbek_.Running());
+
+    // The window's close box sits at the right of its title bar, which spans
+    // the client area but for 8 pixels a side.
+    Click(PictureWidth - 22, 37);
+    ASSERT_TRUE(WaitUntil(5s, [&] { return keyButtons(Shot()).empty(); })) << "the window stayed open";
+    HoldKey("h");
+    HoldKey("z");
+    HoldKey("Shift_L");
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
+    ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
+    EXPECT_EQ(ram.at(3), 0x03) << "buttons seen pressed: I (Shift) and II (Z)";
+}
+
 }  // namespace
 }  // namespace desktop_test
