@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/safe_file.h"
@@ -103,7 +104,14 @@ void ApplyToFrontEnd() {
     presentState.zoom = current.zoom;
     if (!current.joystick)
         frontEndFlags.joystick_enabled = 0;
-    platform::SetClientSize(window, current.window_width, current.window_height);
+    // A size kept from a larger screen is brought inside this one.
+    int32_t width = current.window_width, height = current.window_height;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        width = std::min(width, usable.w);
+        height = std::min(height, usable.h);
+    }
+    platform::SetClientSize(window, width, height);
     // The stream opens the way the menu opens it, with its error box if it fails.
     if (current.sound && frontEndFlags.sound_enabled == 0)
         platform::PostMessage(window, platform::WM_COMMAND, ID_ENABLE_SOUND, 0);
