@@ -8,7 +8,6 @@
 #include <imgui.h>
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 
 #include "platform/sdl/sdl_platform.h"
@@ -120,7 +119,8 @@ void DrawSettings() {
 
 void DrawKeyboardAndPad() {
     PlaceWindow();
-    if (!ImGui::Begin("Keyboard and Pad", &keyboardOpen, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
+    if (!ImGui::Begin("Keyboard and Pad", &keyboardOpen,
+                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
         ImGui::End();
         return;
     }

@@ -59,7 +59,8 @@ void Apply(const toml::table& file, Settings& s) {
     ReadInt(file["window"]["width"], s.window_width, 1, WindowSizeMax);
     ReadInt(file["window"]["height"], s.window_height, 1, WindowSizeMax);
 
-    if (const auto skip = file["view"]["frame_skip"].value_exact<int64_t>(); skip && (*skip == 0 || *skip == 1 || *skip == 4))
+    const auto skip = file["view"]["frame_skip"].value_exact<int64_t>();
+    if (skip && (*skip == 0 || *skip == 1 || *skip == 4))
         s.frame_skip = static_cast<int32_t>(*skip);
     ReadBool(file["view"]["vsync"], s.vsync);
     ReadInt(file["view"]["zoom"], s.zoom, 1, 2);

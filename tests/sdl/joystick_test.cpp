@@ -197,7 +197,8 @@ TEST(JoystickService, MappingsFromTheConfigFolder) {
     setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     const char* guid = "030000005e0400000a0b000005070000";
     std::ofstream(dir / "orbek" / "gamecontrollerdb.txt")
-        << "# a comment line\n" << guid << ",Orbek Test Pad,a:b2,b:b3,dpup:b0,dpdown:b1,leftx:a0,lefty:a1,platform:Linux,\n";
+        << "# a comment line\n"
+        << guid << ",Orbek Test Pad,a:b2,b:b3,dpup:b0,dpdown:b1,leftx:a0,lefty:a1,platform:Linux,\n";
     ASSERT_EQ(SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid)), nullptr);
 
     platform::JoystickCount();  // starts the service, which reads the file
