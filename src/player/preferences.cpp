@@ -147,6 +147,10 @@ bool ReadBack() {
         joystickSeen = frontEndFlags.joystick_enabled;
         take(s.joystick, joystickSeen != 0);
     }
+    // A pad plugged in after the start is read at once, unless the user
+    // turned the joystick off.
+    if (s.joystick && frontEndFlags.joystick_enabled == 0 && platform::JoystickCount() > 0)
+        frontEndFlags.joystick_enabled = joystickSeen = 1;
     if (presentState.window && presentState.full_screen == 0 && !platform::sdl::DesktopFullScreen()) {
         int32_t width = 0, height = 0;
         platform::GetClientSize(presentState.window, width, height);
