@@ -22,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "platform/headless/wave_control.h"
+#include "player/png_file.h"
 
 namespace {
 
@@ -35,8 +36,26 @@ enum ExitStatus {
 };
 
 std::unique_ptr<platform::headless::FrameScript> script;
+// The frame just finished, taken before the presenter draws the frame rate
+// into it; kept only when a thumbnail is asked for.
+bool keepPicture = false;
+Picture lastPicture;
 
-void BeforeEachFrame() { script->BeforeFrame(); }
+void BeforeEachFrame() {
+    script->BeforeFrame();
+    if (keepPicture)
+        CapturePicture(lastPicture);
+}
+
+// At most 256 pixels wide, and nothing at all for a picture of one colour
+// (or none): a thumbnail of it would tell the user nothing.
+bool WriteThumbnail(const std::string& path, int size, std::string& error) {
+    if (lastPicture.rgb.empty() || IsOneColour(lastPicture)) {
+        error = "the cartridge showed no picture: no thumbnail written";
+        return false;
+    }
+    return WritePng(path, ScaleToFit(lastPicture, std::min(size, 256), size), error);
+}
 
 bool WholeNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -83,11 +102,17 @@ int main(int argc, char** argv) {
         "Words: the command line of the desktop program (cartridge path, -run, -jp, ...). "
         "Without words the open-file dialog is offered, and cancelled.");
     uint32_t frames = 0;
-    std::string screenshot, wav, keys, menu;
+    std::string screenshot, wav, keys, menu, thumbnail;
+    int thumbnailSize = 128;
     bool stats = false;
     app.add_option("--frames", frames, "Close the window after N presented frames (0: run until the emulation stops)")
         ->check([](const std::string& text) { return WholeNumber(text) ? std::string() : "a whole number is needed"; });
     app.add_option("--screenshot", screenshot, "Write the last shown window picture (320x240) as PNG");
+    app.add_option("--thumbnail", thumbnail,
+                   "Write the last frame's picture, without the frame rate, scaled to fit --thumbnail-size, as PNG; "
+                   "nothing when it is all one colour");
+    app.add_option("--thumbnail-size", thumbnailSize, "The thumbnail's largest side (at most 256 wide; default 128)")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--wav", wav, "Switch the sound on at start and write what was played (11025 Hz, 8-bit, mono)");
     app.add_option("--keys", keys, "Key script: FRAME:KEY+ / FRAME:KEY- pairs, comma-separated (H, UP, RETURN, 0x41...)");
     app.add_option("--menu", menu, "Menu script: FRAME:COMMAND pairs, comma-separated command numbers");
@@ -123,6 +148,7 @@ int main(int argc, char** argv) {
     framePresenterHook = BeforeEachFrame;
     // Only a sound file needs what was played; kept otherwise, it would grow with every second of sound.
     platform::headless::RecordPlayedWave(!wav.empty());
+    keepPicture = !thumbnail.empty();
 
     const auto start = std::chrono::steady_clock::now();
     WinMain(platform::SW_SHOWDEFAULT);
@@ -131,6 +157,10 @@ int main(int argc, char** argv) {
     int status = Success;
     if (!screenshot.empty() &&
         !platform::headless::WritePicturePng(screenshot, platform::headless::LastWindowPicture(), error)) {
+        std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
+        status = OutputNotWritten;
+    }
+    if (!thumbnail.empty() && !WriteThumbnail(thumbnail, thumbnailSize, error)) {
         std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
         status = OutputNotWritten;
     }

@@ -7,6 +7,7 @@
 
 #include "core/memory_map.h"
 #include "core/safe_file.h"
+#include "core/save_state.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ bool LoadCartridge(const char* path) {
 
     cartridge.pages = pages;
     cartridge.pageCount = static_cast<int32_t>(pageCount);
+    cartridge.crc32 = Crc32({pages, static_cast<size_t>(pageCount) * PageSize});
     MapPages();
     machine.mpr[7] = 0;
     return true;
@@ -104,4 +106,5 @@ void FreeCartridge() {
     std::free(cartridge.pages);
     cartridge.pages = nullptr;
     cartridge.pageCount = 0;
+    cartridge.crc32 = 0;
 }

@@ -1,6 +1,6 @@
 // The HuCard image: a row of 8 KB ROM pages mapped into the low banks.
 //
-//   CartridgeImage, cartridge   the pages and their count; page 0 holds the vectors
+//   CartridgeImage, cartridge   the pages, their count and CRC32; page 0 holds the vectors
 //   MaxCartridgePages           the most pages that fit below the backup RAM bank
 //   LoadCartridge               reads a .pce/.rom file, maps and mirrors it
 //   FreeCartridge               releases the pages
@@ -11,6 +11,7 @@
 struct CartridgeImage {
     int32_t pageCount;
     uint8_t* pages;  // pageCount * 8192 bytes
+    uint32_t crc32;  // of the pages, worked out once by LoadCartridge: save states name it
 };
 inline CartridgeImage cartridge;
 

@@ -21,6 +21,8 @@ intptr_t OnCreate(platform::Window* window) {
         if (modes)
             platform::EnumDisplayModes(presentState.display, AddDisplayMode, modes);
     }
+    if (menuExtension)
+        menuExtension->attach(window);
     return 0;
 }
 

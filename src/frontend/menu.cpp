@@ -86,11 +86,14 @@ bool HandleCommand(platform::Window* window, uint32_t command) {
     case ID_WEB_ORBEK: OpenPage(window, WebAddressOrbek); return true;
     case ID_WEB_ORBEK_DESKTOP: OpenPage(window, WebAddressOrbekDesktop); return true;
     case ID_WEB_KESTWYN: OpenPage(window, WebAddressKestwyn); return true;
-    default: return false;  // Fit to Window among them
+    default:  // Fit to Window among them
+        return menuExtension && menuExtension->command(window, command);
     }
 }
 
 int UpdateMenuStates(platform::Menu* popup) {
+    if (menuExtension && menuExtension->update(popup))
+        return 0;
     const int count = platform::MenuItemCount(popup);
     for (int position = 0; position < count; ++position) {
         const uint32_t command = platform::MenuItemCommand(popup, position);

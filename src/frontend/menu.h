@@ -5,6 +5,7 @@
 //   Command numbers                ID_*
 //   MainMenu                       menu 101 as one table
 //   WebAddress*                    the addresses the Help items open
+//   MenuExtension, menuExtension   menus a program adds beside menu 101 (the hook)
 //   HandleCommand                  performs a command; false for default processing
 //   UpdateMenuStates               greys and checks the items of a pop-up
 #pragma once
@@ -79,6 +80,19 @@ inline constexpr size_t MainMenuEntries = sizeof MainMenu / sizeof MainMenu[0];
 inline constexpr const char* WebAddressOrbek = "https://orbek.example.org/";
 inline constexpr const char* WebAddressOrbekDesktop = "https://orbek.example.org/desktop/";
 inline constexpr const char* WebAddressKestwyn = "https://kestwyn.example.org/";
+
+// Menus the front end does not own: the Linux desktop program sets this before
+// WinMain to add its own pop-ups; the other programs leave it null.
+struct MenuExtension {
+    // WM_CREATE, once menu 101 is complete: pop-ups may be appended to the bar.
+    void (*attach)(platform::Window* window);
+    // A command menu 101 does not hold; true when it was performed.
+    bool (*command)(platform::Window* window, uint32_t command);
+    // A pop-up opening; true when it is the extension's own and has been
+    // brought up to date (menu 101's states are then left alone).
+    bool (*update)(platform::Menu* popup);
+};
+inline const MenuExtension* menuExtension = nullptr;
 
 // ---- menu.cpp ----
 bool HandleCommand(platform::Window* window, uint32_t command);

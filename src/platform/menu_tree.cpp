@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/menu_tree.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -56,6 +57,21 @@ Menu* CreateMenuTree(const MenuEntry* entries, size_t count) {
 }
 
 void DestroyMenuTree(Menu* menu) { delete menu; }
+
+void AppendMenuTree(Menu* bar, const MenuEntry* entries, size_t count) {
+    if (bar)
+        BuildLevel(*bar, entries, count, 0, 0);
+}
+
+void SetMenuItemText(Menu* menu, int position, const char* text) {
+    if (MenuItem* item = ItemAt(menu, position))
+        item->text = text ? text : "";
+}
+
+void RemoveMenuItem(Menu* menu, int position) {
+    if (ItemAt(menu, position))
+        menu->items.erase(menu->items.begin() + position);
+}
 
 int MenuItemCount(Menu* menu) { return menu ? static_cast<int>(menu->items.size()) : -1; }
 

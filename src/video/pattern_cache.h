@@ -13,6 +13,7 @@
 //
 // pattern_cache.cpp:
 //   pattern_cache_update         re-decodes the row a VRAM word belongs to
+//   pattern_cache_rebuild        re-decodes every row, for VRAM put back whole
 #pragma once
 
 #include <cstdint>
@@ -27,3 +28,4 @@ inline PatternCache patternCache;
 
 // Called after every VRAM word write, whatever the word is used for.
 void pattern_cache_update(uint16_t wordAddress);
+void pattern_cache_rebuild();

@@ -353,6 +353,10 @@ void ShowOnlySprite(const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, B
 
 void sprite_table_copy_hardware() {
     CopyTable();
+    sprite_lines_rebuild_hardware();
+}
+
+void sprite_lines_rebuild_hardware() {
     uint64_t covers[HwDisplayLines] = {};
     for (int i = 0; i < SpriteCount; ++i) {
         const uint16_t attr = spriteTable.sprite_attr[i];
@@ -485,6 +489,8 @@ void sprite_table_copy() {
     CopyTable();
     DeriveSpriteLines();
 }
+
+void sprite_lines_rebuild() { DeriveSpriteLines(); }
 
 void render_sprites(uint32_t line) {
     if (line >= FrameLines)

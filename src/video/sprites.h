@@ -18,6 +18,7 @@
 // sprites.cpp:
 //   sprite_table_copy          takes the copy from VRAM at register 19
 //   sprites_reset              everything here as at program start
+//   sprite_lines_rebuild       works out again what drawing takes from the copy
 //   render_sprites             draws every sprite's row of one line
 //   SpriteShufflesAvailable    whether the SSSE3 drawing can run here
 //
@@ -29,6 +30,7 @@
 // pixel is chosen first, then the background decides:
 //   SpriteAttrFront, HwDisplayLines
 //   sprite_table_copy_hardware     the DMA's copy, and each display line's sprites
+//   sprite_lines_rebuild_hardware  each display line's sprites again, from the copy
 //   sprite_line_hardware           one display line: its status events, its pixels
 #pragma once
 
@@ -64,6 +66,9 @@ inline SpriteTable spriteTable;
 void sprite_table_copy();
 // The copy, what is derived from it and the drawing method, as at program start.
 void sprites_reset();
+// After the copy was put back from outside (a save state): VRAM may differ
+// from what it was copied from.
+void sprite_lines_rebuild();
 void render_sprites(uint32_t line);  // line 0-239
 
 // Where the CPU has SSSE3, render_sprites blends 16 pixels at a time with byte
@@ -74,6 +79,7 @@ bool SpriteShufflesAvailable();
 inline constexpr int HwDisplayLines = 263;
 
 void sprite_table_copy_hardware();
+void sprite_lines_rebuild_hardware();
 // The background's colour numbers for bytes from-to of the line being drawn,
 // in a line of FrameLineBytes; only that span need be right.
 using BackgroundNumbers = const uint8_t* (*)(int from, int to);

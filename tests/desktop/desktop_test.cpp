@@ -270,11 +270,11 @@ TEST_F(Desktop, CartridgePictureBelowAMenuBar) {
         EXPECT_EQ(shot.At(288, y), Black);
     }
     // The strip above is a menu bar of its own colour holding text: File,
-    // View, Options and Help.
+    // View, Options, Help and Game.
     const Rgb barColour = DominantColour(shot, {0, 0, shot.width, bar_});
     EXPECT_NE(barColour, Red);
     EXPECT_NE(barColour, Black);
-    EXPECT_EQ(MenuLabels(shot).size(), 4u);
+    EXPECT_EQ(MenuLabels(shot).size(), 5u);
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5) << "the dump is not the cartridge's RAM";
 }
@@ -414,6 +414,303 @@ TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
     ASSERT_NO_FATAL_FAILURE(EndWithEscape(data));
     EXPECT_EQ(ReadFile(data / "ram.bin")[0], 0xA5);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ram.bin")) << "a dump in the folder it was started from";
+}
+
+// A window made larger by hand shows the picture at the largest whole multiple
+// that fits, centred with black around; the size is kept for the next start.
+TEST_F(Desktop, AResizedWindowShowsTheLargestWholeMultipleCentred) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    ASSERT_TRUE(WaitUntil(5s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    // 700x600 holds the picture twice (640x480): 30 columns and 60 rows of black around it.
+    Tool({"xdotool", "windowsize", "--sync", window_, "700", std::to_string(bar_ + 600)});
+    Screenshot shot;
+    ASSERT_TRUE(WaitUntil(5s, [&] {
+        shot = Shot();
+        return shot.width == 700 && shot.At(350, bar_ + 300) == Red && shot.At(350, bar_ + 59) == Black;
+    })) << shot.width << "x" << shot.height;
+    // The cartridge's 256 red columns start 32 pixels into the picture.
+    const int left = 30 + 2 * 32, right = 30 + 2 * 288, top = bar_ + 60, bottom = bar_ + 60 + 2 * PictureHeight;
+    for (const int y : {top + 40, bar_ + 300, bottom - 1}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(shot.At(left - 1, y), Black);
+        EXPECT_EQ(shot.At(left, y), Red);
+        EXPECT_EQ(shot.At(right - 1, y), Red);
+        EXPECT_EQ(shot.At(right, y), Black);
+    }
+    for (const int x : {left + 100, right - 1}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(shot.At(x, top - 1), Black);
+        EXPECT_EQ(shot.At(x, top), Red);
+        EXPECT_EQ(shot.At(x, bottom - 1), Red);
+        EXPECT_EQ(shot.At(x, bottom), Black);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    std::ifstream settings(dir_ / "home" / ".config" / "orbek" / "orbek.toml");
+    const std::string text{std::istreambuf_iterator<char>(settings), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("width = 700"), std::string::npos) << text;
+    EXPECT_NE(text.find("height = 600"), std::string::npos) << text;
+}
+
+
+// The Game menu: its items without separators, and where the player keeps its files.
+constexpr int GameMenu = 4;
+constexpr size_t GameItems = 12;
+constexpr int RecentCartridges = 6;
+constexpr Rgb Blue{0, 0, 255};
+
+// A PNG as RGB, through ImageMagick.
+std::optional<Screenshot> ReadPng(const ToolResult& converted) {
+    return converted.exitStatus == 0 ? ParsePpm(converted.output) : std::nullopt;
+}
+
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, const std::string& extension) {
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(folder))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().extension() == extension)
+                files.push_back(entry.path());
+    return files;
+}
+
+// F5 saves the machine with the picture, button I changes the picture, F7
+// brings the saved one back, and F12's screenshot is the saved picture again.
+TEST_F(Desktop, F5SavesF7LoadsAndTheScreenshotShowsTheSavedPicture) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));
+    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; })) << ToString(PictureColour(Shot()));
+    HoldKey("h");
+    const std::filesystem::path states = dir_ / "home" / ".local" / "share" / "orbek" / "states";
+    Tool({"xdotool", "key", "F5"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return FilesIn(states, ".state").size() == 1 && FilesIn(states, ".png").size() == 1; }))
+        << "no state and thumbnail in " << states;
+
+    HoldKey("Shift_L");
+    ASSERT_TRUE(PictureChangesFrom(Blue)) << "button I did not change the picture";
+    const Rgb played = PictureColour(Shot());
+
+    Tool({"xdotool", "key", "F7"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; }))
+        << "after loading: " << ToString(PictureColour(Shot())) << ", played on: " << ToString(played);
+
+    const std::filesystem::path pictures = dir_ / "home" / "Pictures" / "orbek";
+    Tool({"xdotool", "key", "F12"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return FilesIn(pictures, ".png").size() == 1; })) << "no screenshot in " << pictures;
+    const std::filesystem::path screenshotFile = FilesIn(pictures, ".png").front();
+    EXPECT_EQ(screenshotFile.filename().string().rfind("press_colour-", 0), 0u) << screenshotFile;
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+
+    const std::optional<Screenshot> screenshot = ReadPng(Tool({"convert", screenshotFile.string(), "ppm:-"}));
+    const std::optional<Screenshot> thumbnail =
+        ReadPng(Tool({"convert", FilesIn(states, ".png").front().string(), "ppm:-"}));
+    ASSERT_TRUE(screenshot && thumbnail);
+    ASSERT_EQ(screenshot->width, PictureWidth);
+    ASSERT_EQ(screenshot->height, PictureHeight);
+    EXPECT_EQ(DominantColour(*screenshot, screenshot->Whole()), Blue);
+    // The picture at its native size, without the on-screen texts: every pixel the saved one's.
+    ASSERT_EQ(thumbnail->width, screenshot->width);
+    ASSERT_EQ(thumbnail->height, screenshot->height);
+    EXPECT_TRUE(SameInside(*screenshot, *thumbnail, screenshot->Whole()));
+}
+
+// The settings file names a recent cartridge; chosen in Game > Recent
+// Cartridges, it replaces the running one and goes first in the list.
+TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
+    const std::string red = std::filesystem::absolute(RomPath("red_screen")).lexically_normal().string();
+    const std::string blue = std::filesystem::absolute(RomPath("press_colour")).lexically_normal().string();
+    const std::filesystem::path config = dir_ / "home" / ".config" / "orbek";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "orbek.toml") << "[files]\nrecent_cartridges = [\"" << red << "\"]\n";
+
+    ASSERT_NO_FATAL_FAILURE(Start({blue}));
+    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; }));
+    const Popup game = OpenMenu(GameMenu, GameItems);
+    // The pointer over the item opens its sub-menu (a click would close it again).
+    const int pointerY = game.items[RecentCartridges].Middle();
+    Tool({"xdotool", "mousemove", "--sync", std::to_string((game.box.left + game.box.right) / 2),
+          std::to_string(pointerY)});
+    // The sub-menu: whatever differs from the Game pop-up's picture. Its first
+    // entry, the running cartridge, lies under the pointer and is highlighted;
+    // below it red_screen's is the one text row on the menu's background.
+    std::vector<Span> rows;
+    Box sub{};
+    ASSERT_TRUE(WaitUntil(5s, [&] {
+        const Screenshot shot = Shot();
+        Box box{shot.width, shot.height, 0, 0};
+        for (int y = bar_; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (!(shot.At(x, y) == game.shot.At(x, y)) && !(x < 40 && y < bar_ + 8))
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+        if (box.Width() < 60 || box.Height() < 25)
+            return false;
+        sub = box;
+        const Box inside{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+        rows.clear();
+        for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
+            if (r.Length() >= 4)
+                rows.push_back(r);
+        return !rows.empty();
+    })) << "no Recent Cartridges sub-menu appeared";
+    ASSERT_EQ(rows.size(), 1u) << "entries besides the highlighted one: " << rows.size();
+    EXPECT_GT(rows[0].first, pointerY) << "the second entry is not below the first";
+    Click((sub.left + sub.right) / 2, rows[0].Middle());
+
+    EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "red_screen.pce did not start";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5) << "the dump is not red_screen's RAM";
+    std::ifstream settings(config / "orbek.toml");
+    const std::string text{std::istreambuf_iterator<char>(settings), std::istreambuf_iterator<char>()};
+    const size_t redAt = text.find(red), blueAt = text.find(blue);
+    ASSERT_NE(redAt, std::string::npos) << text;
+    ASSERT_NE(blueAt, std::string::npos) << text;
+    EXPECT_LT(redAt, blueAt) << "the cartridge opened last is not first: " << text;
+}
+
+// A settings file that does not parse: one line names it and its line, the
+// defaults are used, and the file stays as it is through a run that changes
+// no setting (opening a cartridge puts it on the recent list, which does not
+// count); the first setting changed writes it anew.
+TEST_F(Desktop, ASettingsFileThatDoesNotParseIsKeptUntilASettingChanges) {
+    const std::filesystem::path file = dir_ / "home" / ".config" / "orbek" / "orbek.toml";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string broken = "[window]\nwidth = 500\nheight = 400\n[view\nzoom = 2\n";
+    std::ofstream(file) << broken;
+    const auto text = [&] {
+        std::ifstream in(file);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));  // at the default size
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::string said = Output();
+    EXPECT_NE(said.find(file.string() + ":4: "), std::string::npos) << said;
+    EXPECT_NE(said.find("default settings"), std::string::npos) << said;
+    EXPECT_EQ(text(), broken);
+
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    Choose(ViewMenu, ViewItems, DoubleSize);
+    EXPECT_TRUE(WaitUntil(5s, [&] { return text().find("zoom = 2") != std::string::npos; })) << text();
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_NE(text().find("width = 640"), std::string::npos) << text();
+}
+
+
+// F3 holds the game while the window goes on answering: the picture stays,
+// the Game menu opens with Pause checked, F3 again lets the game go on.
+TEST_F(Desktop, F3PausesTheGameAndTheWindowStillAnswers) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ASSERT_TRUE(PictureChangesFrom(PictureColour(Shot()))) << "the cartridge's picture does not change";
+    Tool({"xdotool", "windowfocus", "--sync", window_});
+    Tool({"xdotool", "key", "F3"});
+    std::this_thread::sleep_for(200ms);  // the pause begins at the next frame
+    const Rgb held = PictureColour(Shot());
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(250ms);
+        EXPECT_EQ(PictureColour(Shot()), held) << "the picture changed " << (i + 1) * 250 << " ms into the pause";
+    }
+    // Marked: State Slot's arrow, Pause, Recent Cartridges' arrow.
+    const Popup game = OpenMenu(GameMenu, GameItems);
+    EXPECT_EQ(MarkedItems(game), (std::vector<int>{2, 3, RecentCartridges}));
+    Click(20, bar_ + 200);  // left of the pop-up: it closes
+    ASSERT_TRUE(WaitUntil(5s, [&] { return !PopupBox(Shot()); }));
+    EXPECT_EQ(PictureColour(Shot()), held);
+    Tool({"xdotool", "key", "F3"});
+    EXPECT_TRUE(PictureChangesFrom(held)) << "the game did not go on";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// Keys given to the pad inputs in the settings drive the pad in place of the
+// console's own: Z is button I, Shift Select, S down; Ctrl (button II by
+// default) and the Up arrow (up by default) no longer press anything.
+TEST_F(Desktop, RemappedKeysFromTheSettingsDriveThePad) {
+    const std::filesystem::path file = dir_ / "home" / ".config" / "orbek" / "orbek.toml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "[input.i]\nkeys = [\"Z\"]\n[input.ii]\nkeys = [\"X\"]\n"
+                           "[input.select]\nkeys = [\"Left Shift\"]\n"
+                           "[input.up]\nkeys = [\"W\"]\n[input.down]\nkeys = [\"S\"]\n";
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    HoldKey("h");
+    for (const char* key : {"Up", "Control_L", "s", "z", "Shift_L"})
+        HoldKey(key);
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
+    ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
+    EXPECT_EQ(ram.at(2), 0x04) << "directions seen pressed: down only";
+    EXPECT_EQ(ram.at(3), 0x05) << "buttons seen pressed: I and Select only";
+}
+
+// Game > Keyboard and Pad...: a key button clicked waits for a key, Escape
+// cancels that, a key pressed becomes the input's key (and is written to the
+// settings at once), and the game, held while the window is open, plays on
+// with it once the window is closed.
+TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
+    constexpr int KeyboardAndPad = 10;
+    // The key buttons (the light blue of the buttons in the key column, on
+    // the rows' two alternating backgrounds), top down.
+    constexpr Rgb KeyButton{170, 204, 244}, KeyButtonOtherRow{160, 194, 234};
+    const auto keyButtons = [&](const Screenshot& shot) {
+        std::vector<Span> rows;
+        for (int y = bar_; y < shot.height; ++y) {
+            bool button = false;
+            for (int x = 140; x < 170 && !button; ++x)
+                button = shot.At(x, y) == KeyButton || shot.At(x, y) == KeyButtonOtherRow;
+            if (!button)
+                continue;
+            if (!rows.empty() && rows.back().last == y - 1)
+                rows.back().last = y;
+            else
+                rows.push_back({y, y});
+        }
+        std::erase_if(rows, [](const Span& r) { return r.Length() < 10; });
+        return rows;
+    };
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    ClickItem(OpenMenu(GameMenu, GameItems), KeyboardAndPad);
+    std::vector<Span> rows;
+    ASSERT_TRUE(WaitUntil(5s, [&] { return (rows = keyButtons(Shot())).size() >= 3; }))
+        << "no Keyboard and Pad window with its key buttons: " << rows.size();
+    // Then away from the buttons, which change colour under the pointer.
+    Tool({"xdotool", "mousemove", "--sync", "12", std::to_string(bar_ + PictureHeight - 4)});
+    std::this_thread::sleep_for(150ms);  // drawn again without the highlight
+    rows = keyButtons(Shot());
+    ASSERT_GE(rows.size(), 4u);
+
+    const std::filesystem::path file = dir_ / "home" / ".config" / "orbek" / "orbek.toml";
+    const auto text = [&] {
+        std::ifstream in(file);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    // Clicks a key button and waits until it shows that it waits for a key;
+    // the button as it looked before, under the pointer.
+    const auto startWaiting = [&](const Span& row, Screenshot& hovered) {
+        Tool({"xdotool", "mousemove", "--sync", "155", std::to_string(row.Middle())});
+        std::this_thread::sleep_for(150ms);
+        hovered = Shot();
+        Tool({"xdotool", "click", "1"});
+        const Box button{100, row.first, 210, row.last + 1};
+        return WaitUntil(5s, [&] { return !SameInside(hovered, Shot(), button); });
+    };
+    Screenshot before;
+    ASSERT_TRUE(startWaiting(rows[0], before));  // button I: Escape leaves it as it was, and the run goes on
+    Tool({"xdotool", "key", "Escape"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return SameInside(before, Shot(), {100, rows[0].first, 210, rows[0].last + 1}); }))
+        << "button I still waits for a key";
+    ASSERT_TRUE(startWaiting(rows[1], before));  // button II: Z
+    Tool({"xdotool", "key", "z"});
+    ASSERT_TRUE(WaitUntil(5s, [&] { return text().find("keys = [ 'Z' ]") != std::string::npos; })) << text();
+    EXPECT_NE(text().find("keys = [ 'Left Shift', 'Right Shift' ]"), std::string::npos) << text();
+    EXPECT_TRUE(orbek_.Running());
+
+    // The window's close box sits at the right of its title bar, which spans
+    // the client area but for 8 pixels a side.
+    Click(PictureWidth - 22, 37);
+    ASSERT_TRUE(WaitUntil(5s, [&] { return keyButtons(Shot()).empty(); })) << "the window stayed open";
+    HoldKey("h");
+    HoldKey("z");
+    HoldKey("Shift_L");
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
+    ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
+    EXPECT_EQ(ram.at(3), 0x03) << "buttons seen pressed: I (Shift) and II (Z)";
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_support.h"
+
 namespace {
 
 using platform::JoystickPosition;
@@ -142,6 +148,64 @@ TEST(JoystickService, GameControllerByItsLayout) {
         platform::sdl::JoystickEvent(event);
     EXPECT_EQ(SDL_GameControllerFromInstanceID(instance), nullptr);
     EXPECT_LT(platform::ReadJoystick(p), 0);
+}
+
+// The buttons the pad mapping names drive the pad; Select and Run reach the
+// keys the console polls.
+TEST(JoystickService, GameControllerFollowsThePadMapping) {
+    SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
+    using namespace platform::sdl;
+    PadMapping m = DefaultPadMapping();
+    m.buttons[PadKeyI] = SDL_CONTROLLER_BUTTON_X;
+    m.buttons[PadKeyRun] = SDL_CONTROLLER_BUTTON_Y;
+    m.buttons[PadKeyUp] = SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+    SetPadMapping(m);
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    JoystickPosition p{};
+    ASSERT_EQ(platform::ReadJoystick(p), 0);
+    SDL_Joystick* device = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(device, nullptr);
+
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_X, 1);
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_Y, 1);
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 1);
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
+    SDL_Delay(2);
+    ASSERT_EQ(platform::ReadJoystick(p), 0);
+    EXPECT_EQ(p.buttons, 2u);  // button I is the joystick's second
+    EXPECT_EQ(p.y, 0x0000u);
+    EXPECT_TRUE(platform::KeyHeld(VK_RETURN));
+    EXPECT_FALSE(platform::KeyHeld(VK_SPACE));
+
+    // Released, Run is up again; B, no longer button I's, presses nothing.
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_X, 0);
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_Y, 0);
+    SDL_JoystickSetVirtualButton(device, SDL_CONTROLLER_BUTTON_B, 1);
+    SDL_Delay(2);
+    ASSERT_EQ(platform::ReadJoystick(p), 0);
+    EXPECT_EQ(p.buttons, 0u);
+    EXPECT_FALSE(platform::KeyHeld(VK_RETURN));
+    SetPadMapping(DefaultPadMapping());
+}
+
+// The mappings of the config folder's gamecontrollerdb.txt are SDL's once the service starts.
+TEST(JoystickService, MappingsFromTheConfigFolder) {
+    const orbek_test::TempDir dir;
+    std::filesystem::create_directories(dir / "orbek");
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const char* guid = "030000005e0400000a0b000005070000";
+    std::ofstream(dir / "orbek" / "gamecontrollerdb.txt")
+        << "# a comment line\n"
+        << guid << ",Orbek Test Pad,a:b2,b:b3,dpup:b0,dpdown:b1,leftx:a0,lefty:a1,platform:Linux,\n";
+    ASSERT_EQ(SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid)), nullptr);
+
+    platform::JoystickCount();  // starts the service, which reads the file
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Orbek Test Pad,a:b2,b:b3"), std::string::npos) << mapping;
+    SDL_free(mapping);
 }
 
 }  // namespace

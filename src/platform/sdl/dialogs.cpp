@@ -19,11 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #include "platform/bmp_file.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/sdl_platform.h"
 
 extern char** environ;
 
@@ -91,6 +93,8 @@ void AddFilter(GtkFileChooser* chooser, const platform::FileFilter& filter, bool
         gtk_file_chooser_set_filter(chooser, f);
 }
 
+std::string lastFolder;  // of the last file chosen, or as the settings left it
+
 // The chosen path; empty when cancelled.
 std::string RunChooser(const platform::OpenFileRequest& request) {
     GtkFileChooserNative* native =
@@ -99,21 +103,29 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
     for (int i = 0; i < request.filterCount; ++i)
         AddFilter(chooser, request.filters[i], i + 1 == request.selectedFilter);
     // Like the original dialog, start in the current folder when it holds
-    // files of the selected kind, elsewhere where the desktop starts.
+    // files of the selected kind; elsewhere in the folder of the last file
+    // chosen, or where the desktop starts.
+    bool placed = false;
     if (request.selectedFilter >= 1 && request.selectedFilter <= request.filterCount) {
         const char* patterns = request.filters[request.selectedFilter - 1].patterns;
         if (char* here = g_get_current_dir()) {
             if (platform::sdl::FolderHolds(here, patterns ? patterns : ""))
-                gtk_file_chooser_set_current_folder(chooser, here);
+                placed = gtk_file_chooser_set_current_folder(chooser, here);
             g_free(here);
         }
     }
+    if (!placed && !lastFolder.empty())
+        gtk_file_chooser_set_current_folder(chooser, lastFolder.c_str());
     std::string chosen;
     const WindowAnswering answering;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
         if (char* name = gtk_file_chooser_get_filename(chooser)) {
             chosen = name;
             g_free(name);
+        }
+        if (char* folder = gtk_file_chooser_get_current_folder(chooser)) {
+            lastFolder = folder;
+            g_free(folder);
         }
     }
     g_object_unref(native);
@@ -209,6 +221,14 @@ int MessageBox(Window* owner, const char* text, const char* caption, uint32_t fl
         std::fprintf(stderr, "%s: %s\n", caption, text);
     return 1;  // IDOK
 }
+
+namespace sdl {
+
+void SetChooserFolder(const std::string& folder) { lastFolder = folder; }
+
+const std::string& ChooserFolder() { return lastFolder; }
+
+}  // namespace sdl
 
 bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
     if (!StartGtk()) {

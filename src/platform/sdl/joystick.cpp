@@ -1,26 +1,55 @@
 // The first SDL joystick, opened when it is first read or plugged in. A pad
-// SDL's game-controller mapping knows is read by its layout (D-pad, left
-// stick, A and B), since most pads have their D-pad as a hat or as buttons
-// that two raw axes never show; any other device by its axes 0 and 1, its
-// first hat and its buttons 0 and 1.
+// SDL's game-controller mapping knows is read by its layout (the buttons the
+// pad mapping names, and the left stick), since most pads have their D-pad as
+// a hat or as buttons that two raw axes never show; any other device by its
+// axes 0 and 1, its first hat and its buttons 0 and 1. Mappings for more pads
+// come from $XDG_CONFIG_HOME/orbek/gamecontrollerdb.txt when it exists.
 #include "platform/sdl/joystick.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
 
+// Select and Run of the last reading, for KeyHeld; stale after this long (the
+// front end reads the pad only while the joystick is enabled).
+constexpr Uint64 PadKeysFreshFor = 100;
+
 SDL_Joystick* joystick;          // the device read; null when none is open
 SDL_GameController* controller;  // its game-controller view, when it has a mapping
 Uint64 lastUpdate;               // SDL tick of the last state update
+bool selectHeld, runHeld;        // the pad's Select and Run buttons at the last reading
+Uint64 padKeysReadAt;            // SDL tick of that reading
+
+std::string ControllerDatabasePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return std::string(config) + "/orbek/gamecontrollerdb.txt";
+    const char* home = std::getenv("HOME");
+    return home && home[0] ? std::string(home) + "/.config/orbek/gamecontrollerdb.txt" : std::string();
+}
+
+void AddControllerMappings() {
+    const std::string path = ControllerDatabasePath();
+    SDL_RWops* file = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
+    if (!file)
+        return;  // no file is the usual case
+    if (SDL_GameControllerAddMappingsFromRW(file, 1) < 0)
+        std::fprintf(stderr, "orbek: %s: %s\n", path.c_str(), SDL_GetError());
+}
 
 bool StartJoysticks() {
     static const bool started = [] {
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0)
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) {
+            AddControllerMappings();
             return true;
+        }
         std::fprintf(stderr, "orbek: no joystick: %s\n", SDL_GetError());
         return false;
     }();
@@ -60,15 +89,25 @@ bool Button(int button) { return SDL_JoystickGetButton(joystick, button) != 0; }
 platform::sdl::PadControls ReadControls() {
     platform::sdl::PadControls c{};
     if (controller) {
-        const auto held = [](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(controller, b) != 0; };
+        using namespace platform::sdl;
+        const PadMapping& m = CurrentPadMapping();
+        const auto held = [&m](PadKey key) {
+            return m.buttons[key] != SDL_CONTROLLER_BUTTON_INVALID &&
+                   SDL_GameControllerGetButton(controller, m.buttons[key]) != 0;
+        };
+        const bool turboDown = TurboPressed(SDL_GetTicks64(), TurboRate());
         c.x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
         c.y = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
-        c.up = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
-        c.down = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-        c.left = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-        c.right = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-        c.button1 = held(SDL_CONTROLLER_BUTTON_A);
-        c.button2 = held(SDL_CONTROLLER_BUTTON_B);
+        c.up = held(PadKeyUp);
+        c.down = held(PadKeyDown);
+        c.left = held(PadKeyLeft);
+        c.right = held(PadKeyRight);
+        // The console's button I is the joystick's second button, II its first.
+        c.button1 = held(PadKeyII) || (turboDown && held(PadKeyTurboII));
+        c.button2 = held(PadKeyI) || (turboDown && held(PadKeyTurboI));
+        selectHeld = held(PadKeySelect);
+        runHeld = held(PadKeyRun);
+        padKeysReadAt = SDL_GetTicks64();
         return c;
     }
     c.x = Axis(0);
@@ -99,6 +138,12 @@ JoystickPosition JoystickReading(const PadControls& c) {
     };
     return {position(c.left, c.right, c.x), position(c.up, c.down, c.y),
             (c.button1 ? 1u : 0u) | (c.button2 ? 2u : 0u)};
+}
+
+bool PadKeyHeld(PadKey key) {
+    if (!controller || SDL_GetTicks64() - padKeysReadAt > PadKeysFreshFor)
+        return false;
+    return key == PadKeySelect ? selectHeld : key == PadKeyRun ? runHeld : false;
 }
 
 void JoystickEvent(const SDL_Event& event) {

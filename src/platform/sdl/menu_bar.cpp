@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/sdl/screen.h"
+
 namespace platform::sdl {
 
 namespace {
@@ -17,6 +19,44 @@ std::array<Menu*, MaxOpenDepth> openBefore{};
 std::array<Menu*, MaxOpenDepth> openNow{};
 bool inMenuLoop;
 uint32_t chosen;  // the command of the item clicked in this frame, 0 for none
+
+MenuItemPictureSource pictureSource;
+// The texture of the last picture shown, made again when another is asked for.
+SDL_Texture* pictureTexture;
+uint32_t pictureCommand;
+uint32_t pictureSerial;
+
+void ForgetPicture() {
+    if (pictureTexture)
+        SDL_DestroyTexture(pictureTexture);
+    pictureTexture = nullptr;
+    pictureCommand = 0;
+}
+
+// At half the picture's size, as a thumbnail.
+void ShowItemPicture(uint32_t command) {
+    MenuItemPicture picture{};
+    if (!pictureSource(command, picture) || picture.width <= 0 || picture.height <= 0 || !picture.rgb)
+        return;
+    if (!pictureTexture || command != pictureCommand || picture.serial != pictureSerial) {
+        ForgetPicture();
+        SDL_Renderer* renderer = ScreenWindow() ? SDL_GetRenderer(ScreenWindow()) : nullptr;
+        if (!renderer)
+            return;
+        pictureTexture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STATIC, picture.width, picture.height);
+        if (!pictureTexture || SDL_UpdateTexture(pictureTexture, nullptr, picture.rgb, picture.width * 3) != 0) {
+            ForgetPicture();
+            return;
+        }
+        pictureCommand = command;
+        pictureSerial = picture.serial;
+    }
+    ImGui::BeginTooltip();
+    ImGui::Image(reinterpret_cast<ImTextureID>(pictureTexture),
+                 ImVec2(static_cast<float>(picture.width) / 2, static_cast<float>(picture.height) / 2));
+    ImGui::EndTooltip();
+}
 
 bool WasOpen(Menu* menu) {
     for (Menu* m : openBefore)
@@ -54,9 +94,11 @@ void DrawItems(Window* window, Menu* menu, size_t depth) {
                 DrawItems(window, sub, depth + 1);
                 ImGui::EndMenu();
             }
-        } else if (ImGui::MenuItem(label, shortcut[0] ? shortcut : nullptr, MenuItemChecked(menu, position),
-                                   enabled)) {
-            chosen = command;
+        } else {
+            if (ImGui::MenuItem(label, shortcut[0] ? shortcut : nullptr, MenuItemChecked(menu, position), enabled))
+                chosen = command;
+            if (pictureSource && ImGui::IsItemHovered())
+                ShowItemPicture(command);
         }
         ImGui::PopID();
     }
@@ -99,10 +141,16 @@ bool MenuLoopOpen() { return inMenuLoop; }
 
 void EndMenuLoop(Window* window) {
     openBefore.fill(nullptr);
+    ForgetPicture();  // the renderer may go with the window
     if (inMenuLoop) {
         inMenuLoop = false;
         SendMessage(window, WM_EXITMENULOOP, 0, 0);
     }
+}
+
+void SetMenuItemPictureSource(MenuItemPictureSource source) {
+    pictureSource = source;
+    ForgetPicture();
 }
 
 void MenuLabel(const char* text, char* label, size_t labelSize, char* shortcut, size_t shortcutSize) {

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "platform/sdl/menu_bar.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace platform::sdl {
 
@@ -29,6 +30,8 @@ bool menuOverPicture;
 int64_t presentedAt;
 bool pointerInside;
 ImVec2 pointer;
+ImGuiWindowsHook windowsHook;
+bool windowsOpen;
 
 bool EnsureTexture(int32_t width, int32_t height) {
     if (texture && textureWidth == width && textureHeight == height)
@@ -94,6 +97,7 @@ void CloseScreen() {
     fullScreen = false;
     menuOverPicture = false;
     pointerInside = false;
+    windowsOpen = false;
 }
 
 SDL_Window* ScreenWindow() { return window; }
@@ -147,6 +151,7 @@ void PresentScreen() {
     // long as a pop-up is open.
     if (menuBar && (!fullScreen || menuOverPicture || MenuLoopOpen()))
         DrawMenuBar(menuWindow, menuBar);
+    windowsOpen = windowsHook && windowsHook();
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(renderer);
@@ -170,5 +175,19 @@ void PointerAt(int32_t x, int32_t y) {
 void PointerLeft() { pointerInside = false; }
 
 int64_t ScreenPresentedAt() { return presentedAt; }
+
+void SetImGuiWindowsHook(ImGuiWindowsHook hook) { windowsHook = hook; }
+
+bool ImGuiWindowsOpen() { return windowsOpen; }
+
+void ToggleDesktopFullScreen() {
+    if (!window || fullScreen)
+        return;
+    SDL_SetWindowFullscreen(window, DesktopFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool DesktopFullScreen() {
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
 
 }  // namespace platform::sdl

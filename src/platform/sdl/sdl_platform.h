@@ -3,10 +3,22 @@
 //
 //   program   StartProgram (the command line, the desktop-entry start)
 //   video     StartVideo (SDL's video and events, once)
-//   joystick  JoystickEvent (device events the message pump hands over)
+//   joystick  JoystickEvent (device events the message pump hands over),
+//             PadKeyHeld (the pad's Select and Run for KeyHeld)
+//   dialogs   SetChooserFolder, ChooserFolder (where the file chooser opens)
+//   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
+//             player's windows over the picture), ToggleDesktopFullScreen,
+//             DesktopFullScreen
+// The pad mapping and turbo rate are set through key_map.h, the scaling of
+// the picture through picture_scaling.h.
 #pragma once
 
 #include <SDL.h>
+
+#include <string>
+
+#include "platform/sdl/key_map.h"
+#include "platform/sdl/picture_scaling.h"
 
 namespace platform::sdl {
 
@@ -20,5 +32,26 @@ bool StartVideo();
 
 // Joystick and game-controller device events the pump hands over (defined by the joystick service).
 void JoystickEvent(const SDL_Event& event);
+
+// Select and Run of a game controller, as its last reading found them (false
+// when the pad has not been read for a while, as while the joystick is off).
+bool PadKeyHeld(PadKey key);
+
+// The folder the file chooser opens in when the current folder holds no file
+// of the kind asked for; a choice makes it the chosen file's folder.
+void SetChooserFolder(const std::string& folder);
+const std::string& ChooserFolder();
+
+// Extra Dear ImGui windows, drawn in every presentation after the menu bar
+// (between NewFrame and Render). The hook answers whether one is open: while
+// one is, the emulation waits as for an open menu and KeyHeld reports no key.
+using ImGuiWindowsHook = bool (*)();
+void SetImGuiWindowsHook(ImGuiWindowsHook hook);
+bool ImGuiWindowsOpen();  // the hook's last answer
+
+// The window over the whole desktop at its resolution, or back; nothing while
+// the picture is in one of the display modes of the menu.
+void ToggleDesktopFullScreen();
+bool DesktopFullScreen();
 
 }  // namespace platform::sdl

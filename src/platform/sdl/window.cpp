@@ -3,6 +3,7 @@
 // from any thread (the timers post from SDL's timer thread); the pump turns
 // SDL's events into messages, holds the emulation while a menu is open and
 // paces it to the console's frame rate.
+#include <imgui.h>
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include <vector>
 
 #include "platform/frame_pacer.h"
+#include "platform/sdl/command_keys.h"
 #include "platform/sdl/menu_bar.h"
 #include "platform/sdl/palette_conversion.h"
+#include "platform/sdl/picture_scaling.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -127,6 +130,17 @@ void Translate(const SDL_Event& event) {
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: sdl::PointerAt(event.button.x, event.button.y); break;
+    case SDL_KEYDOWN:
+        // A key held down repeats nothing; a text field being typed into, or a
+        // window over the picture waiting for a key to assign, keeps its keys.
+        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput && !sdl::ImGuiWindowsOpen())
+            if (const uint32_t command = sdl::KeyPressCommand(event.key.keysym.scancode, event.key.keysym.mod))
+                PostMessage(window, WM_COMMAND, command, 0);
+        break;
+    case SDL_DROPFILE:
+        sdl::DropFile(event.drop.file);
+        SDL_free(event.drop.file);
+        break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:
@@ -255,7 +269,8 @@ bool PeekMessage(Message& message) {
         RedrawWhenStill();  // a menu may open (or choose) in here
         if (TakeQueued(message))
             return true;
-        if (sdl::MenuLoopOpen() && !quitPosted) {  // the emulation waits until the menu closes
+        // The emulation waits until the menu (or a window over the picture) closes.
+        if ((sdl::MenuLoopOpen() || sdl::ImGuiWindowsOpen()) && !quitPosted) {
             WaitForEvent(MenuSettled() ? IdleWait
                                        : sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
             continue;
@@ -399,8 +414,15 @@ void StretchBitmap(Window* window, const Rect& destination, const Rect& source, 
         sdl::FillColourTable332(colours332);
     }
     const int32_t offset = sdl::FullScreenPicture() ? 0 : sdl::MenuBarHeight();
-    const SDL_Rect to{destination.left, destination.top + offset, destination.right - destination.left,
-                      destination.bottom - destination.top};
+    // The whole picture in a window fills the client area as the scaling
+    // setting says; a cropped one (a client area smaller than the picture at
+    // its size) keeps the front end's crop and pan.
+    Rect shown = destination;
+    int32_t clientWidth = 0, clientHeight = 0;
+    GetClientSize(window, clientWidth, clientHeight);
+    if (!sdl::FullScreenPicture() && source == Rect{0, 0, bitmap->width, bitmap->height})
+        sdl::ScalePicture(sdl::PictureScalingMode(), clientWidth, clientHeight, bitmap->width, bitmap->height, shown);
+    const SDL_Rect to{shown.left, shown.top + offset, shown.right - shown.left, shown.bottom - shown.top};
     sdl::ShowPicture(bitmap->pixels.data(), bitmap->bytesPerRow, bitmap->width, bitmap->height, source,
                      palette ? bitmapColours : colours332, to);
 }

@@ -53,3 +53,24 @@ TEST(PatternCache, LastWordOfVramIsTile2047Row7) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row at once decodes as the word-by-word refresh does.
+TEST(PatternCache, RebuildingEveryRowMatchesTheWordUpdates) {
+    video_reset();
+    uint32_t x = 1;
+    for (uint16_t& w : vdc.vram) {
+        x = x * 1664525u + 1013904223u;
+        w = static_cast<uint16_t>(x >> 16);
+    }
+    for (uint32_t a = 0; a < VramWords; ++a)
+        pattern_cache_update(static_cast<uint16_t>(a));
+    const PatternCache expected = patternCache;
+    patternCache = {};
+    pattern_cache_rebuild();
+    for (int i = 0; i < PatternTiles * PatternTileRows; ++i)
+        ASSERT_EQ(patternCache.rows[i], expected.rows[i]) << "row " << i;
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Saving the whole machine as a state and loading one back (checks, commit
+// and the caches worked out again), on a machine whose RAM, VRAM and colours
+// are filled, under both sets of rules. Each must stay well under a
+// millisecond: the player does both between two frames.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/cartridge.h"
+#include "core/machine_rules.h"
+#include "core/machine_state.h"
+#include "core/memory_map.h"
+#include "core/save_state.h"
+#include "sound/psg.h"
+#include "video/vce.h"
+#include "video/vdc.h"
+
+namespace {
+
+void SetUpMachine(bool hardware) {
+    InitMemoryMap();
+    video_reset();
+    psg_reset();
+    SelectMachineRules(hardware);
+    uint32_t x = 12345;
+    const auto next = [&x] { return x = x * 1103515245u + 12345u, static_cast<uint8_t>(x >> 16); };
+    for (uint8_t& b : ramBlock)
+        b = next();
+    for (uint16_t& w : vdc.vram)
+        w = static_cast<uint16_t>(next() | next() << 8);
+    for (uint16_t& c : vce.colours)
+        c = next() & 0x1FF;
+    machine.RunFlags = RunFlagLineDone;
+    cartridge.crc32 = 0x1A2B3C4D;
+}
+
+void SaveState(benchmark::State& state) {
+    SetUpMachine(state.range(0) != 0);
+    std::vector<uint8_t> bytes;
+    for (auto _ : state) {
+        SaveMachineState(bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(SaveState)->ArgName("hw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void LoadState(benchmark::State& state) {
+    SetUpMachine(state.range(0) != 0);
+    std::vector<uint8_t> bytes;
+    SaveMachineState(bytes);
+    std::string error;
+    for (auto _ : state) {
+        if (!LoadMachineState(bytes, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(LoadState)->ArgName("hw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

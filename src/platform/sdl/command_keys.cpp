@@ -1,0 +1,51 @@
+#include "platform/sdl/command_keys.h"
+
+namespace platform::sdl {
+
+namespace {
+
+const KeyCommand* keyCommands;
+size_t keyCommandCount;
+DropFileHandler dropFileHandler;
+
+}  // namespace
+
+void SetKeyCommands(const KeyCommand* table, size_t count) {
+    keyCommands = table;
+    keyCommandCount = table ? count : 0;
+}
+
+uint8_t CommandKey(SDL_Scancode scancode) {
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return static_cast<uint8_t>(KeyF1 + (scancode - SDL_SCANCODE_F1));
+    if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)
+        return KeyEnter;
+    return 0;
+}
+
+uint8_t CommandModifiers(uint16_t mod) {
+    uint8_t bits = KeyModifierNone;
+    if (mod & KMOD_SHIFT)
+        bits |= KeyModifierShift;
+    if (mod & KMOD_CTRL)
+        bits |= KeyModifierControl;
+    if (mod & KMOD_ALT)
+        bits |= KeyModifierAlt;
+    return bits;
+}
+
+uint32_t KeyPressCommand(SDL_Scancode scancode, uint16_t mod) {
+    const uint8_t key = CommandKey(scancode);
+    if (key == 0)
+        return 0;
+    return FindKeyCommand(keyCommands, keyCommandCount, key, CommandModifiers(mod));
+}
+
+void SetDropFileHandler(DropFileHandler handler) { dropFileHandler = handler; }
+
+void DropFile(const char* path) {
+    if (dropFileHandler && path)
+        dropFileHandler(path);
+}
+
+}  // namespace platform::sdl

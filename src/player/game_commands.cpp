@@ -1,0 +1,311 @@
+#include "player/game_commands.h"
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "core/emulator_run.h"
+#include "core/host.h"
+#include "core/interrupts.h"
+#include "core/machine_rules.h"
+#include "core/machine_state.h"
+#include "frontend/app_entry.h"
+#include "frontend/audio_stream.h"
+#include "frontend/menu.h"
+#include "frontend/present.h"
+#include "player/game_menu.h"
+#include "player/screen_messages.h"
+#include "player/state_slots.h"
+#include "video/frame_buffer.h"
+
+namespace player {
+
+namespace {
+
+constexpr MenuExtension gameMenuExtension{AttachGameMenu, HandleGameCommand, UpdateGameMenu};
+
+// The machine as the program starts: each run starts from it, as the first
+// did (a run leaves its stop bits behind).
+const MachineState startMachine = machine;
+PlayerServices services;
+FramePresenterHook chainedHook;
+
+// Commands that touch the machine or the picture, waiting for the next frame.
+constexpr size_t PendingCapacity = 16;
+uint32_t pending[PendingCapacity];
+size_t pendingCount;
+
+bool paused;
+bool insidePause;      // PresentFrame called from the pause loop
+bool runAnnounced;     // the run's cartridge is in the recent list
+bool soundHeld;        // the stream was closed for the pause
+FrameBuffer pausedPicture;
+
+struct Restart {
+    bool wanted;
+    std::string path;
+    bool hardware;
+};
+Restart restart;
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b))
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+void ForgetRecent(const std::string& path) {
+    Settings settings = services.settings();
+    if (std::erase(settings.recent_cartridges, path) > 0)
+        services.change_settings(settings);
+}
+
+void RememberCartridge() {
+    Settings settings = services.settings();
+    const std::vector<std::string> before = settings.recent_cartridges;
+    AddRecentCartridge(settings, AbsolutePath(options.cartridgePath));
+    if (settings.recent_cartridges != before)
+        services.change_settings(settings);
+}
+
+void SelectSlot(int slot) {
+    Settings settings = services.settings();
+    settings.state_slot = slot;
+    services.change_settings(settings);
+    ShowMessage("Slot " + std::to_string(slot) + (SlotHasState(slot) ? "" : " (empty)"));
+}
+
+void RequestRestart(const std::string& path, bool hardware) {
+    restart = {true, path, hardware};
+    paused = false;
+    machine.RunFlags |= RunFlagStop;
+}
+
+void ToggleHardwareMode() {
+    Settings settings = services.settings();
+    settings.hardware_mode = !options.hardwareMode;
+    services.change_settings(settings);
+    RequestRestart(options.cartridgePath, settings.hardware_mode);
+}
+
+void Perform(uint32_t command) {
+    std::string text;
+    switch (command) {
+    case ID_GAME_SAVE_STATE: SaveStateToSlot(StateSlot(), text); break;
+    case ID_GAME_LOAD_STATE:
+        // A paused game shows the frame it was saved at.
+        if (LoadStateFromSlot(StateSlot(), text) && paused)
+            std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+        break;
+    case ID_GAME_SCREENSHOT: SaveScreenshot(text); break;
+    case ID_GAME_RESET:
+        // As the run starts: the CPU reset, then the rules' own start.
+        ResetCpu();
+        SelectMachineRules(options.hardwareMode);
+        text = "Reset";
+        break;
+    case ID_GAME_HARDWARE_MODE: ToggleHardwareMode(); return;
+    default: return;
+    }
+    ShowMessage(text);
+}
+
+// In the order given; a restart drops what follows it.
+void RunPending() {
+    for (size_t i = 0; i < pendingCount && !restart.wanted; ++i)
+        Perform(pending[i]);
+    pendingCount = 0;
+}
+
+void Queue(uint32_t command) {
+    if (pendingCount < PendingCapacity)
+        pending[pendingCount++] = command;
+}
+
+// The pause: the frame presenter runs on with the picture of the moment the
+// pause began, so the window draws and answers; the sound stream is closed
+// meanwhile, as a stream fed by the PSG would go on sounding its last notes.
+void PauseLoop() {
+    std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+    soundHeld = frontEndFlags.sound_enabled == 1 && sound_switch(presentState.window, false) >= 0;
+    insidePause = true;
+    while (paused && !restart.wanted && !(machine.RunFlags & RunFlagStop)) {
+        std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
+        RunPending();
+        PresentFrame();
+        if (HostKeyDown(VK_ESCAPE))  // the scanline loop that would see it waits
+            machine.RunFlags |= RunFlagStop;
+    }
+    insidePause = false;
+    std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
+    if (soundHeld && frontEndFlags.sound_enabled == 1)
+        sound_switch(presentState.window, true);
+    soundHeld = false;
+}
+
+void Call(void (*function)()) {
+    if (function)
+        function();
+}
+
+}  // namespace
+
+const PlayerServices& Services() { return services; }
+
+void StartPlayer(const PlayerServices& given) {
+    services = given;
+    menuExtension = &gameMenuExtension;
+    chainedHook = framePresenterHook;
+    framePresenterHook = PlayerFrame;
+    emulatorEntry = RunGames;
+}
+
+bool HandleGameCommand(platform::Window*, uint32_t command) {
+    if (!IsGameCommand(command))
+        return false;
+    if (const int slot = CommandSlot(command)) {
+        SelectSlot(slot);
+        return true;
+    }
+    if (const int index = CommandRecent(command); index >= 0) {
+        const std::vector<std::string>& recent = services.settings().recent_cartridges;
+        if (static_cast<size_t>(index) < recent.size())
+            OpenCartridge(recent[static_cast<size_t>(index)]);
+        return true;
+    }
+    switch (command) {
+    case ID_GAME_PAUSE: paused = !paused; break;
+    case ID_GAME_NEXT_SLOT: SelectSlot(StateSlot() % LastSlot + 1); break;
+    case ID_GAME_PREVIOUS_SLOT: SelectSlot((StateSlot() + LastSlot - 2) % LastSlot + 1); break;
+    case ID_GAME_KEY_HELP: SetKeyHelpShown(!KeyHelpShown(), services.settings()); break;
+    case ID_GAME_SETTINGS: Call(services.open_settings); break;
+    case ID_GAME_KEYBOARD_AND_PAD: Call(services.open_keyboard_and_pad); break;
+    case ID_GAME_FULL_SCREEN: Call(services.toggle_full_screen); break;
+    case ID_GAME_SAVE_STATE:
+    case ID_GAME_LOAD_STATE:
+    case ID_GAME_SCREENSHOT:
+    case ID_GAME_RESET:
+    case ID_GAME_HARDWARE_MODE: Queue(command); break;
+    default: break;
+    }
+    return true;
+}
+
+void PlayerFrame() {
+    if (chainedHook)
+        chainedHook();
+    if (!insidePause) {
+        if (!runAnnounced) {
+            runAnnounced = true;
+            RememberCartridge();
+        }
+        RunPending();
+        if (paused && !restart.wanted)
+            PauseLoop();
+    }
+    DrawScreenMessages(paused && insidePause);
+}
+
+int RunGames(int argc, const char* const* argv) {
+    std::vector<std::string> words(argv, argv + argc);
+    bool hardware = false;
+    for (const std::string& word : words)
+        hardware = hardware || EqualsIgnoringCase(word, "-hw");
+    if (services.settings().hardware_mode && !hardware)
+        words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+    std::vector<std::string> lastLoaded;  // the words of the last run whose cartridge loaded
+    bool fellBack = false;
+    for (;;) {
+        std::vector<const char*> vector;
+        for (const std::string& word : words)
+            vector.push_back(word.c_str());
+        restart = {};
+        runAnnounced = false;
+        pendingCount = 0;
+        machine = startMachine;
+        RunEmulator(static_cast<int>(vector.size()), vector.data());
+        if (runOutcome.cartridgeLoaded) {
+            lastLoaded = words;
+        } else if (!lastLoaded.empty() && !fellBack) {
+            // A cartridge opened in place of a running one that cannot be
+            // used ends nothing: the one before starts again.
+            const std::string failed = options.cartridgePath;
+            ShowMessage("Cartridge cannot be loaded: " + failed);
+            ForgetRecent(failed);
+            words = lastLoaded;
+            fellBack = true;
+            continue;
+        }
+        if (!restart.wanted)
+            return 0;
+        fellBack = false;
+        words = RestartWords(words, restart.path, restart.hardware);
+    }
+}
+
+std::vector<std::string> RestartWords(const std::vector<std::string>& words, const std::string& path,
+                                      bool hardware) {
+    std::vector<std::string> next;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (i == 0 || (!word.empty() && word[0] == '-' && !EqualsIgnoringCase(word, "-hw") &&
+                       !EqualsIgnoringCase(word, "-run")))
+            next.push_back(word);
+    }
+    next.push_back(path);
+    if (hardware)
+        next.push_back("-hw");
+    next.push_back("-run");
+    return next;
+}
+
+void OpenCartridge(const std::string& path) {
+    // The run would refuse it and end the program with it.
+    if (path.size() >= static_cast<size_t>(CartridgePathSize)) {
+        ShowMessage("Cartridge path too long (at most " + std::to_string(CartridgePathSize - 1) +
+                    " characters): " + path);
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        ShowMessage("Cartridge not found: " + path);
+        ForgetRecent(path);
+        return;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (std::filesystem::is_directory(path, error) || !file ||
+        file.peek() == std::ifstream::traits_type::eof()) {
+        ShowMessage("Cartridge cannot be read: " + path);
+        ForgetRecent(path);
+        return;
+    }
+    RequestRestart(path, options.hardwareMode);
+}
+
+void OpenDroppedFile(const std::string& path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (!EqualsIgnoringCase(extension, ".pce") && !EqualsIgnoringCase(extension, ".rom")) {
+        ShowMessage("Not a HuCard image (.pce, .rom): " + std::filesystem::path(path).filename().string());
+        return;
+    }
+    OpenCartridge(path);
+}
+
+bool GamePaused() { return paused; }
+
+int StateSlot() {
+    const int slot = services.settings().state_slot;
+    return slot >= FirstSlot && slot <= LastSlot ? slot : FirstSlot;
+}
+
+}  // namespace player

@@ -1,0 +1,35 @@
+// Pictures as PNG files (libpng), the console's picture as one, and
+// smaller copies for thumbnails.
+//
+//   Picture            8-bit RGB pixels, rows top to bottom
+//   WritePng           a picture into a new file
+//   ReadPng            a PNG file into a picture (any colour type, as RGB)
+//   CapturePicture     the last finished frame at its native size
+//   ScalePicture       a copy of another size, each pixel the mean of those it covers
+//   ScaleToFit         the largest copy within a box that keeps the proportions
+//   IsOneColour        whether every pixel is the same
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // width * height * 3
+};
+
+// False with a short reason in `error`.
+bool WritePng(const std::string& path, const Picture& picture, std::string& error);
+bool ReadPng(const std::string& path, Picture& picture, std::string& error);
+
+// The frame buffer's shown width (from the VDC's register 11) by 240 lines,
+// through the 3-3-2 palette.
+void CapturePicture(Picture& picture);
+
+// The source must hold at least one pixel; width and height are at least 1.
+Picture ScalePicture(const Picture& picture, int width, int height);
+// Never larger than the picture itself.
+Picture ScaleToFit(const Picture& picture, int maxWidth, int maxHeight);
+bool IsOneColour(const Picture& picture);

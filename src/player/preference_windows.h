@@ -1,0 +1,16 @@
+// The two windows the Game menu opens over the picture, drawn with Dear ImGui
+// each frame while open.
+//
+//   OpenSettingsWindow         "Settings…": picture scaling, turbo rate
+//   OpenKeyboardAndPadWindow   "Keyboard and Pad…": the key and pad button of each pad input
+//   DrawPreferenceWindows      draws whichever is open; whether one holds the game
+#pragma once
+
+namespace player {
+
+void OpenSettingsWindow();
+void OpenKeyboardAndPadWindow();
+// Between ImGui's NewFrame and Render.
+bool DrawPreferenceWindows();
+
+}  // namespace player

@@ -1,0 +1,274 @@
+#include "player/state_slots.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/cartridge.h"
+#include "core/emulator_run.h"
+#include "core/safe_file.h"
+#include "core/save_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A state is about 180 KB; anything much larger is not one.
+constexpr size_t MaxStateBytes = 1 << 20;
+
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? home : "/";
+}
+
+// XDG variables count only as absolute paths; a relative one is ignored.
+std::string AbsoluteVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? value : "";
+}
+
+std::string SlotFile(uint32_t crc, int slot, const char* extension) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08x-%d.%s", static_cast<unsigned>(crc), slot, extension);
+    return StatesFolder() + "/" + name;
+}
+
+std::string SlotName(int slot) { return "State " + std::to_string(slot); }
+
+bool ValidSlot(int slot) { return slot >= FirstSlot && slot <= LastSlot; }
+
+bool CartridgeRunning() { return cartridge.pages != nullptr; }
+
+// False with the message when the slot cannot be used now.
+bool Usable(int slot, const char* verb, std::string& message) {
+    if (!ValidSlot(slot))
+        message = "There is no slot " + std::to_string(slot);
+    else if (!CartridgeRunning())
+        message = SlotName(slot) + " not " + verb + ": no cartridge is running";
+    else
+        return true;
+    return false;
+}
+
+// 0 or an errno value.
+int CreateFolder(const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return error ? error.value() : 0;
+}
+
+// The whole file written beside its name, flushed, then renamed over it.
+int WriteDurably(const std::string& path, std::span<const uint8_t> bytes) {
+    const std::string temporary = path + ".new";
+    int error = 0;
+    FILE* f = OpenRegularFile(temporary.c_str(), "wb", &error);
+    if (f == nullptr)
+        return error;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
+        error = errno != 0 ? errno : EIO;
+    if (error == 0)
+        error = SyncFile(f);
+    if (std::fclose(f) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        error = ReplaceFileDurably(temporary.c_str(), path.c_str());
+    if (error != 0)
+        std::remove(temporary.c_str());
+    return error;
+}
+
+// A PNG written beside its name and renamed over it: a reader never sees half.
+bool WritePngReplacing(const std::string& path, const Picture& picture) {
+    const std::string temporary = path + ".new";
+    std::string ignored;
+    if (!WritePng(temporary, picture, ignored) || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// 0, ENOENT for a slot never saved, or another errno value; FileNotRegular
+// for something that is not a file. Larger than MaxStateBytes: EFBIG.
+int ReadState(const std::string& path, std::vector<uint8_t>& bytes) {
+    int error = 0;
+    FILE* f = OpenRegularFile(path.c_str(), "rb", &error);
+    if (f == nullptr)
+        return error;
+    File file(f, std::fclose);
+    bytes.resize(MaxStateBytes + 1);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    if (std::ferror(f))
+        return EIO;
+    if (n > MaxStateBytes)
+        return EFBIG;
+    bytes.resize(n);
+    return 0;
+}
+
+// The cartridge's file name without folder and extension, in characters
+// every file system takes.
+std::string CartridgeName() {
+    const std::string stem = fs::path(options.cartridgePath).stem().string();
+    std::string name;
+    for (char c : stem) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        name += plain ? c : '_';
+    }
+    return name.empty() || name[0] == '.' ? "orbek" + name : name;
+}
+
+// The value of XDG_PICTURES_DIR in user-dirs.dirs: "$HOME/..." or an absolute path.
+std::string PicturesFromUserDirs() {
+    std::string config = AbsoluteVariable("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = HomeFolder() + "/.config";
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0)
+            value = HomeFolder() + value.substr(5);
+        while (value.size() > 1 && value.back() == '/')
+            value.pop_back();
+        // "$HOME/" alone is the home folder itself: the user turned the folder off.
+        if (value.empty() || value[0] != '/' || value == HomeFolder())
+            return "";
+        return value;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string StatesFolder() {
+    std::string data = AbsoluteVariable("XDG_DATA_HOME");
+    if (data.empty())
+        data = HomeFolder() + "/.local/share";
+    return data + "/orbek/states";
+}
+
+std::string StatePath(uint32_t crc, int slot) { return SlotFile(crc, slot, "state"); }
+std::string ThumbnailPath(uint32_t crc, int slot) { return SlotFile(crc, slot, "png"); }
+
+bool SaveStateToSlot(int slot, std::string& message) {
+    if (!Usable(slot, "saved", message))
+        return false;
+    std::vector<uint8_t> bytes;
+    SaveMachineState(bytes);
+    const uint32_t crc = CartridgeCrc32();
+    int error = CreateFolder(StatesFolder());
+    if (error == 0)
+        error = WriteDurably(StatePath(crc, slot), bytes);
+    if (error != 0) {
+        message = SlotName(slot) + " not saved: " + FileErrorText(error);
+        return false;
+    }
+    Picture picture;
+    CapturePicture(picture);
+    message = SlotName(slot) + (WritePngReplacing(ThumbnailPath(crc, slot), picture)
+                                    ? " saved"
+                                    : " saved (its thumbnail could not be written)");
+    return true;
+}
+
+bool LoadStateFromSlot(int slot, std::string& message) {
+    if (!Usable(slot, "loaded", message))
+        return false;
+    std::vector<uint8_t> bytes;
+    const int error = ReadState(StatePath(CartridgeCrc32(), slot), bytes);
+    if (error == ENOENT) {
+        message = "Slot " + std::to_string(slot) + " is empty";
+        return false;
+    }
+    if (error == EFBIG) {
+        message = "Not an Orbek state file";
+        return false;
+    }
+    if (error != 0) {
+        message = SlotName(slot) + " not loaded: " + FileErrorText(error);
+        return false;
+    }
+    std::string reason;
+    if (!LoadMachineState(bytes, reason)) {
+        message = reason;
+        return false;
+    }
+    message = SlotName(slot) + " loaded";
+    return true;
+}
+
+bool SlotHasState(int slot) {
+    std::error_code error;
+    return ValidSlot(slot) && CartridgeRunning() &&
+           fs::is_regular_file(StatePath(CartridgeCrc32(), slot), error);
+}
+
+bool LoadSlotThumbnail(int slot, Picture& picture) {
+    if (!SlotHasState(slot))
+        return false;
+    std::string ignored;
+    return ReadPng(ThumbnailPath(CartridgeCrc32(), slot), picture, ignored);
+}
+
+std::string ScreenshotsFolder() {
+    std::string pictures = AbsoluteVariable("XDG_PICTURES_DIR");
+    if (pictures.empty())
+        pictures = PicturesFromUserDirs();
+    if (pictures.empty())
+        pictures = HomeFolder() + "/Pictures";
+    return pictures + "/orbek";
+}
+
+bool SaveScreenshot(std::string& message) {
+    const std::string folder = ScreenshotsFolder();
+    int error = CreateFolder(folder);
+    Picture picture;
+    CapturePicture(picture);
+    const std::string temporary = folder + "/.screenshot-" + std::to_string(getpid()) + ".png.new";
+    std::string reason;
+    if (error == 0 && !WritePng(temporary, picture, reason))
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
+        std::remove(temporary.c_str());
+        message = std::string("Screenshot not saved: ") + FileErrorText(error);
+        return false;
+    }
+
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = folder + "/" + CartridgeName() + "-" + stamp;
+    // link() refuses a name that exists, so no screenshot is ever replaced.
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
+        if (link(temporary.c_str(), name.c_str()) == 0) {
+            std::remove(temporary.c_str());
+            message = "Screenshot saved: " + fs::path(name).filename().string();
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = errno;
+            break;
+        }
+    }
+    std::remove(temporary.c_str());
+    message = std::string("Screenshot not saved: ") + FileErrorText(error != 0 ? error : EEXIST);
+    return false;
+}

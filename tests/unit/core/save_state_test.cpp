@@ -1,0 +1,340 @@
+// Save states: a state taken in a run and put back later replays the run
+// byte for byte, under both sets of rules; a file that is not such a state
+// is refused with its reason and leaves the machine as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/cartridge.h"
+#include "core/machine_state.h"
+#include "core/memory_map.h"
+#include "core/save_state.h"
+#include "frontend/app_entry.h"
+#include "frontend/present.h"
+#include "platform/headless/headless.h"
+#include "support/scoped_cwd.h"
+#include "support/test_support.h"
+#include "video/frame_buffer.h"
+#include "sound/psg.h"
+#include "video/pattern_cache.h"
+#include "video/vce.h"
+#include "video/vdc.h"
+
+namespace {
+
+using orbek_test::ScopedCwd;
+using orbek_test::TempDir;
+
+// Called at the start of every presented frame with its number (from 1);
+// the run ends after `frames`.
+std::function<void(int)> onFrame;
+int frameLimit;
+int frameNumber;
+
+void EachFrame() {
+    ++frameNumber;
+    onFrame(frameNumber);
+    if (frameNumber >= frameLimit)
+        machine.RunFlags |= RunFlagStop;
+}
+
+void RunCartridge(const std::vector<std::string>& words, int frames, std::function<void(int)> body) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    onFrame = std::move(body);
+    frameLimit = frames;
+    frameNumber = 0;
+    framePresenterHook = EachFrame;
+    std::vector<std::string> line{"orbek"};
+    line.insert(line.end(), words.begin(), words.end());
+    platform::headless::SetCommandLine(line);
+    WinMain(platform::SW_SHOWDEFAULT);
+    framePresenterHook = nullptr;
+    EXPECT_EQ(frameNumber, frames) << "the run ended early";
+}
+
+// What a player sees and the program keeps, after a frame.
+struct Snapshot {
+    std::vector<uint8_t> ram, vram, picture, state;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take() {
+    Snapshot s;
+    s.ram.assign(ramBlock, ramBlock + sizeof ramBlock);
+    const auto* vram = reinterpret_cast<const uint8_t*>(vdc.vram);
+    s.vram.assign(vram, vram + sizeof vdc.vram);
+    const int width = DisplayWidth(vdc.registers[VdcRegDisplayWidth]);
+    for (const auto& line : frameBuffer.lines)
+        s.picture.insert(s.picture.end(), line + FramePictureLeft, line + FramePictureLeft + width);
+    SaveMachineState(s.state);
+    return s;
+}
+
+std::string Demo() { return ORBEK_DEMO_CARTRIDGE; }
+
+class SaveStateRoundTrip : public testing::TestWithParam<bool> {};
+
+// Saved after N frames, M frames recorded, loaded, the same M frames again.
+TEST_P(SaveStateRoundTrip, ReplaysTheFramesAfterTheSaveByteForByte) {
+    constexpr int N = 90, M = 40;
+    std::vector<std::string> words{Demo()};
+    if (GetParam())
+        words.push_back("-hw");
+    std::vector<uint8_t> state;
+    std::vector<Snapshot> first, again;
+    std::string error = "not loaded";
+    RunCartridge(words, N + 2 * M, [&](int frame) {
+        if (frame == N)
+            SaveMachineState(state);
+        else if (frame > N && frame <= N + M)
+            first.push_back(Take());
+        else if (frame > N + M)
+            again.push_back(Take());
+        if (frame == N + M) {
+            EXPECT_TRUE(LoadMachineState(state, error));
+        }
+    });
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(first.size(), static_cast<size_t>(M));
+    ASSERT_EQ(again.size(), static_cast<size_t>(M));
+    // The run moves: RAM, VRAM and the picture change between the frames compared.
+    EXPECT_NE(first.front().ram, first.back().ram);
+    EXPECT_NE(first.front().vram, first.back().vram);
+    EXPECT_NE(first.front().picture, first.back().picture);
+    for (int k = 0; k < M; ++k) {
+        EXPECT_TRUE(first[k].ram == again[k].ram) << "frame " << N + 1 + k;
+        EXPECT_TRUE(first[k].vram == again[k].vram) << "frame " << N + 1 + k;
+        EXPECT_TRUE(first[k].picture == again[k].picture) << "frame " << N + 1 + k;
+        EXPECT_TRUE(first[k].state == again[k].state) << "frame " << N + 1 + k;
+    }
+}
+
+// The picture comes back at once: a paused game shows the loaded frame.
+TEST_P(SaveStateRoundTrip, PutsBackThePictureOfTheSavedFrame) {
+    std::vector<std::string> words{Demo()};
+    if (GetParam())
+        words.push_back("-hw");
+    std::vector<uint8_t> state;
+    Snapshot saved, loaded;
+    std::string error;
+    RunCartridge(words, 80, [&](int frame) {
+        if (frame == 40) {
+            saved = Take();
+            SaveMachineState(state);
+        } else if (frame == 80) {
+            ASSERT_TRUE(LoadMachineState(state, error)) << error;
+            loaded = Take();
+        }
+    });
+    ASSERT_EQ(saved.picture.size(), 320u * 240u);
+    EXPECT_TRUE(saved.picture == loaded.picture);
+    EXPECT_TRUE(saved.state == loaded.state);
+}
+
+// A state carries everything: loaded early in a later run of the cartridge,
+// the frames after it are those after the save.
+TEST_P(SaveStateRoundTrip, ALaterRunGoesOnFromTheState) {
+    constexpr int M = 30;
+    std::vector<std::string> words{Demo()};
+    if (GetParam())
+        words.push_back("-hw");
+    std::vector<uint8_t> state;
+    std::vector<Snapshot> first, later;
+    RunCartridge(words, 60 + M, [&](int frame) {
+        if (frame == 60)
+            SaveMachineState(state);
+        else if (frame > 60)
+            first.push_back(Take());
+    });
+    machine.RunFlags = 0;  // as at program start
+    std::string error;
+    RunCartridge(words, 5 + M, [&](int frame) {
+        if (frame == 5) {
+            EXPECT_TRUE(LoadMachineState(state, error)) << error;
+        } else if (frame > 5) {
+            later.push_back(Take());
+        }
+    });
+    ASSERT_EQ(first.size(), static_cast<size_t>(M));
+    ASSERT_EQ(later.size(), static_cast<size_t>(M));
+    for (int k = 0; k < M; ++k)
+        EXPECT_TRUE(first[k] == later[k]) << "frame " << k + 1 << " after the state";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SaveStateRoundTrip, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Chip" : "Described"; });
+
+// The bytes of a state from offset on, as a little-endian word.
+void Put32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
+    for (int k = 0; k < 4; ++k)
+        bytes[offset + k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+// A change to a state whose checksum is then made right again.
+void Resealed(std::vector<uint8_t>& bytes) {
+    Put32(bytes, bytes.size() - 4, Crc32({bytes.data(), bytes.size() - 4}));
+}
+
+struct BadCase {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> spoil;
+    const char* message;
+};
+
+// Offsets in the file of fields that index the machine's tables. The payload
+// starts after the 24-byte header: 42 bytes of CPU and timer, RAM, the
+// scratch page, VRAM and the VDC's registers, then the VDC's selected
+// register; 32 bytes of VDC and chip-frame fields, the VCE, the sprite
+// table, then the PSG's selected channel.
+constexpr size_t PayloadStart = 24;
+constexpr size_t RunFlagsAt = PayloadStart + 11;
+constexpr size_t VdcSelectedAt = PayloadStart + 42 + 32768 + 8192 + 65536 + 64;
+constexpr size_t PsgSelectedAt = VdcSelectedAt + 32 + 3 + 1024 + 512;
+
+void Put16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+std::vector<BadCase> BadCases() {
+    const auto truncatedTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
+    const auto flipped = [](size_t offset) {
+        return [offset](std::vector<uint8_t>& b) { b[offset < b.size() ? offset : b.size() - 1] ^= 0x10; };
+    };
+    return {
+        {"another cartridge", [](auto& b) { Put32(b, 12, CartridgeCrc32() ^ 1), Resealed(b); },
+         "State is for another cartridge"},
+        {"a newer version", [](auto& b) { Put32(b, 8, StateFormatVersion + 1), Resealed(b); },
+         "State file is from a newer version of Orbek"},
+        {"version 0", [](auto& b) { Put32(b, 8, 0), Resealed(b); }, "State file is from an older version of Orbek"},
+        {"the other rules", [](auto& b) { b[16] ^= 1, Resealed(b); },
+         "State was saved in Hardware Mode; turn it on to load it"},
+        {"empty", truncatedTo(0), "State file is truncated"},
+        {"inside the magic", truncatedTo(5), "State file is truncated"},
+        {"inside the header", truncatedTo(23), "State file is truncated"},
+        {"after the header", truncatedTo(24), "State file is truncated"},
+        {"inside the payload", truncatedTo(50000), "State file is truncated"},
+        {"without the last byte", [](auto& b) { b.pop_back(); }, "State file is truncated"},
+        {"one byte too many", [](auto& b) { b.push_back(0); }, "State file is damaged"},
+        {"a flipped magic byte", flipped(2), "Not an Orbek state file"},
+        {"a flipped register byte", flipped(PayloadStart), "State file is damaged"},
+        {"a flipped RAM byte", flipped(PayloadStart + 100), "State file is damaged"},
+        {"a flipped VRAM byte", flipped(PayloadStart + 60000), "State file is damaged"},
+        {"a flipped checksum byte", flipped(SIZE_MAX), "State file is damaged"},
+        {"a flipped length byte", flipped(21), "State file is damaged"},
+        {"a flipped reserved byte", flipped(18), "State file is damaged"},
+        {"a cycle budget no line has, resealed", [](auto& b) { Put32(b, PayloadStart + 7, 0x40000000), Resealed(b); },
+         "State file is damaged"},
+        {"a stop bit, resealed", [](auto& b) { Put16(b, RunFlagsAt, RunFlagStop), Resealed(b); },
+         "State file is damaged"},
+        {"VDC register 32 selected, resealed", [](auto& b) { Put16(b, VdcSelectedAt, 32), Resealed(b); },
+         "State file is damaged"},
+        {"PSG channel 8 selected, resealed", [](auto& b) { Put16(b, PsgSelectedAt, 8), Resealed(b); },
+         "State file is damaged"},
+        {"not a state at all", [](auto& b) { std::memcpy(b.data(), "\x89PNG\r\n\x1a\n", 8); },
+         "Not an Orbek state file"},
+    };
+}
+
+struct Untouched {
+    std::vector<uint8_t> state;
+    std::vector<uint32_t> patterns;
+    std::vector<uint16_t> pairs;
+    uint16_t runFlags;
+    bool operator==(const Untouched&) const = default;
+};
+
+Untouched Observe() {
+    Untouched u;
+    SaveMachineState(u.state);
+    u.patterns.assign(std::begin(patternCache.rows), std::end(patternCache.rows));
+    u.pairs.assign(&vce.palette_pairs[0][0], &vce.palette_pairs[0][0] + sizeof vce.palette_pairs / 2);
+    u.runFlags = machine.RunFlags;
+    return u;
+}
+
+TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
+    std::vector<uint8_t> state;
+    int checked = 0;
+    RunCartridge({Demo()}, 60, [&](int frame) {
+        if (frame == 20)
+            SaveMachineState(state);
+        if (frame != 60)
+            return;
+        const Untouched before = Observe();
+        for (const BadCase& c : BadCases()) {
+            std::vector<uint8_t> bytes = state;
+            c.spoil(bytes);
+            std::string error;
+            EXPECT_FALSE(LoadMachineState(bytes, error)) << c.what;
+            EXPECT_EQ(error, c.message) << c.what;
+            EXPECT_TRUE(Observe() == before) << c.what;
+            ++checked;
+        }
+        // The untouched state still loads.
+        std::string error;
+        EXPECT_TRUE(LoadMachineState(state, error)) << error;
+        EXPECT_FALSE(Observe() == before);
+    });
+    EXPECT_EQ(checked, static_cast<int>(BadCases().size()));
+}
+
+// The table's offsets hold the fields they name.
+TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
+    std::vector<uint8_t> state;
+    RunCartridge({Demo()}, 3, [&](int frame) {
+        if (frame != 3)
+            return;
+        vdc.selected = 0x1234;
+        psg.psg_selected = 0x0567;
+        SaveMachineState(state);
+        vdc.selected = 0;
+        psg.psg_selected = 0;
+    });
+    ASSERT_GT(state.size(), PsgSelectedAt + 1);
+    EXPECT_EQ(state[RunFlagsAt], RunFlagLineDone);
+    EXPECT_EQ(state[VdcSelectedAt] | state[VdcSelectedAt + 1] << 8, 0x1234);
+    EXPECT_EQ(state[PsgSelectedAt] | state[PsgSelectedAt + 1] << 8, 0x0567);
+}
+
+TEST(SaveStateRefused, AStateOfTheDescribedRulesUnderTheChipsNamesTheMode) {
+    std::vector<uint8_t> state;
+    std::string error;
+    bool loaded = true;
+    RunCartridge({Demo(), "-hw"}, 10, [&](int frame) {
+        if (frame == 5) {
+            SaveMachineState(state);
+            state[16] = 0;
+            Resealed(state);
+            loaded = LoadMachineState(state, error);
+        }
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error, "State was saved without Hardware Mode; turn it off to load it");
+}
+
+TEST(SaveState, NamesTheCartridgeByTheCrc32OfItsPages) {
+    struct Case {
+        std::string bytes;
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {"", 0x00000000},
+        {"a", 0xE8B7BE43},
+        {"123456789", 0xCBF43926},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Crc32({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()}), c.crc) << c.bytes;
+
+    uint32_t seen = 0;
+    RunCartridge({Demo()}, 1, [&](int) { seen = CartridgeCrc32(); });
+    const std::vector<uint8_t> image = orbek_test::ReadFile(Demo());
+    EXPECT_EQ(seen, Crc32(image));
+}
+
+}  // namespace
