@@ -369,7 +369,7 @@ void Run() {
     OP(0x08) c.PushP(Chip ? FlagB : 0); NEXT
     OP(0x09) c.Ora(c.a, c.Inline()); NEXT
     OP(0x0A) c.a = c.Asl(c.a); NEXT
-    OP(0x0B) Stop(c, RunFlagTrap); NEXT
+    OP(0x0B) if constexpr (!Chip) Stop(c, RunFlagTrap); NEXT
     OP(0x0C) RMW_MEM(Abs, Tsb) NEXT
     OP(0x0D) c.Ora(c.a, c.Read(c.Abs())); NEXT
     OP(0x0E) RMW_MEM(Abs, Asl) NEXT

@@ -11,7 +11,7 @@
 //   nzFlagTable   N and Z for a result byte
 //   cycleTable    base cost of each opcode, in CPU cycles
 //   IsIllegalOpcode  the 21 opcodes that stop the run
-//   TrapOpcode    0x0B, which stops the run without a message
+//   TrapOpcode    0x0B, which stops the run without a message (the chip: a no-op)
 //   ExecuteLine   runs one scanline's worth of instructions   (cpu.cpp)
 //
 // The chip's rules (-hw), the same interpreter instantiated a second time:
@@ -73,7 +73,7 @@ inline constexpr uint8_t cycleTable[256] = {
 // clang-format on
 
 // The chip's: zero page, stack and vectors through the MPRs, T mode, the
-// undefined opcodes as no-ops. 0x0B stays the trap under both.
+// undefined opcodes, 0x0B among them, as no-ops.
 enum class Rules { Described, Chip };
 
 // clang-format off
