@@ -162,6 +162,7 @@ CPU_INLINE void Tam(CpuCore<F, R>& c) {
     if constexpr (R == Rules::Chip) {
         tmaLatch = c.a;
         MapZeroPage();
+        c.zp = zeroPage;
     }
     c.Sync(c.Pc());  // the code segment may have moved
 }
@@ -350,10 +351,11 @@ void Run() {
         ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
     };
 
+    if constexpr (Chip)
+        MapZeroPage();
     CpuCore<F, R> c;
     c.Load();
     if constexpr (Chip) {
-        MapZeroPage();
         // A block move can spend more than a line: the lines it covers run nothing.
         if (F == Fetch::Window && c.budget + c.held < 0)
             goto lineDone;

@@ -105,6 +105,9 @@ struct CpuCore {
     // window. A closed window (end 0) leaves nothing, so the first test
     // after the instruction fails. A step holds nothing back.
     int32_t budget, held;
+    // Under the chip's rules: zeroPage, held here so that no byte store makes
+    // it be loaded again.
+    ZeroPage zp;
 
     CPU_INLINE void Load() {
         a = machine.A;
@@ -114,6 +117,8 @@ struct CpuCore {
         SetP(machine.P);
         budget = machine.cycleBudget - 1;
         held = 0;
+        if constexpr (Chip)
+            zp = zeroPage;
         Sync(machine.PC);
     }
     // Out of line on purpose, and by value so the working copies never need
@@ -313,15 +318,15 @@ struct CpuCore {
     // to 0x1FE, and 0x1FF for a pointer's high byte); the chip wraps both
     // within the page.
 
-    CPU_INLINE static uint8_t ZpRead(uint32_t offset) {
+    CPU_INLINE uint8_t ZpRead(uint32_t offset) const {
         if constexpr (Chip)
-            return zeroPage.read[offset];
+            return zp.read[offset];
         else
             return ramBlock[offset];
     }
-    CPU_INLINE static void ZpWrite(uint32_t offset, uint8_t v) {
+    CPU_INLINE void ZpWrite(uint32_t offset, uint8_t v) const {
         if constexpr (Chip)
-            zeroPage.write[offset] = v;
+            zp.write[offset] = v;
         else
             ramBlock[offset] = v;
     }
@@ -339,11 +344,11 @@ struct CpuCore {
         else
             return PageByte() + uint32_t{y};
     }
-    CPU_INLINE static uint16_t Pointer(uint32_t offset) {
+    CPU_INLINE uint16_t Pointer(uint32_t offset) const {
         if constexpr (Chip) {
             if (std::endian::native == std::endian::little && offset != 0xFF) [[likely]] {
                 uint16_t v;
-                std::memcpy(&v, zeroPage.read + offset, 2);
+                std::memcpy(&v, zp.read + offset, 2);
                 return v;
             }
             return static_cast<uint16_t>(ZpRead(offset) | ZpRead((offset + 1) & 0xFF) << 8);
@@ -370,13 +375,13 @@ struct CpuCore {
     // The bytes at S + 1 and S + 2, and at S - 1 and S.
     CPU_INLINE const uint8_t* StackAbove() const {
         if constexpr (Chip)
-            return zeroPage.read + 0x101 + s;
+            return zp.read + 0x101 + s;
         else
             return ramBlock + 0x101 + s;
     }
     CPU_INLINE uint8_t* StackBelow() const {
         if constexpr (Chip)
-            return zeroPage.write + 0xFF + s;
+            return zp.write + 0xFF + s;
         else
             return ramBlock + 0xFF + s;
     }
