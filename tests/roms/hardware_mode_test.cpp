@@ -55,6 +55,7 @@ class HardwareMode : public testing::TestWithParam<ModeCase> {};
 // the window closes after this many frames (every cartridge is done in less
 // than half of them), which reports the PC it stopped at.
 constexpr const char* ChipFrames = "60";
+constexpr uint16_t StopLoop = 0xFFF4;  // pce.inc's
 const std::string ChipStop = " at FFF4\n";
 
 TEST_P(HardwareMode, CartridgeSeesItsRules) {
@@ -301,7 +302,7 @@ TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
     framePresenterHook = nullptr;
     if (hardware) {
         ASSERT_EQ(machine.RunFlags, RunFlagStop);
-        ASSERT_EQ(machine.PC, 0xFFF4);
+        ASSERT_EQ(machine.PC, StopLoop);
     } else {
         ASSERT_EQ(machine.RunFlags, RunFlagTrap);
     }
