@@ -53,9 +53,9 @@ template <Step sourceStep, Step destinationStep>
 [[gnu::noinline]] void BlockMove() {
     DescribedStep c;
     c.Load();
-    uint16_t source = c.Operand16();
-    uint16_t destination = c.Operand16();
-    uint16_t length = c.Operand16();
+    uint16_t source = c.Abs();
+    uint16_t destination = c.Abs();
+    uint16_t length = c.Abs();
     for (; length != 0; --length) {
         WriteMemory(destination, ReadMemory(source));
         source = Advance<sourceStep>(source);
@@ -69,9 +69,9 @@ template <Step sourceStep, Step destinationStep>
 [[gnu::noinline]] void BlockMoveChip() {
     ChipStep c;
     c.Load();
-    const uint16_t source = c.Operand16();
-    const uint16_t destination = c.Operand16();
-    const uint16_t field = c.Operand16();
+    const uint16_t source = c.Abs();
+    const uint16_t destination = c.Abs();
+    const uint16_t field = c.Abs();
     const uint32_t length = field == 0 ? 0x10000 : field;
     for (uint32_t i = 0; i < length; ++i)
         WriteMemory(At<destinationStep>(destination, i), ReadMemory(At<sourceStep>(source, i)));
@@ -84,25 +84,25 @@ template <Step sourceStep, Step destinationStep>
 [[gnu::noinline]] void SetPrefix() {
     DescribedStep c;
     c.Load();
-    const uint8_t opcode = c.Operand();
+    const uint8_t opcode = c.PrefixedOpcode();
     c.budget -= cycleTable[opcode];
     uint8_t& t = ramBlock[c.x];
     switch (opcode) {
     case 0x01: c.Ora(t, ReadMemory(c.IndX())); break;
     case 0x05: c.Ora(t, ramBlock[c.Zp()]); break;
-    case 0x09: c.Ora(t, c.Inline()); break;
+    case 0x09: c.Ora(t, c.Imm()); break;
     case 0x11: c.Ora(t, ReadMemory(c.IndY())); break;
     case 0x21: c.And(t, ReadMemory(c.IndX())); break;
     case 0x25: c.And(t, ramBlock[c.Zp()]); break;
-    case 0x29: c.And(t, c.Inline()); break;
+    case 0x29: c.And(t, c.Imm()); break;
     case 0x31: c.And(t, ReadMemory(c.IndY())); break;
     case 0x41: c.Eor(t, ReadMemory(c.IndX())); break;
     case 0x45: c.Eor(t, ramBlock[c.Zp()]); break;
-    case 0x49: c.Eor(t, c.Inline()); break;
+    case 0x49: c.Eor(t, c.Imm()); break;
     case 0x51: c.Eor(t, ReadMemory(c.IndY())); break;
     case 0x61: c.Adc(t, ReadMemory(c.IndX())); break;
     case 0x65: c.Adc(t, ramBlock[c.Zp()]); break;
-    case 0x69: c.Adc(t, c.Inline()); break;
+    case 0x69: c.Adc(t, c.Imm()); break;
     case 0x71: c.Adc(t, ReadMemory(c.IndY())); break;
     default:
         machine.RunFlags |= RunFlagIllegal;
@@ -128,13 +128,13 @@ constexpr bool IsTModeAlu(uint8_t opcode) {
 [[gnu::noinline]] void TModeInstruction() {
     ChipStep c;
     c.Load();
-    const uint8_t opcode = c.Inline();
+    const uint8_t opcode = c.Opcode();
     c.budget -= chipCycleTable[opcode] + TModeCost;
     uint8_t v;
     switch (opcode & 0x1F) {
     case 0x01: v = ReadMemory(c.IndX()); break;
     case 0x05: v = c.ZpRead(c.Zp()); break;
-    case 0x09: v = c.Inline(); break;
+    case 0x09: v = c.Imm(); break;
     case 0x0D: v = ReadMemory(c.Abs()); break;
     case 0x11: v = ReadMemory(c.IndY()); break;
     case 0x12: v = ReadMemory(c.Ind()); break;
@@ -155,13 +155,14 @@ constexpr bool IsTModeAlu(uint8_t opcode) {
 
 template <Fetch F, Rules R>
 CPU_INLINE void Tam(CpuCore<F, R>& c) {
-    const uint8_t mask = c.Inline();
+    const uint8_t mask = c.Imm();
     for (int k = 0; k < 8; ++k)
         if (mask & (1 << k))
             machine.mpr[k] = c.a;
     if constexpr (R == Rules::Chip) {
         tmaLatch = c.a;
         MapZeroPage();
+        c.zp = zeroPage;
     }
     c.Sync(c.Pc());  // the code segment may have moved
 }
@@ -170,7 +171,7 @@ CPU_INLINE void Tam(CpuCore<F, R>& c) {
 // selected MPRs; with none it reads its latch.
 template <Fetch F, Rules R>
 CPU_INLINE void Tma(CpuCore<F, R>& c) {
-    const uint8_t mask = c.Inline();
+    const uint8_t mask = c.Imm();
     if constexpr (R == Rules::Chip) {
         if (mask != 0) {
             uint8_t v = 0;
@@ -261,24 +262,27 @@ template <Rules R>
         const uint16_t ad = c.mode();      \
         c.Write(ad, c.op(c.Read(ad)));     \
     }
-#define BIT_ZP(bit, set)                                                        \
-    {                                                                           \
-        const uint32_t o = c.Zp();                                              \
-        const uint8_t m = c.ZpRead(o);                                          \
-        c.ZpWrite(o, static_cast<uint8_t>(set ? (m | 1u << bit) : (m & ~(1u << bit)))); \
+// RMB, SMB: one bit of a zero-page byte cleared or set.
+#define RMB(bit)                                                                 \
+    {                                                                            \
+        const uint32_t o = c.Zp();                                               \
+        c.ZpWrite(o, static_cast<uint8_t>(c.ZpRead(o) & ~(1u << bit)));          \
     }
-#define BRANCH_ZP(bit, set)                                    \
-    {                                                          \
-        const uint8_t v = c.ZpRead(c.Zp());                    \
-        c.Branch(((v >> bit) & 1) == set);                     \
+#define SMB(bit)                                                                 \
+    {                                                                            \
+        const uint32_t o = c.Zp();                                               \
+        c.ZpWrite(o, static_cast<uint8_t>(c.ZpRead(o) | 1u << bit));             \
     }
+// BBR, BBS: a branch on one bit of a zero-page byte, clear or set.
+#define BBR(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 0);
+#define BBS(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 1);
 
 // The three stores into the video controller, between Store and Load like
 // every call; under the chip's rules they reach the chip-rule ports, as the
 // I/O decoder's writes do.
 #define VIDEO_STORE(port)                  \
     {                                      \
-        const uint8_t v = c.Inline();      \
+        const uint8_t v = c.Imm();         \
         c.Store();                         \
         if constexpr (Chip)                \
             port##_hardware(v);            \
@@ -321,10 +325,13 @@ template <Rules R>
         goto spent;                            \
     DISPATCH
 
-// Opcodes the described rules stop on; the chip runs them as no-ops.
-#define UNDEFINED                              \
+// The handler of each undefined opcode (ORBEK_UNDEFINED_OPCODES): the
+// described rules stop on it; the chip runs it as a one-byte no-op.
+#define UNDEFINED(n)                           \
+    OP(n)                                      \
     if constexpr (!Chip)                       \
-        Stop(c, RunFlagIllegal);
+        Stop(c, RunFlagIllegal);               \
+    NEXT
 
 #define ROW(h)                                                                              \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5,           \
@@ -344,10 +351,11 @@ void Run() {
         ROW(0x8), ROW(0x9), ROW(0xA), ROW(0xB), ROW(0xC), ROW(0xD), ROW(0xE), ROW(0xF),
     };
 
+    if constexpr (Chip)
+        MapZeroPage();
     CpuCore<F, R> c;
     c.Load();
     if constexpr (Chip) {
-        MapZeroPage();
         // A block move can spend more than a line: the lines it covers run nothing.
         if (F == Fetch::Window && c.budget + c.held < 0)
             goto lineDone;
@@ -358,55 +366,54 @@ void Run() {
     goto step;
 
     // clang-format off
-    OP(0x00) Brk(c); NEXT
-    OP(0x01) c.Ora(c.a, c.Read(c.IndX())); NEXT
-    OP(0x02) { const uint8_t t = c.x; c.x = c.y; c.y = t; } NEXT
-    OP(0x03) VIDEO_STORE(vdc_select); NEXT
-    OP(0x04) RMW_ZP(Zp, Tsb) NEXT
-    OP(0x05) c.Ora(c.a, c.ZpRead(c.Zp())); NEXT
-    OP(0x06) RMW_ZP(Zp, Asl) NEXT
-    OP(0x07) BIT_ZP(0, false) NEXT
-    OP(0x08) c.PushP(Chip ? FlagB : 0); NEXT
-    OP(0x09) c.Ora(c.a, c.Inline()); NEXT
-    OP(0x0A) c.a = c.Asl(c.a); NEXT
-    OP(0x0B) Stop(c, RunFlagTrap); NEXT
-    OP(0x0C) RMW_MEM(Abs, Tsb) NEXT
-    OP(0x0D) c.Ora(c.a, c.Read(c.Abs())); NEXT
-    OP(0x0E) RMW_MEM(Abs, Asl) NEXT
-    OP(0x0F) BRANCH_ZP(0, 0) NEXT
+    OP(0x00) /* BRK */ Brk(c); NEXT
+    OP(0x01) /* ORA (zp,X) */ c.Ora(c.a, c.Read(c.IndX())); NEXT
+    OP(0x02) /* SXY */ { const uint8_t t = c.x; c.x = c.y; c.y = t; } NEXT
+    OP(0x03) /* ST0 #imm */ VIDEO_STORE(vdc_select); NEXT
+    OP(0x04) /* TSB zp */ RMW_ZP(Zp, Tsb) NEXT
+    OP(0x05) /* ORA zp */ c.Ora(c.a, c.ZpRead(c.Zp())); NEXT
+    OP(0x06) /* ASL zp */ RMW_ZP(Zp, Asl) NEXT
+    OP(0x07) /* RMB0 zp */ RMB(0) NEXT
+    OP(0x08) /* PHP */ c.PushP(Chip ? FlagB : 0); NEXT
+    OP(0x09) /* ORA #imm */ c.Ora(c.a, c.Imm()); NEXT
+    OP(0x0A) /* ASL A */ c.a = c.Asl(c.a); NEXT
+    OP(0x0B) /* trap; the chip: no-op */ if constexpr (!Chip) Stop(c, RunFlagTrap); NEXT
+    OP(0x0C) /* TSB abs */ RMW_MEM(Abs, Tsb) NEXT
+    OP(0x0D) /* ORA abs */ c.Ora(c.a, c.Read(c.Abs())); NEXT
+    OP(0x0E) /* ASL abs */ RMW_MEM(Abs, Asl) NEXT
+    OP(0x0F) /* BBR0 zp, rel */ BBR(0) NEXT
 
-    OP(0x10) c.Branch(!c.Negative()); NEXT
-    OP(0x11) c.Ora(c.a, c.Read(c.IndY())); NEXT
-    OP(0x12) c.Ora(c.a, c.Read(c.Ind())); NEXT
-    OP(0x13) VIDEO_STORE(vdc_write_low); NEXT
-    OP(0x14) RMW_ZP(Zp, Trb) NEXT
-    OP(0x15) c.Ora(c.a, c.ZpRead(c.ZpX())); NEXT
-    OP(0x16) RMW_ZP(ZpX, Asl) NEXT
-    OP(0x17) BIT_ZP(1, false) NEXT
-    OP(0x18) c.p &= ~FlagC; NEXT
-    OP(0x19) c.Ora(c.a, c.Read(c.AbsY())); NEXT
-    OP(0x1A) c.a = c.Inc(c.a); NEXT
-    OP(0x1B) UNDEFINED NEXT
-    OP(0x1C) RMW_MEM(Abs, Trb) NEXT
-    OP(0x1D) c.Ora(c.a, c.Read(c.AbsX())); NEXT
-    OP(0x1E) RMW_MEM(AbsX, Asl) NEXT
-    OP(0x1F) BRANCH_ZP(1, 0) NEXT
+    OP(0x10) /* BPL rel */ c.Branch(!c.Negative()); NEXT
+    OP(0x11) /* ORA (zp),Y */ c.Ora(c.a, c.Read(c.IndY())); NEXT
+    OP(0x12) /* ORA (zp) */ c.Ora(c.a, c.Read(c.Ind())); NEXT
+    OP(0x13) /* ST1 #imm */ VIDEO_STORE(vdc_write_low); NEXT
+    OP(0x14) /* TRB zp */ RMW_ZP(Zp, Trb) NEXT
+    OP(0x15) /* ORA zp,X */ c.Ora(c.a, c.ZpRead(c.ZpX())); NEXT
+    OP(0x16) /* ASL zp,X */ RMW_ZP(ZpX, Asl) NEXT
+    OP(0x17) /* RMB1 zp */ RMB(1) NEXT
+    OP(0x18) /* CLC */ c.p &= ~FlagC; NEXT
+    OP(0x19) /* ORA abs,Y */ c.Ora(c.a, c.Read(c.AbsY())); NEXT
+    OP(0x1A) /* INC A */ c.a = c.Inc(c.a); NEXT
+    OP(0x1C) /* TRB abs */ RMW_MEM(Abs, Trb) NEXT
+    OP(0x1D) /* ORA abs,X */ c.Ora(c.a, c.Read(c.AbsX())); NEXT
+    OP(0x1E) /* ASL abs,X */ RMW_MEM(AbsX, Asl) NEXT
+    OP(0x1F) /* BBR1 zp, rel */ BBR(1) NEXT
 
-    OP(0x20) {
+    OP(0x20) /* JSR abs */ {
         // The stacked address is that of JSR's last byte; RTS adds 1.
-        const uint16_t target = c.Operand16();
+        const uint16_t target = c.Abs();
         --c.pos;
         c.PushPc();
         c.Jump(target);
     } NEXT
-    OP(0x21) c.And(c.a, c.Read(c.IndX())); NEXT
-    OP(0x22) { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT
-    OP(0x23) VIDEO_STORE(vdc_write_high); NEXT
-    OP(0x24) c.Bit(c.ZpRead(c.Zp())); NEXT
-    OP(0x25) c.And(c.a, c.ZpRead(c.Zp())); NEXT
-    OP(0x26) RMW_ZP(Zp, Rol) NEXT
-    OP(0x27) BIT_ZP(2, false) NEXT
-    OP(0x28)
+    OP(0x21) /* AND (zp,X) */ c.And(c.a, c.Read(c.IndX())); NEXT
+    OP(0x22) /* SAX */ { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT
+    OP(0x23) /* ST2 #imm */ VIDEO_STORE(vdc_write_high); NEXT
+    OP(0x24) /* BIT zp */ c.Bit(c.ZpRead(c.Zp())); NEXT
+    OP(0x25) /* AND zp */ c.And(c.a, c.ZpRead(c.Zp())); NEXT
+    OP(0x26) /* ROL zp */ RMW_ZP(Zp, Rol) NEXT
+    OP(0x27) /* RMB2 zp */ RMB(2) NEXT
+    OP(0x28) /* PLP */
         if constexpr (Chip) {
             c.SetP(c.Pull() & ~FlagB);
             CheckRequests(c);
@@ -414,32 +421,29 @@ void Run() {
         }
         c.SetP(c.Pull());
         NEXT
-    OP(0x29) c.And(c.a, c.Inline()); NEXT
-    OP(0x2A) c.a = c.Rol(c.a); NEXT
-    OP(0x2B) UNDEFINED NEXT
-    OP(0x2C) c.Bit(c.Read(c.Abs())); NEXT
-    OP(0x2D) c.And(c.a, c.Read(c.Abs())); NEXT
-    OP(0x2E) RMW_MEM(Abs, Rol) NEXT
-    OP(0x2F) BRANCH_ZP(2, 0) NEXT
+    OP(0x29) /* AND #imm */ c.And(c.a, c.Imm()); NEXT
+    OP(0x2A) /* ROL A */ c.a = c.Rol(c.a); NEXT
+    OP(0x2C) /* BIT abs */ c.Bit(c.Read(c.Abs())); NEXT
+    OP(0x2D) /* AND abs */ c.And(c.a, c.Read(c.Abs())); NEXT
+    OP(0x2E) /* ROL abs */ RMW_MEM(Abs, Rol) NEXT
+    OP(0x2F) /* BBR2 zp, rel */ BBR(2) NEXT
 
-    OP(0x30) c.Branch(c.Negative()); NEXT
-    OP(0x31) c.And(c.a, c.Read(c.IndY())); NEXT
-    OP(0x32) c.And(c.a, c.Read(c.Ind())); NEXT
-    OP(0x33) UNDEFINED NEXT
-    OP(0x34) c.Bit(c.ZpRead(c.ZpX())); NEXT
-    OP(0x35) c.And(c.a, c.ZpRead(c.ZpX())); NEXT
-    OP(0x36) RMW_ZP(ZpX, Rol) NEXT
-    OP(0x37) BIT_ZP(3, false) NEXT
-    OP(0x38) c.p |= FlagC; NEXT
-    OP(0x39) c.And(c.a, c.Read(c.AbsY())); NEXT
-    OP(0x3A) c.a = c.Dec(c.a); NEXT
-    OP(0x3B) UNDEFINED NEXT
-    OP(0x3C) c.Bit(c.Read(c.AbsX())); NEXT
-    OP(0x3D) c.And(c.a, c.Read(c.AbsX())); NEXT
-    OP(0x3E) RMW_MEM(AbsX, Rol) NEXT
-    OP(0x3F) BRANCH_ZP(3, 0) NEXT
+    OP(0x30) /* BMI rel */ c.Branch(c.Negative()); NEXT
+    OP(0x31) /* AND (zp),Y */ c.And(c.a, c.Read(c.IndY())); NEXT
+    OP(0x32) /* AND (zp) */ c.And(c.a, c.Read(c.Ind())); NEXT
+    OP(0x34) /* BIT zp,X */ c.Bit(c.ZpRead(c.ZpX())); NEXT
+    OP(0x35) /* AND zp,X */ c.And(c.a, c.ZpRead(c.ZpX())); NEXT
+    OP(0x36) /* ROL zp,X */ RMW_ZP(ZpX, Rol) NEXT
+    OP(0x37) /* RMB3 zp */ RMB(3) NEXT
+    OP(0x38) /* SEC */ c.p |= FlagC; NEXT
+    OP(0x39) /* AND abs,Y */ c.And(c.a, c.Read(c.AbsY())); NEXT
+    OP(0x3A) /* DEC A */ c.a = c.Dec(c.a); NEXT
+    OP(0x3C) /* BIT abs,X */ c.Bit(c.Read(c.AbsX())); NEXT
+    OP(0x3D) /* AND abs,X */ c.And(c.a, c.Read(c.AbsX())); NEXT
+    OP(0x3E) /* ROL abs,X */ RMW_MEM(AbsX, Rol) NEXT
+    OP(0x3F) /* BBR3 zp, rel */ BBR(3) NEXT
 
-    OP(0x40)
+    OP(0x40) /* RTI */
         if constexpr (Chip) {
             // The chip returns to the stacked address itself and keeps T.
             c.SetP(c.Pull() & ~FlagB);
@@ -450,65 +454,60 @@ void Run() {
         c.SetP(c.Pull() & ~FlagT);
         c.JumpAfter(c.PullWord());
         NEXT
-    OP(0x41) c.Eor(c.a, c.Read(c.IndX())); NEXT
-    OP(0x42) { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
-    OP(0x43) Tma(c); NEXT
-    OP(0x44) c.PushPc(); c.Branch(true); NEXT
-    OP(0x45) c.Eor(c.a, c.ZpRead(c.Zp())); NEXT
-    OP(0x46) RMW_ZP(Zp, Lsr) NEXT
-    OP(0x47) BIT_ZP(4, false) NEXT
-    OP(0x48) c.Push(c.a); NEXT
-    OP(0x49) c.Eor(c.a, c.Inline()); NEXT
-    OP(0x4A) c.a = c.Lsr(c.a); NEXT
-    OP(0x4B) UNDEFINED NEXT
-    OP(0x4C) c.Jump(c.Abs()); NEXT
-    OP(0x4D) c.Eor(c.a, c.Read(c.Abs())); NEXT
-    OP(0x4E) RMW_MEM(Abs, Lsr) NEXT
-    OP(0x4F) BRANCH_ZP(4, 0) NEXT
+    OP(0x41) /* EOR (zp,X) */ c.Eor(c.a, c.Read(c.IndX())); NEXT
+    OP(0x42) /* SAY */ { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
+    OP(0x43) /* TMA #imm */ Tma(c); NEXT
+    OP(0x44) /* BSR rel */ c.PushPc(); c.Branch(true); NEXT
+    OP(0x45) /* EOR zp */ c.Eor(c.a, c.ZpRead(c.Zp())); NEXT
+    OP(0x46) /* LSR zp */ RMW_ZP(Zp, Lsr) NEXT
+    OP(0x47) /* RMB4 zp */ RMB(4) NEXT
+    OP(0x48) /* PHA */ c.Push(c.a); NEXT
+    OP(0x49) /* EOR #imm */ c.Eor(c.a, c.Imm()); NEXT
+    OP(0x4A) /* LSR A */ c.a = c.Lsr(c.a); NEXT
+    OP(0x4C) /* JMP abs */ c.Jump(c.Abs()); NEXT
+    OP(0x4D) /* EOR abs */ c.Eor(c.a, c.Read(c.Abs())); NEXT
+    OP(0x4E) /* LSR abs */ RMW_MEM(Abs, Lsr) NEXT
+    OP(0x4F) /* BBR4 zp, rel */ BBR(4) NEXT
 
-    OP(0x50) c.Branch(!(c.p & FlagV)); NEXT
-    OP(0x51) c.Eor(c.a, c.Read(c.IndY())); NEXT
-    OP(0x52) c.Eor(c.a, c.Read(c.Ind())); NEXT
-    OP(0x53) Tam(c); NEXT
-    OP(0x54) if constexpr (Chip) SetSpeed(c, LowSpeedShift); NEXT
-    OP(0x55) c.Eor(c.a, c.ZpRead(c.ZpX())); NEXT
-    OP(0x56) RMW_ZP(ZpX, Lsr) NEXT
-    OP(0x57) BIT_ZP(5, false) NEXT
-    OP(0x58) c.p &= ~FlagI; if constexpr (Chip) CheckRequests(c); NEXT
-    OP(0x59) c.Eor(c.a, c.Read(c.AbsY())); NEXT
-    OP(0x5A) c.Push(c.y); NEXT
-    OP(0x5B) UNDEFINED NEXT
-    OP(0x5C) UNDEFINED NEXT
-    OP(0x5D) c.Eor(c.a, c.Read(c.AbsX())); NEXT
-    OP(0x5E) RMW_MEM(AbsX, Lsr) NEXT
-    OP(0x5F) BRANCH_ZP(5, 0) NEXT
+    OP(0x50) /* BVC rel */ c.Branch(!(c.p & FlagV)); NEXT
+    OP(0x51) /* EOR (zp),Y */ c.Eor(c.a, c.Read(c.IndY())); NEXT
+    OP(0x52) /* EOR (zp) */ c.Eor(c.a, c.Read(c.Ind())); NEXT
+    OP(0x53) /* TAM #imm */ Tam(c); NEXT
+    OP(0x54) /* CSL */ if constexpr (Chip) SetSpeed(c, LowSpeedShift); NEXT
+    OP(0x55) /* EOR zp,X */ c.Eor(c.a, c.ZpRead(c.ZpX())); NEXT
+    OP(0x56) /* LSR zp,X */ RMW_ZP(ZpX, Lsr) NEXT
+    OP(0x57) /* RMB5 zp */ RMB(5) NEXT
+    OP(0x58) /* CLI */ c.p &= ~FlagI; if constexpr (Chip) CheckRequests(c); NEXT
+    OP(0x59) /* EOR abs,Y */ c.Eor(c.a, c.Read(c.AbsY())); NEXT
+    OP(0x5A) /* PHY */ c.Push(c.y); NEXT
+    OP(0x5D) /* EOR abs,X */ c.Eor(c.a, c.Read(c.AbsX())); NEXT
+    OP(0x5E) /* LSR abs,X */ RMW_MEM(AbsX, Lsr) NEXT
+    OP(0x5F) /* BBR5 zp, rel */ BBR(5) NEXT
 
-    OP(0x60) c.JumpAfter(c.PullWord()); NEXT
-    OP(0x61) c.Adc(c.a, c.Read(c.IndX())); NEXT
-    OP(0x62) c.a = 0; NEXT
-    OP(0x63) UNDEFINED NEXT
-    OP(0x64) c.ZpWrite(c.Zp(), 0); NEXT
-    OP(0x65) c.Adc(c.a, c.ZpRead(c.Zp())); NEXT
-    OP(0x66) RMW_ZP(Zp, Ror) NEXT
-    OP(0x67) BIT_ZP(6, false) NEXT
-    OP(0x68) c.Nz(c.a = c.Pull()); NEXT
-    OP(0x69) c.Adc(c.a, c.Inline()); NEXT
-    OP(0x6A) c.a = c.Ror(c.a); NEXT
-    OP(0x6B) UNDEFINED NEXT
-    OP(0x6C) {
+    OP(0x60) /* RTS */ c.JumpAfter(c.PullWord()); NEXT
+    OP(0x61) /* ADC (zp,X) */ c.Adc(c.a, c.Read(c.IndX())); NEXT
+    OP(0x62) /* CLA */ c.a = 0; NEXT
+    OP(0x64) /* STZ zp */ c.ZpWrite(c.Zp(), 0); NEXT
+    OP(0x65) /* ADC zp */ c.Adc(c.a, c.ZpRead(c.Zp())); NEXT
+    OP(0x66) /* ROR zp */ RMW_ZP(Zp, Ror) NEXT
+    OP(0x67) /* RMB6 zp */ RMB(6) NEXT
+    OP(0x68) /* PLA */ c.Nz(c.a = c.Pull()); NEXT
+    OP(0x69) /* ADC #imm */ c.Adc(c.a, c.Imm()); NEXT
+    OP(0x6A) /* ROR A */ c.a = c.Ror(c.a); NEXT
+    OP(0x6C) /* JMP (abs) */ {
         // The pointer's high byte is at pointer + 1, carrying into the next page.
         const uint16_t pointer = c.Abs();
         const uint8_t lo = c.Read(pointer);
         c.Jump(static_cast<uint16_t>(lo | c.Read(static_cast<uint16_t>(pointer + 1)) << 8));
     } NEXT
-    OP(0x6D) c.Adc(c.a, c.Read(c.Abs())); NEXT
-    OP(0x6E) RMW_MEM(Abs, Ror) NEXT
-    OP(0x6F) BRANCH_ZP(6, 0) NEXT
+    OP(0x6D) /* ADC abs */ c.Adc(c.a, c.Read(c.Abs())); NEXT
+    OP(0x6E) /* ROR abs */ RMW_MEM(Abs, Ror) NEXT
+    OP(0x6F) /* BBR6 zp, rel */ BBR(6) NEXT
 
-    OP(0x70) c.Branch(c.p & FlagV); NEXT
-    OP(0x71) c.Adc(c.a, c.Read(c.IndY())); NEXT
-    OP(0x72) c.Adc(c.a, c.Read(c.Ind())); NEXT
-    OP(0x73)
+    OP(0x70) /* BVS rel */ c.Branch(c.p & FlagV); NEXT
+    OP(0x71) /* ADC (zp),Y */ c.Adc(c.a, c.Read(c.IndY())); NEXT
+    OP(0x72) /* ADC (zp) */ c.Adc(c.a, c.Read(c.Ind())); NEXT
+    OP(0x73) /* TII src, dst, len */
         c.Store();
         if constexpr (Chip)
             BlockMoveChip<Step::Up, Step::Up>();
@@ -516,106 +515,101 @@ void Run() {
             BlockMove<Step::Up, Step::Up>();
         c.Load();
         NEXT
-    OP(0x74) c.ZpWrite(c.ZpX(), 0); NEXT
-    OP(0x75) c.Adc(c.a, c.ZpRead(c.ZpX())); NEXT
-    OP(0x76) RMW_ZP(ZpX, Ror) NEXT
-    OP(0x77) BIT_ZP(7, false) NEXT
-    OP(0x78) c.p |= FlagI; NEXT
-    OP(0x79) c.Adc(c.a, c.Read(c.AbsY())); NEXT
-    OP(0x7A) c.Nz(c.y = c.Pull()); NEXT
-    OP(0x7B) UNDEFINED NEXT
-    OP(0x7C) {
+    OP(0x74) /* STZ zp,X */ c.ZpWrite(c.ZpX(), 0); NEXT
+    OP(0x75) /* ADC zp,X */ c.Adc(c.a, c.ZpRead(c.ZpX())); NEXT
+    OP(0x76) /* ROR zp,X */ RMW_ZP(ZpX, Ror) NEXT
+    OP(0x77) /* RMB7 zp */ RMB(7) NEXT
+    OP(0x78) /* SEI */ c.p |= FlagI; NEXT
+    OP(0x79) /* ADC abs,Y */ c.Adc(c.a, c.Read(c.AbsY())); NEXT
+    OP(0x7A) /* PLY */ c.Nz(c.y = c.Pull()); NEXT
+    OP(0x7C) /* JMP (abs,X) */ {
         const uint16_t pointer = c.AbsX();
         const uint8_t lo = c.Read(pointer);
         c.Jump(static_cast<uint16_t>(lo | c.Read(static_cast<uint16_t>(pointer + 1)) << 8));
     } NEXT
-    OP(0x7D) c.Adc(c.a, c.Read(c.AbsX())); NEXT
-    OP(0x7E) RMW_MEM(AbsX, Ror) NEXT
-    OP(0x7F) BRANCH_ZP(7, 0) NEXT
+    OP(0x7D) /* ADC abs,X */ c.Adc(c.a, c.Read(c.AbsX())); NEXT
+    OP(0x7E) /* ROR abs,X */ RMW_MEM(AbsX, Ror) NEXT
+    OP(0x7F) /* BBR7 zp, rel */ BBR(7) NEXT
 
-    OP(0x80) c.Branch(true); NEXT
-    OP(0x81) c.Write(c.IndX(), c.a); NEXT
-    OP(0x82) c.x = 0; NEXT
-    OP(0x83) { const uint8_t mask = c.Inline(); const uint8_t m = c.ZpRead(c.Zp()); c.Tst(mask, m, m); } NEXT
-    OP(0x84) c.ZpWrite(c.Zp(), c.y); NEXT
-    OP(0x85) c.ZpWrite(c.Zp(), c.a); NEXT
-    OP(0x86) c.ZpWrite(c.Zp(), c.x); NEXT
-    OP(0x87) BIT_ZP(0, true) NEXT
-    OP(0x88) c.Nz(--c.y); NEXT
-    OP(0x89) c.Bit(c.Inline()); NEXT
-    OP(0x8A) c.Nz(c.a = c.x); NEXT
-    OP(0x8B) UNDEFINED NEXT
-    OP(0x8C) c.Write(c.Abs(), c.y); NEXT
-    OP(0x8D) c.Write(c.Abs(), c.a); NEXT
-    OP(0x8E) c.Write(c.Abs(), c.x); NEXT
-    OP(0x8F) BRANCH_ZP(0, 1) NEXT
+    OP(0x80) /* BRA rel */ c.Branch(true); NEXT
+    OP(0x81) /* STA (zp,X) */ c.Write(c.IndX(), c.a); NEXT
+    OP(0x82) /* CLX */ c.x = 0; NEXT
+    OP(0x83) /* TST #imm, zp */ { const uint8_t mask = c.Imm(); const uint8_t m = c.ZpRead(c.Zp()); c.Tst(mask, m, m); } NEXT
+    OP(0x84) /* STY zp */ c.ZpWrite(c.Zp(), c.y); NEXT
+    OP(0x85) /* STA zp */ c.ZpWrite(c.Zp(), c.a); NEXT
+    OP(0x86) /* STX zp */ c.ZpWrite(c.Zp(), c.x); NEXT
+    OP(0x87) /* SMB0 zp */ SMB(0) NEXT
+    OP(0x88) /* DEY */ c.Nz(--c.y); NEXT
+    OP(0x89) /* BIT #imm */ c.Bit(c.Imm()); NEXT
+    OP(0x8A) /* TXA */ c.Nz(c.a = c.x); NEXT
+    OP(0x8C) /* STY abs */ c.Write(c.Abs(), c.y); NEXT
+    OP(0x8D) /* STA abs */ c.Write(c.Abs(), c.a); NEXT
+    OP(0x8E) /* STX abs */ c.Write(c.Abs(), c.x); NEXT
+    OP(0x8F) /* BBS0 zp, rel */ BBS(0) NEXT
 
-    OP(0x90) c.Branch(!(c.p & FlagC)); NEXT
-    OP(0x91) c.Write(c.IndY(), c.a); NEXT
-    OP(0x92) c.Write(c.Ind(), c.a); NEXT
-    OP(0x93) {
+    OP(0x90) /* BCC rel */ c.Branch(!(c.p & FlagC)); NEXT
+    OP(0x91) /* STA (zp),Y */ c.Write(c.IndY(), c.a); NEXT
+    OP(0x92) /* STA (zp) */ c.Write(c.Ind(), c.a); NEXT
+    OP(0x93) /* TST #imm, abs */ {
         // Two reads of M: one for Z, one for N and V (it matters for I/O registers).
-        const uint8_t mask = c.Inline();
+        const uint8_t mask = c.Imm();
         const uint16_t ad = c.Abs();
         const uint8_t forZ = c.Read(ad);
         c.Tst(mask, forZ, c.Read(ad));
     } NEXT
-    OP(0x94) c.ZpWrite(c.ZpX(), c.y); NEXT
-    OP(0x95) c.ZpWrite(c.ZpX(), c.a); NEXT
-    OP(0x96) c.ZpWrite(c.ZpY(), c.x); NEXT
-    OP(0x97) BIT_ZP(1, true) NEXT
-    OP(0x98) c.Nz(c.a = c.y); NEXT
-    OP(0x99) c.Write(c.AbsY(), c.a); NEXT
-    OP(0x9A) c.s = c.x; NEXT
-    OP(0x9B) UNDEFINED NEXT
-    OP(0x9C) c.Write(c.Abs(), 0); NEXT
-    OP(0x9D) c.Write(c.AbsX(), c.a); NEXT
-    OP(0x9E) c.Write(c.AbsX(), 0); NEXT
-    OP(0x9F) BRANCH_ZP(1, 1) NEXT
+    OP(0x94) /* STY zp,X */ c.ZpWrite(c.ZpX(), c.y); NEXT
+    OP(0x95) /* STA zp,X */ c.ZpWrite(c.ZpX(), c.a); NEXT
+    OP(0x96) /* STX zp,Y */ c.ZpWrite(c.ZpY(), c.x); NEXT
+    OP(0x97) /* SMB1 zp */ SMB(1) NEXT
+    OP(0x98) /* TYA */ c.Nz(c.a = c.y); NEXT
+    OP(0x99) /* STA abs,Y */ c.Write(c.AbsY(), c.a); NEXT
+    OP(0x9A) /* TXS */ c.s = c.x; NEXT
+    OP(0x9C) /* STZ abs */ c.Write(c.Abs(), 0); NEXT
+    OP(0x9D) /* STA abs,X */ c.Write(c.AbsX(), c.a); NEXT
+    OP(0x9E) /* STZ abs,X */ c.Write(c.AbsX(), 0); NEXT
+    OP(0x9F) /* BBS1 zp, rel */ BBS(1) NEXT
 
-    OP(0xA0) c.Nz(c.y = c.Inline()); NEXT
-    OP(0xA1) c.Nz(c.a = c.Read(c.IndX())); NEXT
-    OP(0xA2) c.Nz(c.x = c.Inline()); NEXT
-    OP(0xA3) { const uint8_t mask = c.Inline(); const uint8_t m = c.ZpRead(c.ZpX()); c.Tst(mask, m, m); } NEXT
-    OP(0xA4) c.Nz(c.y = c.ZpRead(c.Zp())); NEXT
-    OP(0xA5) c.Nz(c.a = c.ZpRead(c.Zp())); NEXT
-    OP(0xA6) c.Nz(c.x = c.ZpRead(c.Zp())); NEXT
-    OP(0xA7) BIT_ZP(2, true) NEXT
-    OP(0xA8) c.Nz(c.y = c.a); NEXT
-    OP(0xA9) c.Nz(c.a = c.Inline()); NEXT
-    OP(0xAA) c.Nz(c.x = c.a); NEXT
-    OP(0xAB) UNDEFINED NEXT
-    OP(0xAC) c.Nz(c.y = c.Read(c.Abs())); NEXT
-    OP(0xAD) c.Nz(c.a = c.Read(c.Abs())); NEXT
-    OP(0xAE) c.Nz(c.x = c.Read(c.Abs())); NEXT
-    OP(0xAF) BRANCH_ZP(2, 1) NEXT
+    OP(0xA0) /* LDY #imm */ c.Nz(c.y = c.Imm()); NEXT
+    OP(0xA1) /* LDA (zp,X) */ c.Nz(c.a = c.Read(c.IndX())); NEXT
+    OP(0xA2) /* LDX #imm */ c.Nz(c.x = c.Imm()); NEXT
+    OP(0xA3) /* TST #imm, zp,X */ { const uint8_t mask = c.Imm(); const uint8_t m = c.ZpRead(c.ZpX()); c.Tst(mask, m, m); } NEXT
+    OP(0xA4) /* LDY zp */ c.Nz(c.y = c.ZpRead(c.Zp())); NEXT
+    OP(0xA5) /* LDA zp */ c.Nz(c.a = c.ZpRead(c.Zp())); NEXT
+    OP(0xA6) /* LDX zp */ c.Nz(c.x = c.ZpRead(c.Zp())); NEXT
+    OP(0xA7) /* SMB2 zp */ SMB(2) NEXT
+    OP(0xA8) /* TAY */ c.Nz(c.y = c.a); NEXT
+    OP(0xA9) /* LDA #imm */ c.Nz(c.a = c.Imm()); NEXT
+    OP(0xAA) /* TAX */ c.Nz(c.x = c.a); NEXT
+    OP(0xAC) /* LDY abs */ c.Nz(c.y = c.Read(c.Abs())); NEXT
+    OP(0xAD) /* LDA abs */ c.Nz(c.a = c.Read(c.Abs())); NEXT
+    OP(0xAE) /* LDX abs */ c.Nz(c.x = c.Read(c.Abs())); NEXT
+    OP(0xAF) /* BBS2 zp, rel */ BBS(2) NEXT
 
-    OP(0xB0) c.Branch(c.p & FlagC); NEXT
-    OP(0xB1) c.Nz(c.a = c.Read(c.IndY())); NEXT
-    OP(0xB2) c.Nz(c.a = c.Read(c.Ind())); NEXT
-    OP(0xB3) {
-        const uint8_t mask = c.Inline();
+    OP(0xB0) /* BCS rel */ c.Branch(c.p & FlagC); NEXT
+    OP(0xB1) /* LDA (zp),Y */ c.Nz(c.a = c.Read(c.IndY())); NEXT
+    OP(0xB2) /* LDA (zp) */ c.Nz(c.a = c.Read(c.Ind())); NEXT
+    OP(0xB3) /* TST #imm, abs,X */ {
+        const uint8_t mask = c.Imm();
         const uint16_t ad = c.AbsX();
         const uint8_t forZ = c.Read(ad);
         c.Tst(mask, forZ, c.Read(ad));
     } NEXT
-    OP(0xB4) c.Nz(c.y = c.ZpRead(c.ZpX())); NEXT
-    OP(0xB5) c.Nz(c.a = c.ZpRead(c.ZpX())); NEXT
-    OP(0xB6) c.Nz(c.x = c.ZpRead(c.ZpY())); NEXT
-    OP(0xB7) BIT_ZP(3, true) NEXT
-    OP(0xB8) c.p &= ~FlagV; NEXT
-    OP(0xB9) c.Nz(c.a = c.Read(c.AbsY())); NEXT
-    OP(0xBA) c.Nz(c.x = c.s); NEXT
-    OP(0xBB) UNDEFINED NEXT
-    OP(0xBC) c.Nz(c.y = c.Read(c.AbsX())); NEXT
-    OP(0xBD) c.Nz(c.a = c.Read(c.AbsX())); NEXT
-    OP(0xBE) c.Nz(c.x = c.Read(c.AbsY())); NEXT
-    OP(0xBF) BRANCH_ZP(3, 1) NEXT
+    OP(0xB4) /* LDY zp,X */ c.Nz(c.y = c.ZpRead(c.ZpX())); NEXT
+    OP(0xB5) /* LDA zp,X */ c.Nz(c.a = c.ZpRead(c.ZpX())); NEXT
+    OP(0xB6) /* LDX zp,Y */ c.Nz(c.x = c.ZpRead(c.ZpY())); NEXT
+    OP(0xB7) /* SMB3 zp */ SMB(3) NEXT
+    OP(0xB8) /* CLV */ c.p &= ~FlagV; NEXT
+    OP(0xB9) /* LDA abs,Y */ c.Nz(c.a = c.Read(c.AbsY())); NEXT
+    OP(0xBA) /* TSX */ c.Nz(c.x = c.s); NEXT
+    OP(0xBC) /* LDY abs,X */ c.Nz(c.y = c.Read(c.AbsX())); NEXT
+    OP(0xBD) /* LDA abs,X */ c.Nz(c.a = c.Read(c.AbsX())); NEXT
+    OP(0xBE) /* LDX abs,Y */ c.Nz(c.x = c.Read(c.AbsY())); NEXT
+    OP(0xBF) /* BBS3 zp, rel */ BBS(3) NEXT
 
-    OP(0xC0) c.Cmp(c.y, c.Inline()); NEXT
-    OP(0xC1) c.Cmp(c.a, c.Read(c.IndX())); NEXT
-    OP(0xC2) c.y = 0; NEXT
-    OP(0xC3)
+    OP(0xC0) /* CPY #imm */ c.Cmp(c.y, c.Imm()); NEXT
+    OP(0xC1) /* CMP (zp,X) */ c.Cmp(c.a, c.Read(c.IndX())); NEXT
+    OP(0xC2) /* CLY */ c.y = 0; NEXT
+    OP(0xC3) /* TDD src, dst, len */
         c.Store();
         if constexpr (Chip)
             BlockMoveChip<Step::Down, Step::Down>();
@@ -623,23 +617,22 @@ void Run() {
             BlockMove<Step::Down, Step::Down>();
         c.Load();
         NEXT
-    OP(0xC4) c.Cmp(c.y, c.ZpRead(c.Zp())); NEXT
-    OP(0xC5) c.Cmp(c.a, c.ZpRead(c.Zp())); NEXT
-    OP(0xC6) RMW_ZP(Zp, Dec) NEXT
-    OP(0xC7) BIT_ZP(4, true) NEXT
-    OP(0xC8) c.Nz(++c.y); NEXT
-    OP(0xC9) c.Cmp(c.a, c.Inline()); NEXT
-    OP(0xCA) c.Nz(--c.x); NEXT
-    OP(0xCB) UNDEFINED NEXT
-    OP(0xCC) c.Cmp(c.y, c.Read(c.Abs())); NEXT
-    OP(0xCD) c.Cmp(c.a, c.Read(c.Abs())); NEXT
-    OP(0xCE) RMW_MEM(Abs, Dec) NEXT
-    OP(0xCF) BRANCH_ZP(4, 1) NEXT
+    OP(0xC4) /* CPY zp */ c.Cmp(c.y, c.ZpRead(c.Zp())); NEXT
+    OP(0xC5) /* CMP zp */ c.Cmp(c.a, c.ZpRead(c.Zp())); NEXT
+    OP(0xC6) /* DEC zp */ RMW_ZP(Zp, Dec) NEXT
+    OP(0xC7) /* SMB4 zp */ SMB(4) NEXT
+    OP(0xC8) /* INY */ c.Nz(++c.y); NEXT
+    OP(0xC9) /* CMP #imm */ c.Cmp(c.a, c.Imm()); NEXT
+    OP(0xCA) /* DEX */ c.Nz(--c.x); NEXT
+    OP(0xCC) /* CPY abs */ c.Cmp(c.y, c.Read(c.Abs())); NEXT
+    OP(0xCD) /* CMP abs */ c.Cmp(c.a, c.Read(c.Abs())); NEXT
+    OP(0xCE) /* DEC abs */ RMW_MEM(Abs, Dec) NEXT
+    OP(0xCF) /* BBS4 zp, rel */ BBS(4) NEXT
 
-    OP(0xD0) c.Branch(!c.Zero()); NEXT
-    OP(0xD1) c.Cmp(c.a, c.Read(c.IndY())); NEXT
-    OP(0xD2) c.Cmp(c.a, c.Read(c.Ind())); NEXT
-    OP(0xD3)
+    OP(0xD0) /* BNE rel */ c.Branch(!c.Zero()); NEXT
+    OP(0xD1) /* CMP (zp),Y */ c.Cmp(c.a, c.Read(c.IndY())); NEXT
+    OP(0xD2) /* CMP (zp) */ c.Cmp(c.a, c.Read(c.Ind())); NEXT
+    OP(0xD3) /* TIN src, dst, len */
         c.Store();
         if constexpr (Chip)
             BlockMoveChip<Step::Up, Step::Stay>();
@@ -647,23 +640,20 @@ void Run() {
             BlockMove<Step::Up, Step::Stay>();
         c.Load();
         NEXT
-    OP(0xD4) if constexpr (Chip) SetSpeed(c, 0); NEXT
-    OP(0xD5) c.Cmp(c.a, c.ZpRead(c.ZpX())); NEXT
-    OP(0xD6) RMW_ZP(ZpX, Dec) NEXT
-    OP(0xD7) BIT_ZP(5, true) NEXT
-    OP(0xD8) c.p &= ~FlagD; NEXT
-    OP(0xD9) c.Cmp(c.a, c.Read(c.AbsY())); NEXT
-    OP(0xDA) c.Push(c.x); NEXT
-    OP(0xDB) UNDEFINED NEXT
-    OP(0xDC) UNDEFINED NEXT
-    OP(0xDD) c.Cmp(c.a, c.Read(c.AbsX())); NEXT
-    OP(0xDE) RMW_MEM(AbsX, Dec) NEXT
-    OP(0xDF) BRANCH_ZP(5, 1) NEXT
+    OP(0xD4) /* CSH */ if constexpr (Chip) SetSpeed(c, 0); NEXT
+    OP(0xD5) /* CMP zp,X */ c.Cmp(c.a, c.ZpRead(c.ZpX())); NEXT
+    OP(0xD6) /* DEC zp,X */ RMW_ZP(ZpX, Dec) NEXT
+    OP(0xD7) /* SMB5 zp */ SMB(5) NEXT
+    OP(0xD8) /* CLD */ c.p &= ~FlagD; NEXT
+    OP(0xD9) /* CMP abs,Y */ c.Cmp(c.a, c.Read(c.AbsY())); NEXT
+    OP(0xDA) /* PHX */ c.Push(c.x); NEXT
+    OP(0xDD) /* CMP abs,X */ c.Cmp(c.a, c.Read(c.AbsX())); NEXT
+    OP(0xDE) /* DEC abs,X */ RMW_MEM(AbsX, Dec) NEXT
+    OP(0xDF) /* BBS5 zp, rel */ BBS(5) NEXT
 
-    OP(0xE0) c.Cmp(c.x, c.Inline()); NEXT
-    OP(0xE1) c.Sbc(c.a, c.Read(c.IndX())); NEXT
-    OP(0xE2) UNDEFINED NEXT
-    OP(0xE3)
+    OP(0xE0) /* CPX #imm */ c.Cmp(c.x, c.Imm()); NEXT
+    OP(0xE1) /* SBC (zp,X) */ c.Sbc(c.a, c.Read(c.IndX())); NEXT
+    OP(0xE3) /* TIA src, dst, len */
         c.Store();
         if constexpr (Chip)
             BlockMoveChip<Step::Up, Step::Pair>();
@@ -671,23 +661,22 @@ void Run() {
             BlockMove<Step::Up, Step::Alternate>();
         c.Load();
         NEXT
-    OP(0xE4) c.Cmp(c.x, c.ZpRead(c.Zp())); NEXT
-    OP(0xE5) c.Sbc(c.a, c.ZpRead(c.Zp())); NEXT
-    OP(0xE6) RMW_ZP(Zp, Inc) NEXT
-    OP(0xE7) BIT_ZP(6, true) NEXT
-    OP(0xE8) c.Nz(++c.x); NEXT
-    OP(0xE9) c.Sbc(c.a, c.Inline()); NEXT
-    OP(0xEA) NEXT
-    OP(0xEB) UNDEFINED NEXT
-    OP(0xEC) c.Cmp(c.x, c.Read(c.Abs())); NEXT
-    OP(0xED) c.Sbc(c.a, c.Read(c.Abs())); NEXT
-    OP(0xEE) RMW_MEM(Abs, Inc) NEXT
-    OP(0xEF) BRANCH_ZP(6, 1) NEXT
+    OP(0xE4) /* CPX zp */ c.Cmp(c.x, c.ZpRead(c.Zp())); NEXT
+    OP(0xE5) /* SBC zp */ c.Sbc(c.a, c.ZpRead(c.Zp())); NEXT
+    OP(0xE6) /* INC zp */ RMW_ZP(Zp, Inc) NEXT
+    OP(0xE7) /* SMB6 zp */ SMB(6) NEXT
+    OP(0xE8) /* INX */ c.Nz(++c.x); NEXT
+    OP(0xE9) /* SBC #imm */ c.Sbc(c.a, c.Imm()); NEXT
+    OP(0xEA) /* NOP */ NEXT
+    OP(0xEC) /* CPX abs */ c.Cmp(c.x, c.Read(c.Abs())); NEXT
+    OP(0xED) /* SBC abs */ c.Sbc(c.a, c.Read(c.Abs())); NEXT
+    OP(0xEE) /* INC abs */ RMW_MEM(Abs, Inc) NEXT
+    OP(0xEF) /* BBS6 zp, rel */ BBS(6) NEXT
 
-    OP(0xF0) c.Branch(c.Zero()); NEXT
-    OP(0xF1) c.Sbc(c.a, c.Read(c.IndY())); NEXT
-    OP(0xF2) c.Sbc(c.a, c.Read(c.Ind())); NEXT
-    OP(0xF3)
+    OP(0xF0) /* BEQ rel */ c.Branch(c.Zero()); NEXT
+    OP(0xF1) /* SBC (zp),Y */ c.Sbc(c.a, c.Read(c.IndY())); NEXT
+    OP(0xF2) /* SBC (zp) */ c.Sbc(c.a, c.Read(c.Ind())); NEXT
+    OP(0xF3) /* TAI src, dst, len */
         c.Store();
         if constexpr (Chip)
             BlockMoveChip<Step::Pair, Step::Up>();
@@ -695,7 +684,7 @@ void Run() {
             BlockMove<Step::Alternate, Step::Up>();
         c.Load();
         NEXT
-    OP(0xF4)
+    OP(0xF4) /* SET */
         if constexpr (Chip) {
             c.p |= FlagT;
             NEXT_T
@@ -704,17 +693,18 @@ void Run() {
         SetPrefix();
         c.Load();
         NEXT
-    OP(0xF5) c.Sbc(c.a, c.ZpRead(c.ZpX())); NEXT
-    OP(0xF6) RMW_ZP(ZpX, Inc) NEXT
-    OP(0xF7) BIT_ZP(7, true) NEXT
-    OP(0xF8) c.p |= FlagD; NEXT
-    OP(0xF9) c.Sbc(c.a, c.Read(c.AbsY())); NEXT
-    OP(0xFA) c.Nz(c.x = c.Pull()); NEXT
-    OP(0xFB) UNDEFINED NEXT
-    OP(0xFC) UNDEFINED NEXT
-    OP(0xFD) c.Sbc(c.a, c.Read(c.AbsX())); NEXT
-    OP(0xFE) RMW_MEM(AbsX, Inc) NEXT
-    OP(0xFF) BRANCH_ZP(7, 1) NEXT
+    OP(0xF5) /* SBC zp,X */ c.Sbc(c.a, c.ZpRead(c.ZpX())); NEXT
+    OP(0xF6) /* INC zp,X */ RMW_ZP(ZpX, Inc) NEXT
+    OP(0xF7) /* SMB7 zp */ SMB(7) NEXT
+    OP(0xF8) /* SED */ c.p |= FlagD; NEXT
+    OP(0xF9) /* SBC abs,Y */ c.Sbc(c.a, c.Read(c.AbsY())); NEXT
+    OP(0xFA) /* PLX */ c.Nz(c.x = c.Pull()); NEXT
+    OP(0xFD) /* SBC abs,X */ c.Sbc(c.a, c.Read(c.AbsX())); NEXT
+    OP(0xFE) /* INC abs,X */ RMW_MEM(AbsX, Inc) NEXT
+    OP(0xFF) /* BBS7 zp, rel */ BBS(7) NEXT
+
+    // The undefined opcodes, from their one list (cpu.h).
+    ORBEK_UNDEFINED_OPCODES(UNDEFINED)
     // clang-format on
 
 spent:

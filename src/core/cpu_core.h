@@ -11,7 +11,8 @@
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
 //   Open, Sync, Jump, MoveTo   the code window, opened and moved
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
-//   Inline, Operand  operand bytes: through readBank, or through ReadMemory
+//   PageByte, MappedByte, MappedWord   instruction bytes: through readBank, or through ReadMemory
+//   Imm, Rel, PrefixedOpcode   operands by mode: #imm, a branch offset, the opcode after SET
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
 //   ZpRead, ZpWrite  zero page: RAM page 0, or the page behind MPR1 (chip)
 //   Push, Pull, PushWord, PullWord   the stack in the same page
@@ -104,6 +105,9 @@ struct CpuCore {
     // window. A closed window (end 0) leaves nothing, so the first test
     // after the instruction fails. A step holds nothing back.
     int32_t budget, held;
+    // Under the chip's rules: zeroPage, held here so that no byte store makes
+    // it be loaded again.
+    ZeroPage zp;
 
     CPU_INLINE void Load() {
         a = machine.A;
@@ -113,6 +117,8 @@ struct CpuCore {
         SetP(machine.P);
         budget = machine.cycleBudget - 1;
         held = 0;
+        if constexpr (Chip)
+            zp = zeroPage;
         Sync(machine.PC);
     }
     // Out of line on purpose, and by value so the working copies never need
@@ -153,7 +159,7 @@ struct CpuCore {
     }
     CPU_INLINE uint8_t Opcode() {
         if constexpr (F == Fetch::Step)
-            return Inline();
+            return PageByte();
         else
             return Code(ip);
     }
@@ -235,13 +241,16 @@ struct CpuCore {
         }
     }
 
-    // ---- Operand fetch -------------------------------------------------
+    // ---- Operand fetch, by addressing mode -------------------------------
+    // Two paths, as the access table lists them. The opcode and one-byte
+    // operands come from the page behind the MPR, never the I/O dispatch (a
+    // segment mapped to 0xFF fetches from the scratch page); address operands,
+    // branch offsets and block-move operands go through the memory map like
+    // data. In a window both are the window's byte.
 
     CPU_INLINE uint8_t Code(uintptr_t at) const { return *reinterpret_cast<const uint8_t*>(at); }
 
-    // Opcodes and one-byte operands: the page behind the MPR, never the I/O
-    // dispatch (a segment mapped to 0xFF fetches from the scratch page).
-    CPU_INLINE uint8_t Inline() {
+    CPU_INLINE uint8_t PageByte() {
         if constexpr (F == Fetch::Step) {
             const uint16_t pc = Pc();
             ++pos;
@@ -250,10 +259,7 @@ struct CpuCore {
             return Code(ip + pos++);
         }
     }
-
-    // Address operands, branch offsets and block-move operands go through
-    // the memory map like data; in a window that is the window's byte.
-    CPU_INLINE uint8_t Operand() {
+    CPU_INLINE uint8_t MappedByte() {
         if constexpr (F == Fetch::Step) {
             const uint8_t v = ReadMemory(Pc());
             ++pos;
@@ -262,10 +268,10 @@ struct CpuCore {
             return Code(ip + pos++);
         }
     }
-    CPU_INLINE uint16_t Operand16() {
+    CPU_INLINE uint16_t MappedWord() {
         if constexpr (F == Fetch::Step || std::endian::native != std::endian::little) {
-            const uint8_t lo = Operand();
-            return static_cast<uint16_t>(lo | Operand() << 8);
+            const uint8_t lo = MappedByte();
+            return static_cast<uint16_t>(lo | MappedByte() << 8);
         } else {
             uint16_t v;
             std::memcpy(&v, reinterpret_cast<const void*>(ip + pos), 2);
@@ -273,6 +279,13 @@ struct CpuCore {
             return v;
         }
     }
+
+    // #imm; also the masks of TAM, TMA and TST and the byte ST0, ST1 and ST2 store.
+    CPU_INLINE uint8_t Imm() { return PageByte(); }
+    // A branch's offset.
+    CPU_INLINE int8_t Rel() { return static_cast<int8_t>(MappedByte()); }
+    // The opcode after SET, which is fetched as an operand.
+    CPU_INLINE uint8_t PrefixedOpcode() { return MappedByte(); }
 
     // ---- Data through the memory map ---------------------------------------
 
@@ -305,37 +318,37 @@ struct CpuCore {
     // to 0x1FE, and 0x1FF for a pointer's high byte); the chip wraps both
     // within the page.
 
-    CPU_INLINE static uint8_t ZpRead(uint32_t offset) {
+    CPU_INLINE uint8_t ZpRead(uint32_t offset) const {
         if constexpr (Chip)
-            return zeroPage.read[offset];
+            return zp.read[offset];
         else
             return ramBlock[offset];
     }
-    CPU_INLINE static void ZpWrite(uint32_t offset, uint8_t v) {
+    CPU_INLINE void ZpWrite(uint32_t offset, uint8_t v) const {
         if constexpr (Chip)
-            zeroPage.write[offset] = v;
+            zp.write[offset] = v;
         else
             ramBlock[offset] = v;
     }
 
-    CPU_INLINE uint32_t Zp() { return Inline(); }
+    CPU_INLINE uint32_t Zp() { return PageByte(); }
     CPU_INLINE uint32_t ZpX() {
         if constexpr (Chip)
-            return static_cast<uint8_t>(Inline() + x);
+            return static_cast<uint8_t>(PageByte() + x);
         else
-            return Inline() + uint32_t{x};
+            return PageByte() + uint32_t{x};
     }
     CPU_INLINE uint32_t ZpY() {
         if constexpr (Chip)
-            return static_cast<uint8_t>(Inline() + y);
+            return static_cast<uint8_t>(PageByte() + y);
         else
-            return Inline() + uint32_t{y};
+            return PageByte() + uint32_t{y};
     }
-    CPU_INLINE static uint16_t Pointer(uint32_t offset) {
+    CPU_INLINE uint16_t Pointer(uint32_t offset) const {
         if constexpr (Chip) {
             if (std::endian::native == std::endian::little && offset != 0xFF) [[likely]] {
                 uint16_t v;
-                std::memcpy(&v, zeroPage.read + offset, 2);
+                std::memcpy(&v, zp.read + offset, 2);
                 return v;
             }
             return static_cast<uint16_t>(ZpRead(offset) | ZpRead((offset + 1) & 0xFF) << 8);
@@ -350,9 +363,10 @@ struct CpuCore {
     CPU_INLINE uint16_t Ind() { return Pointer(Zp()); }
     CPU_INLINE uint16_t IndX() { return Pointer(ZpX()); }
     CPU_INLINE uint16_t IndY() { return static_cast<uint16_t>(Pointer(Zp()) + y); }
-    CPU_INLINE uint16_t Abs() { return Operand16(); }
-    CPU_INLINE uint16_t AbsX() { return static_cast<uint16_t>(Operand16() + x); }
-    CPU_INLINE uint16_t AbsY() { return static_cast<uint16_t>(Operand16() + y); }
+    // Abs also gives each of a block move's three words.
+    CPU_INLINE uint16_t Abs() { return MappedWord(); }
+    CPU_INLINE uint16_t AbsX() { return static_cast<uint16_t>(MappedWord() + x); }
+    CPU_INLINE uint16_t AbsY() { return static_cast<uint16_t>(MappedWord() + y); }
 
     // ---- Stack -----------------------------------------------------------
 
@@ -361,13 +375,13 @@ struct CpuCore {
     // The bytes at S + 1 and S + 2, and at S - 1 and S.
     CPU_INLINE const uint8_t* StackAbove() const {
         if constexpr (Chip)
-            return zeroPage.read + 0x101 + s;
+            return zp.read + 0x101 + s;
         else
             return ramBlock + 0x101 + s;
     }
     CPU_INLINE uint8_t* StackBelow() const {
         if constexpr (Chip)
-            return zeroPage.write + 0xFF + s;
+            return zp.write + 0xFF + s;
         else
             return ramBlock + 0xFF + s;
     }
@@ -577,7 +591,7 @@ struct CpuCore {
     // cycle more (two on the chip).
     CPU_INLINE void Branch(bool taken) {
         if (taken) {
-            const int8_t offset = static_cast<int8_t>(Operand());
+            const int8_t offset = Rel();
             budget -= Chip ? 2 : 1;
             const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
             if constexpr (F == Fetch::Step) {

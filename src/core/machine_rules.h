@@ -14,7 +14,7 @@
 //       the interpreter instantiated a second time with the chip's CPU rules
 //       (Rules::Chip in cpu_core.h): zero page and stack through MPR1, 8-bit
 //       zero-page wraps, T mode, PHP/BRK/RTI/PLP, decimal flags, TSB/TRB
-//       flags, TMA, undefined opcodes as no-ops, block moves, CSL/CSH and
+//       flags, TMA, undefined opcodes (0x0B too) as no-ops, block moves, CSL/CSH and
 //       the chip's cycles (chipCycleTable); ST0, ST1 and ST2 through
 //       vdc_select_hardware, vdc_write_low_hardware, vdc_write_high_hardware;
 //       CLI, PLP, RTI and the mask end the pass when they let a request through

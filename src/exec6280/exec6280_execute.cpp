@@ -272,7 +272,10 @@ int32_t Exec6280::Run(int32_t budgetLeft) {
 #define PUSH(value) (mem[0x100 + s] = static_cast<uint8_t>(value), s = (s - 1) & 0xFF)
 #define PULL() (s = (s + 1) & 0xFF, mem[0x100 + s])
 
-// Effective addresses. Zero-page sums are not reduced to 8 bits.
+// Operands by addressing mode: the immediate byte, a branch's offset, and
+// effective addresses. Zero-page sums are not reduced to 8 bits.
+#define IMM() OPERAND(1)
+#define REL() static_cast<int8_t>(OPERAND(1))
 #define ZP() static_cast<uint16_t>(OPERAND(1))
 #define ZPX() static_cast<uint16_t>(OPERAND(1) + x)
 #define ZPY() static_cast<uint16_t>(OPERAND(1) + y)
@@ -287,7 +290,7 @@ int32_t Exec6280::Run(int32_t budgetLeft) {
     do {                                                    \
         if (taken) {                                        \
             const uintptr_t from_ = pc;                     \
-            JUMP(pc + 2 + static_cast<int8_t>(OPERAND(1))); \
+            JUMP(pc + 2 + REL());                           \
             slack -= charge + 1;                            \
             if (pc > from_)                                 \
                 SHARE_BUDGET();                             \
@@ -342,158 +345,158 @@ next:
     goto* kHandlers[mem[pc]];
 
     // Loads and stores.
-    OPCODE(A9) SET_NZ(a = OPERAND(1)); NEXT(2);
-    OPCODE(A5) SET_NZ(a = READ(ZP())); NEXT(2);
-    OPCODE(B5) SET_NZ(a = READ(ZPX())); NEXT(2);
-    OPCODE(AD) SET_NZ(a = READ(ABS())); NEXT(3);
-    OPCODE(BD) SET_NZ(a = READ(ABSX())); NEXT(3);
-    OPCODE(B9) SET_NZ(a = READ(ABSY())); NEXT(3);
-    OPCODE(A1) SET_NZ(a = READ(INDX())); NEXT(2);
-    OPCODE(B1) SET_NZ(a = READ(INDY())); NEXT(2);
-    OPCODE(A2) SET_NZ(x = OPERAND(1)); NEXT(2);
-    OPCODE(A6) SET_NZ(x = READ(ZP())); NEXT(2);
-    OPCODE(B6) SET_NZ(x = READ(ZPY())); NEXT(2);
-    OPCODE(AE) SET_NZ(x = READ(ABS())); NEXT(3);
-    OPCODE(BE) SET_NZ(x = READ(ABSY())); NEXT(3);
-    OPCODE(A0) SET_NZ(y = OPERAND(1)); NEXT(2);
-    OPCODE(A4) SET_NZ(y = READ(ZP())); NEXT(2);
-    OPCODE(B4) SET_NZ(y = READ(ZPX())); NEXT(2);
-    OPCODE(AC) SET_NZ(y = READ(ABS())); NEXT(3);
-    OPCODE(BC) SET_NZ(y = READ(ABSX())); NEXT(3);
-    OPCODE(85) WRITE(ZP(), a); NEXT(2);
-    OPCODE(95) WRITE(ZPX(), a); NEXT(2);
-    OPCODE(8D) WRITE(ABS(), a); NEXT(3);
-    OPCODE(9D) WRITE(ABSX(), a); NEXT(3);
-    OPCODE(99) WRITE(ABSY(), a); NEXT(3);
-    OPCODE(81) WRITE(INDX(), a); NEXT(2);
-    OPCODE(91) WRITE(INDY(), a); NEXT(2);
-    OPCODE(86) WRITE(ZP(), x); NEXT(2);
-    OPCODE(96) WRITE(ZPY(), x); NEXT(2);
-    OPCODE(8E) WRITE(ABS(), x); NEXT(3);
-    OPCODE(84) WRITE(ZP(), y); NEXT(2);
-    OPCODE(94) WRITE(ZPX(), y); NEXT(2);
-    OPCODE(8C) WRITE(ABS(), y); NEXT(3);
+    OPCODE(A9) /* LDA #imm */ SET_NZ(a = IMM()); NEXT(2);
+    OPCODE(A5) /* LDA zp */ SET_NZ(a = READ(ZP())); NEXT(2);
+    OPCODE(B5) /* LDA zp,X */ SET_NZ(a = READ(ZPX())); NEXT(2);
+    OPCODE(AD) /* LDA abs */ SET_NZ(a = READ(ABS())); NEXT(3);
+    OPCODE(BD) /* LDA abs,X */ SET_NZ(a = READ(ABSX())); NEXT(3);
+    OPCODE(B9) /* LDA abs,Y */ SET_NZ(a = READ(ABSY())); NEXT(3);
+    OPCODE(A1) /* LDA (zp,X) */ SET_NZ(a = READ(INDX())); NEXT(2);
+    OPCODE(B1) /* LDA (zp),Y */ SET_NZ(a = READ(INDY())); NEXT(2);
+    OPCODE(A2) /* LDX #imm */ SET_NZ(x = IMM()); NEXT(2);
+    OPCODE(A6) /* LDX zp */ SET_NZ(x = READ(ZP())); NEXT(2);
+    OPCODE(B6) /* LDX zp,Y */ SET_NZ(x = READ(ZPY())); NEXT(2);
+    OPCODE(AE) /* LDX abs */ SET_NZ(x = READ(ABS())); NEXT(3);
+    OPCODE(BE) /* LDX abs,Y */ SET_NZ(x = READ(ABSY())); NEXT(3);
+    OPCODE(A0) /* LDY #imm */ SET_NZ(y = IMM()); NEXT(2);
+    OPCODE(A4) /* LDY zp */ SET_NZ(y = READ(ZP())); NEXT(2);
+    OPCODE(B4) /* LDY zp,X */ SET_NZ(y = READ(ZPX())); NEXT(2);
+    OPCODE(AC) /* LDY abs */ SET_NZ(y = READ(ABS())); NEXT(3);
+    OPCODE(BC) /* LDY abs,X */ SET_NZ(y = READ(ABSX())); NEXT(3);
+    OPCODE(85) /* STA zp */ WRITE(ZP(), a); NEXT(2);
+    OPCODE(95) /* STA zp,X */ WRITE(ZPX(), a); NEXT(2);
+    OPCODE(8D) /* STA abs */ WRITE(ABS(), a); NEXT(3);
+    OPCODE(9D) /* STA abs,X */ WRITE(ABSX(), a); NEXT(3);
+    OPCODE(99) /* STA abs,Y */ WRITE(ABSY(), a); NEXT(3);
+    OPCODE(81) /* STA (zp,X) */ WRITE(INDX(), a); NEXT(2);
+    OPCODE(91) /* STA (zp),Y */ WRITE(INDY(), a); NEXT(2);
+    OPCODE(86) /* STX zp */ WRITE(ZP(), x); NEXT(2);
+    OPCODE(96) /* STX zp,Y */ WRITE(ZPY(), x); NEXT(2);
+    OPCODE(8E) /* STX abs */ WRITE(ABS(), x); NEXT(3);
+    OPCODE(84) /* STY zp */ WRITE(ZP(), y); NEXT(2);
+    OPCODE(94) /* STY zp,X */ WRITE(ZPX(), y); NEXT(2);
+    OPCODE(8C) /* STY abs */ WRITE(ABS(), y); NEXT(3);
 
     // Transfers; TXS and TSX leave the flags alone.
-    OPCODE(AA) SET_NZ(x = a); NEXT(1);
-    OPCODE(A8) SET_NZ(y = a); NEXT(1);
-    OPCODE(8A) SET_NZ(a = x); NEXT(1);
-    OPCODE(98) SET_NZ(a = y); NEXT(1);
-    OPCODE(9A) s = x; NEXT(1);
-    OPCODE(BA) x = s; NEXT(1);
+    OPCODE(AA) /* TAX */ SET_NZ(x = a); NEXT(1);
+    OPCODE(A8) /* TAY */ SET_NZ(y = a); NEXT(1);
+    OPCODE(8A) /* TXA */ SET_NZ(a = x); NEXT(1);
+    OPCODE(98) /* TYA */ SET_NZ(a = y); NEXT(1);
+    OPCODE(9A) /* TXS */ s = x; NEXT(1);
+    OPCODE(BA) /* TSX */ x = s; NEXT(1);
 
     // Increments and decrements.
-    OPCODE(E8) SET_NZ(x = (x + 1) & 0xFF); NEXT(1);
-    OPCODE(C8) SET_NZ(y = (y + 1) & 0xFF); NEXT(1);
-    OPCODE(CA) SET_NZ(x = (x - 1) & 0xFF); NEXT(1);
-    OPCODE(88) SET_NZ(y = (y - 1) & 0xFF); NEXT(1);
-    OPCODE(E6) MODIFY(ZP(), Inc); NEXT(2);
-    OPCODE(F6) MODIFY(ZPX(), Inc); NEXT(2);
-    OPCODE(EE) MODIFY(ABS(), Inc); NEXT(3);
-    OPCODE(FE) MODIFY(ABSX(), Inc); NEXT(3);
-    OPCODE(C6) MODIFY(ZP(), Dec); NEXT(2);
-    OPCODE(D6) MODIFY(ZPX(), Dec); NEXT(2);
-    OPCODE(CE) MODIFY(ABS(), Dec); NEXT(3);
-    OPCODE(DE) MODIFY(ABSX(), Dec); NEXT(3);
+    OPCODE(E8) /* INX */ SET_NZ(x = (x + 1) & 0xFF); NEXT(1);
+    OPCODE(C8) /* INY */ SET_NZ(y = (y + 1) & 0xFF); NEXT(1);
+    OPCODE(CA) /* DEX */ SET_NZ(x = (x - 1) & 0xFF); NEXT(1);
+    OPCODE(88) /* DEY */ SET_NZ(y = (y - 1) & 0xFF); NEXT(1);
+    OPCODE(E6) /* INC zp */ MODIFY(ZP(), Inc); NEXT(2);
+    OPCODE(F6) /* INC zp,X */ MODIFY(ZPX(), Inc); NEXT(2);
+    OPCODE(EE) /* INC abs */ MODIFY(ABS(), Inc); NEXT(3);
+    OPCODE(FE) /* INC abs,X */ MODIFY(ABSX(), Inc); NEXT(3);
+    OPCODE(C6) /* DEC zp */ MODIFY(ZP(), Dec); NEXT(2);
+    OPCODE(D6) /* DEC zp,X */ MODIFY(ZPX(), Dec); NEXT(2);
+    OPCODE(CE) /* DEC abs */ MODIFY(ABS(), Dec); NEXT(3);
+    OPCODE(DE) /* DEC abs,X */ MODIFY(ABSX(), Dec); NEXT(3);
 
     // Logic.
-    OPCODE(09) Ora(a, nz, OPERAND(1)); NEXT(2);
-    OPCODE(05) Ora(a, nz, READ(ZP())); NEXT(2);
-    OPCODE(15) Ora(a, nz, READ(ZPX())); NEXT(2);
-    OPCODE(0D) Ora(a, nz, READ(ABS())); NEXT(3);
-    OPCODE(1D) Ora(a, nz, READ(ABSX())); NEXT(3);
-    OPCODE(19) Ora(a, nz, READ(ABSY())); NEXT(3);
-    OPCODE(01) Ora(a, nz, READ(INDX())); NEXT(2);
-    OPCODE(11) Ora(a, nz, READ(INDY())); NEXT(2);
-    OPCODE(29) And(a, nz, OPERAND(1)); NEXT(2);
-    OPCODE(25) And(a, nz, READ(ZP())); NEXT(2);
-    OPCODE(35) And(a, nz, READ(ZPX())); NEXT(2);
-    OPCODE(2D) And(a, nz, READ(ABS())); NEXT(3);
-    OPCODE(3D) And(a, nz, READ(ABSX())); NEXT(3);
-    OPCODE(39) And(a, nz, READ(ABSY())); NEXT(3);
-    OPCODE(21) And(a, nz, READ(INDX())); NEXT(2);
-    OPCODE(31) And(a, nz, READ(INDY())); NEXT(2);
-    OPCODE(49) Eor(a, nz, OPERAND(1)); NEXT(2);
-    OPCODE(45) Eor(a, nz, READ(ZP())); NEXT(2);
-    OPCODE(55) Eor(a, nz, READ(ZPX())); NEXT(2);
-    OPCODE(4D) Eor(a, nz, READ(ABS())); NEXT(3);
-    OPCODE(5D) Eor(a, nz, READ(ABSX())); NEXT(3);
-    OPCODE(59) Eor(a, nz, READ(ABSY())); NEXT(3);
-    OPCODE(41) Eor(a, nz, READ(INDX())); NEXT(2);
-    OPCODE(51) Eor(a, nz, READ(INDY())); NEXT(2);
-    OPCODE(24) Bit(a, p, nz, READ(ZP())); NEXT(2);
-    OPCODE(2C) Bit(a, p, nz, READ(ABS())); NEXT(3);
+    OPCODE(09) /* ORA #imm */ Ora(a, nz, IMM()); NEXT(2);
+    OPCODE(05) /* ORA zp */ Ora(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(15) /* ORA zp,X */ Ora(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(0D) /* ORA abs */ Ora(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(1D) /* ORA abs,X */ Ora(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(19) /* ORA abs,Y */ Ora(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(01) /* ORA (zp,X) */ Ora(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(11) /* ORA (zp),Y */ Ora(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(29) /* AND #imm */ And(a, nz, IMM()); NEXT(2);
+    OPCODE(25) /* AND zp */ And(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(35) /* AND zp,X */ And(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(2D) /* AND abs */ And(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(3D) /* AND abs,X */ And(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(39) /* AND abs,Y */ And(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(21) /* AND (zp,X) */ And(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(31) /* AND (zp),Y */ And(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(49) /* EOR #imm */ Eor(a, nz, IMM()); NEXT(2);
+    OPCODE(45) /* EOR zp */ Eor(a, nz, READ(ZP())); NEXT(2);
+    OPCODE(55) /* EOR zp,X */ Eor(a, nz, READ(ZPX())); NEXT(2);
+    OPCODE(4D) /* EOR abs */ Eor(a, nz, READ(ABS())); NEXT(3);
+    OPCODE(5D) /* EOR abs,X */ Eor(a, nz, READ(ABSX())); NEXT(3);
+    OPCODE(59) /* EOR abs,Y */ Eor(a, nz, READ(ABSY())); NEXT(3);
+    OPCODE(41) /* EOR (zp,X) */ Eor(a, nz, READ(INDX())); NEXT(2);
+    OPCODE(51) /* EOR (zp),Y */ Eor(a, nz, READ(INDY())); NEXT(2);
+    OPCODE(24) /* BIT zp */ Bit(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(2C) /* BIT abs */ Bit(a, p, nz, READ(ABS())); NEXT(3);
 
     // Arithmetic.
-    OPCODE(69) Adc(a, p, nz, OPERAND(1)); NEXT(2);
-    OPCODE(65) Adc(a, p, nz, READ(ZP())); NEXT(2);
-    OPCODE(75) Adc(a, p, nz, READ(ZPX())); NEXT(2);
-    OPCODE(6D) Adc(a, p, nz, READ(ABS())); NEXT(3);
-    OPCODE(7D) Adc(a, p, nz, READ(ABSX())); NEXT(3);
-    OPCODE(79) Adc(a, p, nz, READ(ABSY())); NEXT(3);
-    OPCODE(61) Adc(a, p, nz, READ(INDX())); NEXT(2);
-    OPCODE(71) Adc(a, p, nz, READ(INDY())); NEXT(2);
-    OPCODE(E9) Sbc(a, p, nz, OPERAND(1)); NEXT(2);
-    OPCODE(E5) Sbc(a, p, nz, READ(ZP())); NEXT(2);
-    OPCODE(F5) Sbc(a, p, nz, READ(ZPX())); NEXT(2);
-    OPCODE(ED) Sbc(a, p, nz, READ(ABS())); NEXT(3);
-    OPCODE(FD) Sbc(a, p, nz, READ(ABSX())); NEXT(3);
-    OPCODE(F9) Sbc(a, p, nz, READ(ABSY())); NEXT(3);
-    OPCODE(E1) Sbc(a, p, nz, READ(INDX())); NEXT(2);
-    OPCODE(F1) Sbc(a, p, nz, READ(INDY())); NEXT(2);
+    OPCODE(69) /* ADC #imm */ Adc(a, p, nz, IMM()); NEXT(2);
+    OPCODE(65) /* ADC zp */ Adc(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(75) /* ADC zp,X */ Adc(a, p, nz, READ(ZPX())); NEXT(2);
+    OPCODE(6D) /* ADC abs */ Adc(a, p, nz, READ(ABS())); NEXT(3);
+    OPCODE(7D) /* ADC abs,X */ Adc(a, p, nz, READ(ABSX())); NEXT(3);
+    OPCODE(79) /* ADC abs,Y */ Adc(a, p, nz, READ(ABSY())); NEXT(3);
+    OPCODE(61) /* ADC (zp,X) */ Adc(a, p, nz, READ(INDX())); NEXT(2);
+    OPCODE(71) /* ADC (zp),Y */ Adc(a, p, nz, READ(INDY())); NEXT(2);
+    OPCODE(E9) /* SBC #imm */ Sbc(a, p, nz, IMM()); NEXT(2);
+    OPCODE(E5) /* SBC zp */ Sbc(a, p, nz, READ(ZP())); NEXT(2);
+    OPCODE(F5) /* SBC zp,X */ Sbc(a, p, nz, READ(ZPX())); NEXT(2);
+    OPCODE(ED) /* SBC abs */ Sbc(a, p, nz, READ(ABS())); NEXT(3);
+    OPCODE(FD) /* SBC abs,X */ Sbc(a, p, nz, READ(ABSX())); NEXT(3);
+    OPCODE(F9) /* SBC abs,Y */ Sbc(a, p, nz, READ(ABSY())); NEXT(3);
+    OPCODE(E1) /* SBC (zp,X) */ Sbc(a, p, nz, READ(INDX())); NEXT(2);
+    OPCODE(F1) /* SBC (zp),Y */ Sbc(a, p, nz, READ(INDY())); NEXT(2);
 
     // Compares.
-    OPCODE(C9) Compare(p, nz, a, OPERAND(1)); NEXT(2);
-    OPCODE(C5) Compare(p, nz, a, READ(ZP())); NEXT(2);
-    OPCODE(D5) Compare(p, nz, a, READ(ZPX())); NEXT(2);
-    OPCODE(CD) Compare(p, nz, a, READ(ABS())); NEXT(3);
-    OPCODE(DD) Compare(p, nz, a, READ(ABSX())); NEXT(3);
-    OPCODE(D9) Compare(p, nz, a, READ(ABSY())); NEXT(3);
-    OPCODE(C1) Compare(p, nz, a, READ(INDX())); NEXT(2);
-    OPCODE(D1) Compare(p, nz, a, READ(INDY())); NEXT(2);
-    OPCODE(E0) Compare(p, nz, x, OPERAND(1)); NEXT(2);
-    OPCODE(E4) Compare(p, nz, x, READ(ZP())); NEXT(2);
-    OPCODE(EC) Compare(p, nz, x, READ(ABS())); NEXT(3);
-    OPCODE(C0) Compare(p, nz, y, OPERAND(1)); NEXT(2);
-    OPCODE(C4) Compare(p, nz, y, READ(ZP())); NEXT(2);
-    OPCODE(CC) Compare(p, nz, y, READ(ABS())); NEXT(3);
+    OPCODE(C9) /* CMP #imm */ Compare(p, nz, a, IMM()); NEXT(2);
+    OPCODE(C5) /* CMP zp */ Compare(p, nz, a, READ(ZP())); NEXT(2);
+    OPCODE(D5) /* CMP zp,X */ Compare(p, nz, a, READ(ZPX())); NEXT(2);
+    OPCODE(CD) /* CMP abs */ Compare(p, nz, a, READ(ABS())); NEXT(3);
+    OPCODE(DD) /* CMP abs,X */ Compare(p, nz, a, READ(ABSX())); NEXT(3);
+    OPCODE(D9) /* CMP abs,Y */ Compare(p, nz, a, READ(ABSY())); NEXT(3);
+    OPCODE(C1) /* CMP (zp,X) */ Compare(p, nz, a, READ(INDX())); NEXT(2);
+    OPCODE(D1) /* CMP (zp),Y */ Compare(p, nz, a, READ(INDY())); NEXT(2);
+    OPCODE(E0) /* CPX #imm */ Compare(p, nz, x, IMM()); NEXT(2);
+    OPCODE(E4) /* CPX zp */ Compare(p, nz, x, READ(ZP())); NEXT(2);
+    OPCODE(EC) /* CPX abs */ Compare(p, nz, x, READ(ABS())); NEXT(3);
+    OPCODE(C0) /* CPY #imm */ Compare(p, nz, y, IMM()); NEXT(2);
+    OPCODE(C4) /* CPY zp */ Compare(p, nz, y, READ(ZP())); NEXT(2);
+    OPCODE(CC) /* CPY abs */ Compare(p, nz, y, READ(ABS())); NEXT(3);
 
     // Shifts and rotates.
-    OPCODE(0A) a = Asl(p, nz, a); NEXT(1);
-    OPCODE(06) MODIFY(ZP(), Asl); NEXT(2);
-    OPCODE(16) MODIFY(ZPX(), Asl); NEXT(2);
-    OPCODE(0E) MODIFY(ABS(), Asl); NEXT(3);
-    OPCODE(1E) MODIFY(ABSX(), Asl); NEXT(3);
-    OPCODE(4A) a = Lsr(p, nz, a); NEXT(1);
-    OPCODE(46) MODIFY(ZP(), Lsr); NEXT(2);
-    OPCODE(56) MODIFY(ZPX(), Lsr); NEXT(2);
-    OPCODE(4E) MODIFY(ABS(), Lsr); NEXT(3);
-    OPCODE(5E) MODIFY(ABSX(), Lsr); NEXT(3);
-    OPCODE(2A) a = Rol(p, nz, a); NEXT(1);
-    OPCODE(26) MODIFY(ZP(), Rol); NEXT(2);
-    OPCODE(36) MODIFY(ZPX(), Rol); NEXT(2);
-    OPCODE(2E) MODIFY(ABS(), Rol); NEXT(3);
-    OPCODE(3E) MODIFY(ABSX(), Rol); NEXT(3);
-    OPCODE(6A) a = Ror(p, nz, a); NEXT(1);
-    OPCODE(66) MODIFY(ZP(), Ror); NEXT(2);
-    OPCODE(76) MODIFY(ZPX(), Ror); NEXT(2);
-    OPCODE(6E) MODIFY(ABS(), Ror); NEXT(3);
-    OPCODE(7E) MODIFY(ABSX(), Ror); NEXT(3);
+    OPCODE(0A) /* ASL A */ a = Asl(p, nz, a); NEXT(1);
+    OPCODE(06) /* ASL zp */ MODIFY(ZP(), Asl); NEXT(2);
+    OPCODE(16) /* ASL zp,X */ MODIFY(ZPX(), Asl); NEXT(2);
+    OPCODE(0E) /* ASL abs */ MODIFY(ABS(), Asl); NEXT(3);
+    OPCODE(1E) /* ASL abs,X */ MODIFY(ABSX(), Asl); NEXT(3);
+    OPCODE(4A) /* LSR A */ a = Lsr(p, nz, a); NEXT(1);
+    OPCODE(46) /* LSR zp */ MODIFY(ZP(), Lsr); NEXT(2);
+    OPCODE(56) /* LSR zp,X */ MODIFY(ZPX(), Lsr); NEXT(2);
+    OPCODE(4E) /* LSR abs */ MODIFY(ABS(), Lsr); NEXT(3);
+    OPCODE(5E) /* LSR abs,X */ MODIFY(ABSX(), Lsr); NEXT(3);
+    OPCODE(2A) /* ROL A */ a = Rol(p, nz, a); NEXT(1);
+    OPCODE(26) /* ROL zp */ MODIFY(ZP(), Rol); NEXT(2);
+    OPCODE(36) /* ROL zp,X */ MODIFY(ZPX(), Rol); NEXT(2);
+    OPCODE(2E) /* ROL abs */ MODIFY(ABS(), Rol); NEXT(3);
+    OPCODE(3E) /* ROL abs,X */ MODIFY(ABSX(), Rol); NEXT(3);
+    OPCODE(6A) /* ROR A */ a = Ror(p, nz, a); NEXT(1);
+    OPCODE(66) /* ROR zp */ MODIFY(ZP(), Ror); NEXT(2);
+    OPCODE(76) /* ROR zp,X */ MODIFY(ZPX(), Ror); NEXT(2);
+    OPCODE(6E) /* ROR abs */ MODIFY(ABS(), Ror); NEXT(3);
+    OPCODE(7E) /* ROR abs,X */ MODIFY(ABSX(), Ror); NEXT(3);
 
     // Branches.
-    OPCODE(10) BRANCH(!Negative(nz));
-    OPCODE(30) BRANCH(Negative(nz));
-    OPCODE(50) BRANCH(!(p & FlagV));
-    OPCODE(70) BRANCH(p & FlagV);
-    OPCODE(90) BRANCH(!(p & FlagC));
-    OPCODE(B0) BRANCH(p & FlagC);
-    OPCODE(D0) BRANCH(!Zero(nz));
-    OPCODE(F0) BRANCH(Zero(nz));
+    OPCODE(10) /* BPL rel */ BRANCH(!Negative(nz));
+    OPCODE(30) /* BMI rel */ BRANCH(Negative(nz));
+    OPCODE(50) /* BVC rel */ BRANCH(!(p & FlagV));
+    OPCODE(70) /* BVS rel */ BRANCH(p & FlagV);
+    OPCODE(90) /* BCC rel */ BRANCH(!(p & FlagC));
+    OPCODE(B0) /* BCS rel */ BRANCH(p & FlagC);
+    OPCODE(D0) /* BNE rel */ BRANCH(!Zero(nz));
+    OPCODE(F0) /* BEQ rel */ BRANCH(Zero(nz));
 
     // Jumps, subroutines, interrupts.
-    OPCODE(4C) JUMP(ABS()); JUMPED();
-    OPCODE(6C) JUMP(READ16(ABS())); JUMPED();
-    OPCODE(20) {
+    OPCODE(4C) /* JMP abs */ JUMP(ABS()); JUMPED();
+    OPCODE(6C) /* JMP (abs) */ JUMP(READ16(ABS())); JUMPED();
+    OPCODE(20) /* JSR abs */ {
         const uint16_t target = ABS();  // before the pushes, which may land on it
         const uint32_t last = pc + 2;  // the JSR's last operand byte
         PUSH((last >> 8) & 0xFF);
@@ -501,18 +504,18 @@ next:
         JUMP(target);
         JUMPED();
     }
-    OPCODE(60) {
+    OPCODE(60) /* RTS */ {
         const uint8_t low = PULL();
         JUMP((low | PULL() << 8) + 1);
         JUMPED();
     }
-    OPCODE(40) {
+    OPCODE(40) /* RTI */ {
         nz = UnpackNZ(p = PULL() | FlagBit5);
         const uint8_t low = PULL();
         JUMP(low | PULL() << 8);
         JUMPED();
     }
-    OPCODE(00) {
+    OPCODE(00) /* BRK */ {
         if (!kStep && !(accessFlags[0xFFFE] & DirectRead))
             goto leave;
         const uint32_t next = pc + 1;
@@ -525,20 +528,20 @@ next:
     }
 
     // Stack.
-    OPCODE(48) PUSH(a); NEXT(1);
-    OPCODE(68) SET_NZ(a = PULL()); NEXT(1);
-    OPCODE(08) PUSH(PackP(p, nz)); NEXT(1);
-    OPCODE(28) nz = UnpackNZ(p = PULL() | FlagBit5); NEXT(1);
+    OPCODE(48) /* PHA */ PUSH(a); NEXT(1);
+    OPCODE(68) /* PLA */ SET_NZ(a = PULL()); NEXT(1);
+    OPCODE(08) /* PHP */ PUSH(PackP(p, nz)); NEXT(1);
+    OPCODE(28) /* PLP */ nz = UnpackNZ(p = PULL() | FlagBit5); NEXT(1);
 
     // Flags.
-    OPCODE(18) p &= ~FlagC; NEXT(1);
-    OPCODE(38) p |= FlagC; NEXT(1);
-    OPCODE(58) p &= ~FlagI; NEXT(1);
-    OPCODE(78) p |= FlagI; NEXT(1);
-    OPCODE(B8) p &= ~FlagV; NEXT(1);
-    OPCODE(D8) p &= ~FlagD; NEXT(1);
-    OPCODE(F8) p |= FlagD; NEXT(1);
-    OPCODE(EA) NEXT(1);
+    OPCODE(18) /* CLC */ p &= ~FlagC; NEXT(1);
+    OPCODE(38) /* SEC */ p |= FlagC; NEXT(1);
+    OPCODE(58) /* CLI */ p &= ~FlagI; NEXT(1);
+    OPCODE(78) /* SEI */ p |= FlagI; NEXT(1);
+    OPCODE(B8) /* CLV */ p &= ~FlagV; NEXT(1);
+    OPCODE(D8) /* CLD */ p &= ~FlagD; NEXT(1);
+    OPCODE(F8) /* SED */ p |= FlagD; NEXT(1);
+    OPCODE(EA) /* NOP */ NEXT(1);
 
     // The 105 undocumented opcodes, by charge: the opcode byte alone, logged.
     UNDOCUMENTED(02) UNDOCUMENTED(0B) UNDOCUMENTED(12) UNDOCUMENTED(1A) UNDOCUMENTED(22) UNDOCUMENTED(2B)
@@ -601,6 +604,8 @@ leave:
 #undef MODIFY
 #undef PUSH
 #undef PULL
+#undef IMM
+#undef REL
 #undef ZP
 #undef ZPX
 #undef ZPY

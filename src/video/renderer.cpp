@@ -1,5 +1,6 @@
 #include "video/renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -77,29 +78,37 @@ void DrawBackground(uint8_t* out) {
 // a tile to spare at the end; bytes the background does not draw read 0.
 alignas(8) uint8_t backgroundNumbers[FrameLineBytes + TileBytes];
 
-// The same tiles as DrawBackground, only those over bytes from-to.
+// The same tiles as DrawBackground, only those over bytes from-to. As
+// there, what the loop reads is held in locals.
 const uint8_t* BackgroundNumbersOver(int from, int to) {
     const uint16_t y = vdc.bg_row_counter;
     const uint32_t rowBase = (static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift) & VramAddressMask;
     const uint32_t widthMask = vdc.bat_width_mask & VramAddressMask;
+    const uint16_t* const vram = vdc.vram;
     const uint32_t* const cache = &patternCache.rows[y & 7];
     const uint16_t scrollX = vdc.registers[VdcRegScrollX];
+    const uint32_t column = scrollX >> 3;
     const int start = FramePictureLeft - (scrollX & 7);
     const int tiles = (vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
     const int drawnEnd = start + tiles * TileBytes;
+    uint8_t* const numbers = backgroundNumbers;
     if (from < start)
-        std::memset(backgroundNumbers + from, 0, static_cast<size_t>(start - from));
+        std::memset(numbers + from, 0, static_cast<size_t>(start - from));
     if (to > drawnEnd) {
         const int zeroFrom = from > drawnEnd ? from : drawnEnd;
-        std::memset(backgroundNumbers + zeroFrom, 0, static_cast<size_t>(to - zeroFrom));
+        std::memset(numbers + zeroFrom, 0, static_cast<size_t>(to - zeroFrom));
     }
+    // The tiles that start before `to`, before the end of the line, and are drawn.
     const int first = from > start ? (from - start) / TileBytes : 0;
-    for (int t = first; t < tiles && start + t * TileBytes < to && start + t * TileBytes < FrameLineBytes; ++t) {
-        const uint32_t entry = vdc.vram[(((scrollX >> 3) + t) & widthMask) | rowBase];
-        const uint64_t numbers = TilePixels(NumberPairs.data(), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
-        std::memcpy(backgroundNumbers + start + t * TileBytes, &numbers, TileBytes);
+    const int beforeTo = (to - start + TileBytes - 1) / TileBytes;
+    const int inLine = (FrameLineBytes - start + TileBytes - 1) / TileBytes;
+    const int last = std::min({tiles, beforeTo, inLine});
+    for (int t = first; t < last; ++t) {
+        const uint32_t entry = vram[((column + t) & widthMask) | rowBase];
+        const uint64_t pixels = TilePixels(NumberPairs.data(), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
+        std::memcpy(numbers + start + t * TileBytes, &pixels, TileBytes);
     }
-    return backgroundNumbers;
+    return numbers;
 }
 
 void DrawLineHardware(uint8_t* out, uint32_t displayLine) {

@@ -40,6 +40,18 @@ void RebuildPairs(int palette, uint8_t colour0) {
         pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
 }
 
+// One colour number's pixel in a pair table: the 16 pairs with it on the
+// right (high byte) and the 16 with it on the left (low byte).
+void SetPairPixel(int palette, int number, uint8_t pixel) {
+    uint16_t* pairs = vce.palette_pairs[palette];
+    for (int k = 0; k < VcePaletteColours; ++k) {
+        uint16_t& right = pairs[k * VcePaletteColours + number];
+        right = static_cast<uint16_t>((right & 0x00FF) | pixel << 8);
+        uint16_t& left = pairs[number * VcePaletteColours + k];
+        left = static_cast<uint16_t>((left & 0xFF00) | pixel);
+    }
+}
+
 }  // namespace
 
 bool dac_write(uint16_t address, uint8_t value) {
@@ -77,13 +89,15 @@ void palette_pairs_rebuild(uint16_t entry) {
         pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
 }
 
+// The tables are whole since palette_pairs_rebuild_all, so a write changes
+// only the pairs holding the colour written.
 void palette_pairs_rebuild_hardware(uint16_t entry) {
     if (entry == 0) {
         for (int p = 0; p < VceBackgroundPalettes; ++p)
-            RebuildPairs(p, vce.colour_index[0]);
+            SetPairPixel(p, 0, vce.colour_index[0]);
     } else if (entry < VceSpritePalettes && entry % VcePaletteColours != 0) {
         // Colour 0 of the other palettes is never shown by the background.
-        RebuildPairs(entry / VcePaletteColours, vce.colour_index[0]);
+        SetPairPixel(entry / VcePaletteColours, entry % VcePaletteColours, vce.colour_index[entry]);
     }
 }
 

@@ -318,9 +318,11 @@ Outcome RunCase(const SingleStepCase& c) {
 }
 
 // One run over the data: Exclude gives a case's exclusion rule or -1, Run
-// runs it. Prints the table and checks that every case run passed.
-template <typename Exclude, typename RunOne>
-void RunTable(const char* const* ruleNames, int ruleCount, int firstNarrowing, Exclude exclude, RunOne runOne) {
+// runs it, Observe then sees every case in the data's order. Prints the
+// table and checks that every case run passed.
+template <typename Exclude, typename RunOne, typename Observe>
+void RunTable(const char* const* ruleNames, int ruleCount, int firstNarrowing, Exclude exclude, RunOne runOne,
+              Observe observe) {
     const std::filesystem::path dir = orbek_test::SharedDir() / "conformance" / "huc6280" / "v1";
     if (!std::filesystem::is_directory(dir))
         GTEST_SKIP() << "no single-step data at " << dir << ": conformance not run";
@@ -349,10 +351,12 @@ void RunTable(const char* const* ruleNames, int ruleCount, int firstNarrowing, E
             const int rule = exclude(c);
             if (rule >= 0) {
                 ++counts[rule];
+                observe(c);
                 continue;
             }
             ++run;
             const Outcome out = runOne(c);
+            observe(c);
             for (int r = firstNarrowing; r < ruleCount; ++r)
                 counts[r] += out.narrowed[r];
             if (out.passed) {
@@ -384,7 +388,7 @@ TEST(Huc6280Conformance, EveryCaseMatchesOrIsExcludedByARule) {
                  const Rule rule = Exclusion(c);
                  return rule == RuleCount ? -1 : static_cast<int>(rule);
              },
-             RunCase);
+             RunCase, [](const SingleStepCase&) {});
 }
 
 // ---- The chip's rules ------------------------------------------------------------
@@ -394,24 +398,22 @@ enum ChipRule {
     // Bank 0xFF is the I/O page; the data treats it as memory (ST0, ST1 and
     // ST2 always write there).
     ChipIoBank,
-    // TMA with no bit set reads a latch of the last byte TAM or TMA moved,
-    // which the recorded case's state does not hold.
-    ChipTmaLatch,
-    // 0x0B stays the trap that ends a run, under both sets of rules.
-    ChipTrapOpcode,
     ChipRuleCount,
 };
 
-constexpr const char* ChipRuleNames[ChipRuleCount] = {"IoBank", "TmaLatch", "TrapOpcode"};
+constexpr const char* ChipRuleNames[ChipRuleCount] = {"IoBank"};
 
-int ChipExclusion(const SingleStepCase& c) {
-    if (TouchesBank(c, BankIo))
-        return ChipIoBank;
-    if (c.opcode == 0x43 && InitialByteOr0(c.initial, static_cast<uint16_t>(c.initial.pc + 1)) == 0)
-        return ChipTmaLatch;
-    if (c.opcode == TrapOpcode)
-        return ChipTrapOpcode;
-    return -1;
+int ChipExclusion(const SingleStepCase& c) { return TouchesBank(c, BankIo) ? ChipIoBank : -1; }
+
+// TMA with no bit set reads the chip's latch of the last byte TAM or TMA
+// moved. The data was recorded case after case on one chip, so a case of
+// that kind reads the A that the TMA case before it in its file left; the
+// latch is set to that before each case.
+uint8_t recordedLatch;
+
+void NoteLatch(const SingleStepCase& c) {
+    if (c.opcode == 0x43 && InitialByteOr0(c.initial, static_cast<uint16_t>(c.initial.pc + 1)) != 0)
+        recordedLatch = c.final.a;
 }
 
 // Zero page and stack go through MPR1 under these rules: every bank is its
@@ -437,6 +439,7 @@ Outcome RunCaseChip(const SingleStepCase& c) {
     machine.RunFlags = 0;
     machine.cycleBudget = 1;  // one instruction ends the line; what is left tells its cost
     cpuClockShift = cpuClockShiftNext = 0;
+    tmaLatch = recordedLatch;
     ExecuteLineHardware();
 
     auto fail = [&](const std::string& what) {
@@ -484,7 +487,7 @@ Outcome RunCaseChip(const SingleStepCase& c) {
 }
 
 TEST(Huc6280Conformance, UnderTheChipsRulesEveryCaseTheDataCanShowMatches) {
-    RunTable(ChipRuleNames, ChipRuleCount, ChipRuleCount, ChipExclusion, RunCaseChip);
+    RunTable(ChipRuleNames, ChipRuleCount, ChipRuleCount, ChipExclusion, RunCaseChip, NoteLatch);
 }
 
 }  // namespace

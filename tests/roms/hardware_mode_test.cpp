@@ -50,12 +50,22 @@ std::ostream& operator<<(std::ostream& out, const ModeCase& c) {
 
 class HardwareMode : public testing::TestWithParam<ModeCase> {};
 
+// The cartridges end in pce.inc's STOP: the trap ends a run under the
+// described rules; the chip runs it as a no-op and loops at StopLoop until
+// the window closes after this many frames (every cartridge is done in less
+// than half of them), which reports the PC it stopped at.
+constexpr const char* ChipFrames = "60";
+constexpr uint16_t StopLoop = 0xFFF4;  // pce.inc's
+const std::string ChipStop = " at FFF4\n";
+
 TEST_P(HardwareMode, CartridgeSeesItsRules) {
     const ModeCase& c = GetParam();
     const std::string rom = RomPath(c.cartridge).string();
     std::vector<std::string> args;
     if (!c.keys.empty())
         args.insert(args.end(), {"--keys", c.keys});
+    if (c.hardware)
+        args.insert(args.end(), {"--frames", ChipFrames});
     args.insert(args.end(), {rom, "-run"});
     args.insert(args.end(), c.words.begin(), c.words.end());
     if (c.hardware)
@@ -64,7 +74,7 @@ TEST_P(HardwareMode, CartridgeSeesItsRules) {
     TempDir dir;
     const orbek_test::RunResult result = RunHeadless(dir.path(), args);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n" + c.stop);
+    EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n" + (c.hardware ? ChipStop : c.stop));
     const bool opcodeStop = c.stop.starts_with("Illegal opcode");
     EXPECT_EQ(result.errors, c.stop.empty() ? "" : opcodeStop ? OpcodeHint : HwHint);
     const std::vector<uint8_t> ram = ReadFile(dir / "ram.bin");
@@ -274,15 +284,34 @@ TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
     std::vector<const char*> argv{"orbek", rom.c_str(), "-run"};
     if (hardware)
         argv.push_back("-hw");
+    // Under the chip's rules the run ends as the window's closing would end
+    // it, some frames after the cartridge reached its STOP loop; the picture
+    // is then the last frame as presented, before the frame rate is drawn
+    // over its corner.
+    static int framesLeft;
+    static FrameBuffer presented;
+    framesLeft = 30;
+    framePresenterHook = [] {
+        presented = frameBuffer;
+        if (--framesLeft == 0)
+            machine.RunFlags |= RunFlagStop;
+    };
     testing::internal::CaptureStdout();
     RunEmulator(static_cast<int>(argv.size()), argv.data());
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(machine.RunFlags, RunFlagTrap);
+    framePresenterHook = nullptr;
+    if (hardware) {
+        ASSERT_EQ(machine.RunFlags, RunFlagStop);
+        ASSERT_EQ(machine.PC, StopLoop);
+    } else {
+        ASSERT_EQ(machine.RunFlags, RunFlagTrap);
+    }
     ASSERT_TRUE(HostRenderEnabled());
     // Status bits seen: the blank, and on the chip the overflow and the collision.
     EXPECT_EQ(ramBlock[0], hardware ? 0x23 : 0x20);
+    const FrameBuffer& picture = hardware ? presented : frameBuffer;
     for (int l = 0; l < FrameLines; ++l) {
-        const uint8_t* row = frameBuffer.lines[l] + FramePictureLeft;
+        const uint8_t* row = picture.lines[l] + FramePictureLeft;
         EXPECT_EQ(std::vector<uint8_t>(row, row + MaxDisplayWidth), PictureLine(l, hardware)) << "line " << l;
     }
 }

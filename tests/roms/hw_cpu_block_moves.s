@@ -24,7 +24,7 @@ reset:
     tia source, $2060, 0
     lda #$FF
     tam #$01
-    .byte $0B               ; trap
+    STOP
 
 before: .byte $B1, $B2
 source: .byte $11, $22, $33, $44

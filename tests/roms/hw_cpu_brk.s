@@ -23,7 +23,7 @@ at_brk:
     .byte $EA               ; skipped
     lda #$5A
     sta landed
-    .byte $0B               ; trap
+    STOP
 
 on_brk:
     tsx

@@ -25,14 +25,14 @@ reset:
     .repeat 80
     inc count
     .endrepeat
-    .byte $0B               ; trap
+    STOP
 
 vdc_irq:
     lda count
     sta done
     VDC_SET 5, $0000
     lda a:VDC_AR            ; status: acknowledges the request
-    .byte $0B               ; trap
+    STOP
 
 other:
     rti

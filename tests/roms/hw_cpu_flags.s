@@ -73,7 +73,7 @@ reset:
 
     .byte $43, $82          ; tma #$82 (ca65 takes one bit only)
     sta results + 8
-    .byte $0B               ; trap
+    STOP
 
 other:
     rti

@@ -31,7 +31,7 @@ reset:
     stx high
     sty high + 1
     sei
-    .byte $0B               ; trap
+    STOP
 
 ; Waits for the next vertical blank.
 frame:

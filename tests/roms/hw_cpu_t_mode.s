@@ -35,7 +35,7 @@ reset:
     set
     lda #$44                ; SET does nothing before LDA
     sta a_after_lda
-    .byte $0B               ; trap
+    STOP
 
 high_nibble: .byte $F0
 mask:        .byte $3C

@@ -27,12 +27,12 @@ reset:
     .repeat 250
     inc count
     .endrepeat
-    .byte $0B               ; trap
+    STOP
 
 timer_irq:
     lda count
     sta seen
-    .byte $0B               ; trap
+    STOP
 
 other:
     rti

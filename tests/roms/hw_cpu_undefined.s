@@ -17,7 +17,7 @@ reset:
     .byte $33
     lda #$5A
     sta past
-    .byte $0B               ; trap
+    STOP
 
 other:
     rti

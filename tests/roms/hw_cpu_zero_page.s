@@ -51,7 +51,7 @@ reset:
     ldx #$10
     lda #$77
     sta $F8,x
-    .byte $0B               ; trap
+    STOP
 
 other:
     rti

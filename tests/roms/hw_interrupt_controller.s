@@ -54,7 +54,7 @@ reset:
     cli
     jsr lines
     sei
-    .byte $0B               ; trap
+    STOP
 
 ; About 82,000 cycles: more than a frame.
 frame:

@@ -76,7 +76,7 @@ mirrors:
     stz a:$1402
     lda #$A5
     sta $07
-    .byte $0B               ; trap
+    STOP
 
 irq:
     rti

@@ -30,7 +30,7 @@ loop:
     lda done
     beq loop
     sei
-    .byte $0B               ; trap
+    STOP
 
 vdc_irq:
     pha

@@ -33,7 +33,7 @@ wait:
     stz a:JOYPAD
     lda a:JOYPAD
     sta buttons
-    .byte $0B               ; trap
+    STOP
 
 vdc_irq:
     pha

@@ -53,7 +53,7 @@ fresh:
 
     lda #$A5
     sta $06
-    .byte $0B               ; trap
+    STOP
 
 irq:
     rti

@@ -53,7 +53,7 @@ wait:
     bne wait
     sei
     stz a:TIMER_CTRL
-    .byte $0B               ; trap
+    STOP
 
 vdc_irq:
     pha

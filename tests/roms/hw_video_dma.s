@@ -81,7 +81,7 @@ reset:
     VDC_PUT 1, $3100
     ldx #<down
     jsr read4
-    .byte $0B                   ; trap
+    STOP
 
 read4:                          ; four words from the read address to X
     lda #2

@@ -73,7 +73,7 @@ reset:
     lda a:IRQ_STATUS
     and #$07
     sta after_read
-    .byte $0B                   ; trap
+    STOP
 
 ; Two frames for the registers to take hold, then four counted.
 count_rasters:

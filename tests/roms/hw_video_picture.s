@@ -105,7 +105,7 @@ irq1:
     lda frames
     cmp #4
     bne @done
-    .byte $0B                   ; trap
+    STOP
 @done:
     pla
     rti

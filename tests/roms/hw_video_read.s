@@ -55,7 +55,7 @@ reset:
     sta $04
     lda a:VDC_DH
     sta $05
-    .byte $0B                   ; trap
+    STOP
 
 other:
     rti

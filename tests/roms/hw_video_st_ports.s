@@ -36,7 +36,7 @@ reset:
     sta $02
     lda a:VDC_DH
     sta $03
-    .byte $0B                   ; trap
+    STOP
 
 other:
     rti

@@ -107,6 +107,32 @@ TEST_F(Vce, SpritePalettesLeaveThePairTablesAlone) {
     EXPECT_EQ(vce.colour_index[511], 0xFF);
 }
 
+// Under the chip's rules each write changes only the pairs holding the colour
+// written; after writes in any order every table must read as rebuilt whole,
+// with entry 0 as every palette's colour 0.
+TEST_F(Vce, ChipRulePairTablesMatchTheColoursAfterEachWrite) {
+    palette_pairs_rebuild_all(true);
+    const auto write = [](uint16_t entry, uint16_t colour) {
+        dac_write_hardware(2, static_cast<uint8_t>(entry));
+        dac_write_hardware(3, static_cast<uint8_t>(entry >> 8));
+        dac_write_hardware(4, static_cast<uint8_t>(colour));
+        dac_write_hardware(5, static_cast<uint8_t>(colour >> 8));
+    };
+    for (uint16_t i = 0; i < 600; ++i) {
+        // Entries 0-299 (background palettes and the first sprite ones)
+        // twice each, scrambled; the backdrop also after the palettes are set.
+        const uint16_t entry = static_cast<uint16_t>(i * 97 % 300);
+        write(entry, static_cast<uint16_t>((entry * 13 + i) & 0x1FF));
+        if (i % 50 != 49)
+            continue;
+        for (int p = 0; p < 16; ++p)
+            for (int b = 0; b < 256; ++b) {
+                const auto pixel = [&](int n) { return vce.colour_index[n == 0 ? 0 : p * 16 + n]; };
+                ASSERT_EQ(vce.palette_pairs[p][b], pixel(b & 15) << 8 | pixel(b >> 4)) << i << ' ' << p << ' ' << b;
+            }
+    }
+}
+
 TEST_F(Vce, IoPageReachesItInAnySegmentAndPort0IsIgnored) {
     WriteIo(0x6402, 0x10);
     WriteIo(0x6403, 0x00);
