@@ -46,7 +46,7 @@ static_assert(sizeof(VceState) == 9792);
 static_assert(sizeof(SpriteTable) == 4 * 2 * SpriteCount);
 static_assert(sizeof(PsgChannel) == 48);
 static_assert(sizeof(PsgState) == 8 + PsgChannels * sizeof(PsgChannel));
-static_assert(sizeof(PadState) == 6);
+static_assert(sizeof(PadState) == 8);  // region comes from the options, not the state
 static_assert(sizeof(IoOpenBus) == 1 + 0x2000 / 8 + 3 + 4);
 
 constexpr uint8_t Magic[8] = {'O', 'R', 'B', 'K', 'S', 'T', 'A', 'T'};
