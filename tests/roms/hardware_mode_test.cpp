@@ -204,7 +204,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(HardwareModeLog, NamesEachUnansweredAddressOnceAndStopsListing) {
     TempDir dir;
-    RunHeadless(dir.path(), {RomPath("hw_open_bus").string(), "-run", "-hw"});
+    const orbek_test::RunResult result =
+        RunHeadless(dir.path(), {"--frames", ChipFrames, RomPath("hw_open_bus").string(), "-run", "-hw"});
+    EXPECT_EQ(result.exitStatus, 0);  // the window closed, not the watchdog
     const std::vector<uint8_t> bytes = ReadFile(dir / "debug.txt");
     const std::vector<std::string> lines = Lines(std::string(bytes.begin(), bytes.end()));
     const std::vector<std::string> first{
