@@ -404,13 +404,15 @@ int main(int argc, char** argv) {
                 "Time", "CPU", "Iterations", rule.c_str());
     for (const Instance& instance : chosen) {
         const TimeUnit unit = instance.family->unit_;
+        // A skipped run ends the repetitions and leaves no aggregates.
         std::vector<Run> runs{RunLongEnough(instance, options)};
-        for (int r = 1; r < options.repetitions && !runs.front().skipped; ++r)
+        while (static_cast<int>(runs.size()) < options.repetitions && !runs.back().skipped)
             runs.push_back(RunOnce(instance, runs.front().iterations));
-        if (!options.aggregatesOnly || runs.front().skipped)
+        const bool skipped = runs.back().skipped;
+        if (!options.aggregatesOnly || skipped)
             for (const Run& run : runs)
                 Print(run, unit, width);
-        if (options.repetitions > 1 && !runs.front().skipped)
+        if (options.repetitions > 1 && !skipped)
             for (const Run& a : Aggregates(runs))
                 Print(a, unit, width);
         std::fflush(stdout);
