@@ -75,6 +75,18 @@ void EnterFullScreen(platform::Window* window, const DisplayModeEntry& entry) {
     DebugLog("Setting display mode (%i,%i,%i)...", mode.width, mode.height, mode.bitsPerPixel);
     DebugLogResult(platform::SetDisplayMode(display, mode.width, mode.height, mode.bitsPerPixel));
 
+    // The presenter writes one byte per pixel. Where the screen is not in an
+    // 8-bit mode after the switch (a display that refuses the mode, as Wine
+    // does), or its surface does not have 8-bit pixels, full screen would
+    // show the bytes as garbage: the program stays in its window, where the
+    // picture is right, instead of converting every frame through the
+    // palette on a path nothing else takes.
+    platform::DisplayMode now{};
+    if (platform::GetDisplayMode(display, now) < 0 || now.bitsPerPixel != 8) {
+        LeaveFullScreen(window);
+        return;
+    }
+
     ComputeLayout(mode.width, mode.height);
     ReleaseFullScreenObjects();
 
@@ -92,8 +104,11 @@ void EnterFullScreen(platform::Window* window, const DisplayModeEntry& entry) {
         return;
     }
     platform::SurfaceDescription description{};
-    if (platform::DescribeSurface(presentState.primary_surface, description) >= 0)
-        platform::FillSurface(presentState.primary_surface, {0, 0, description.width, description.height}, 255);
+    if (platform::DescribeSurface(presentState.primary_surface, description) < 0 || description.bitsPerPixel != 8) {
+        LeaveFullScreen(window);
+        return;
+    }
+    platform::FillSurface(presentState.primary_surface, {0, 0, description.width, description.height}, 255);
     if (presentState.full_screen_palette)
         platform::AttachPalette(presentState.primary_surface, presentState.full_screen_palette);
 }

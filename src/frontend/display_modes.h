@@ -32,7 +32,8 @@ inline DisplayModeTable displayModes;
 bool AddDisplayMode(const platform::DisplayMode& mode, void* submenu);
 const DisplayModeEntry* FindDisplayMode(uint32_t command);
 bool DisplayModeFits(const platform::DisplayMode& mode);
-// A mode the picture does not fit is never entered.
+// A mode the picture does not fit is never entered; where the screen does not
+// end up with 8-bit pixels, the program stays in (or goes back to) its window.
 void EnterFullScreen(platform::Window* window, const DisplayModeEntry& entry);
 void LeaveFullScreen(platform::Window* window);
 void ReleaseFullScreenObjects();

@@ -263,6 +263,7 @@ void ReleaseDisplayPalette(DisplayPalette* palette);
 
 struct SurfaceDescription {
     int32_t width, height;
+    int32_t bitsPerPixel;
 };
 struct SurfaceLock {
     uint8_t* pixels;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/host.h"
 #include "video/frame_buffer.h"
@@ -27,6 +28,25 @@ inline uint64_t TilePixels(const uint16_t* pairs, uint32_t row) {
     if constexpr (std::endian::native == std::endian::big)
         pixels = __builtin_bswap64(pixels);
     return pixels;
+}
+
+// TilePixels stored at dst. Where host words are 32 bits wide the two halves
+// are built and stored apart: as one 64-bit value the compiler carries both
+// words through every shift and OR.
+inline void StoreTilePixels(uint8_t* dst, const uint16_t* pairs, uint32_t row) {
+    if constexpr (sizeof(uintptr_t) >= sizeof(uint64_t)) {
+        const uint64_t pixels = TilePixels(pairs, row);
+        std::memcpy(dst, &pixels, TileBytes);
+    } else {
+        uint32_t low = pairs[row >> 8 & 0xFF] | static_cast<uint32_t>(pairs[row & 0xFF]) << 16;
+        uint32_t high = pairs[row >> 24] | static_cast<uint32_t>(pairs[row >> 16 & 0xFF]) << 16;
+        if constexpr (std::endian::native == std::endian::big) {
+            low = __builtin_bswap32(low);
+            high = __builtin_bswap32(high);
+        }
+        std::memcpy(dst, &low, sizeof low);
+        std::memcpy(dst + 4, &high, sizeof high);
+    }
 }
 
 // Colour numbers in the layout of palette_pairs: the pixel byte is the number.
@@ -59,17 +79,18 @@ void DrawBackground(uint8_t* out) {
     const int wholeTiles = tiles < room / TileBytes ? tiles : room / TileBytes;
     const int tailBytes = tiles > wholeTiles ? room % TileBytes : 0;
 
-    auto fetch = [&]() {
+    auto tile = [&]() {
         const uint32_t entry = vram[(column++ & widthMask) | rowBase];
-        return TilePixels(pairs + (entry >> 4 & 0xF00), cache[(entry & (PatternTiles - 1)) * PatternTileRows]);
+        return std::pair{pairs + (entry >> 4 & 0xF00), cache[(entry & (PatternTiles - 1)) * PatternTileRows]};
     };
     uint8_t* dst = out + start;
     for (int t = 0; t < wholeTiles; ++t, dst += TileBytes) {
-        const uint64_t pixels = fetch();
-        std::memcpy(dst, &pixels, TileBytes);
+        const auto [palette, row] = tile();
+        StoreTilePixels(dst, palette, row);
     }
     if (tailBytes != 0) {
-        const uint64_t pixels = fetch();
+        const auto [palette, row] = tile();
+        const uint64_t pixels = TilePixels(palette, row);
         std::memcpy(dst, &pixels, static_cast<size_t>(tailBytes));
     }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "video/frame_buffer.h"
 #include "video/vce.h"
@@ -27,11 +28,20 @@ uint32_t HeightMask(uint16_t attr) {
 }
 
 // The four plane words of a 16-pixel row, plane k in bits 16k to 16k + 15;
-// 0 when the row is transparent throughout.
+// 0 when the row is transparent throughout. Built as two 32-bit halves, which
+// hosts with 32-bit words keep in two registers without shifts across them.
 inline uint64_t RowPlanes(const uint16_t* vram, uint16_t a) {
-    return vram[a] | static_cast<uint64_t>(vram[a | 0x10]) << 16 | static_cast<uint64_t>(vram[a | 0x20]) << 32 |
-           static_cast<uint64_t>(vram[a | 0x30]) << 48;
+    const uint32_t low = vram[a] | static_cast<uint32_t>(vram[a | 0x10]) << 16;
+    const uint32_t high = vram[a | 0x20] | static_cast<uint32_t>(vram[a | 0x30]) << 16;
+    return low | static_cast<uint64_t>(high) << 32;
 }
+
+// Sprite masks (64 bits, one per array index) are scanned in host words:
+// where those are 32 bits wide, a 64-bit bit scan is a library call.
+using MaskWord = std::conditional_t<sizeof(uintptr_t) >= sizeof(uint64_t), uint64_t, uint32_t>;
+constexpr int MaskWordBits = 8 * sizeof(MaskWord);
+constexpr int MaskWords = 64 / MaskWordBits;
+inline MaskWord MaskPart(uint64_t mask, int k) { return static_cast<MaskWord>(mask >> (k * MaskWordBits)); }
 
 // What drawing takes from each copied entry, worked out once per copy: a
 // line shows 0 to 64 sprites and each of them needs only this.
@@ -79,17 +89,20 @@ template <typename DrawHalf>
     uint8_t* const out = frameBuffer.lines[line];
     const uint16_t* const vram = vdc.vram;
     // Lowest index first: table entry 63 is drawn first, entry 0 ends on top.
-    for (uint64_t pending = spriteLines.onLine[line]; pending != 0; pending &= pending - 1) {
-        const SpriteDraw& d = spriteLines.draw[std::countr_zero(pending)];
-        const uint32_t row = (line - d.top) ^ d.rowFlip;
-        // ORed, not added: pattern bits that overlap the band bits win.
-        const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
-        const uint8_t* colours = &vce.colour_index[d.colours];
-        if (const uint64_t planes = RowPlanes(vram, a))
-            drawHalf(out + d.x, planes, d.flipX, colours);
-        if (d.wide) {
-            if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
-                drawHalf(out + d.x + 16, planes, d.flipX, colours);
+    const uint64_t onLine = spriteLines.onLine[line];
+    for (int k = 0; k < MaskWords; ++k) {
+        for (MaskWord pending = MaskPart(onLine, k); pending != 0; pending &= pending - 1) {
+            const SpriteDraw& d = spriteLines.draw[k * MaskWordBits + std::countr_zero(pending)];
+            const uint32_t row = (line - d.top) ^ d.rowFlip;
+            // ORed, not added: pattern bits that overlap the band bits win.
+            const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+            const uint8_t* colours = &vce.colour_index[d.colours];
+            if (const uint64_t planes = RowPlanes(vram, a))
+                drawHalf(out + d.x, planes, d.flipX, colours);
+            if (d.wide) {
+                if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
+                    drawHalf(out + d.x + 16, planes, d.flipX, colours);
+            }
         }
     }
 }
@@ -129,16 +142,50 @@ inline void Blend8(uint8_t* dst, uint64_t numbers, const uint8_t* colours) {
     std::memcpy(dst, &bytes, sizeof bytes);
 }
 
+// Blend8 on four pixels, for hosts with 32-bit words.
+inline void Blend4(uint8_t* dst, uint32_t numbers, const uint8_t* colours) {
+    const uint32_t pixels = colours[numbers & 0xFF] | static_cast<uint32_t>(colours[numbers >> 8 & 0xFF]) << 8 |
+                            static_cast<uint32_t>(colours[numbers >> 16 & 0xFF]) << 16 |
+                            static_cast<uint32_t>(colours[numbers >> 24]) << 24;
+    const uint32_t opaque = (((numbers + 0x7F7F7F7Fu) & 0x80808080u) >> 7) * 0xFF;
+    uint32_t bytes;
+    std::memcpy(&bytes, dst, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap32(bytes);
+    bytes = (bytes & ~opaque) | (pixels & opaque);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap32(bytes);
+    std::memcpy(dst, &bytes, sizeof bytes);
+}
+
 inline void DrawHalfWords(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours) {
     const uint64_t* spread = Spread[flipX].data();
-    // The colour numbers of the pixels in one byte of every plane word.
-    const auto numbers = [&](int shift) {
-        return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
-               spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
-    };
     // Unmirrored, pixels 0-7 are the high byte of each plane word.
-    Blend8(dst, numbers(flipX ? 0 : 8), colours);
-    Blend8(dst + 8, numbers(flipX ? 8 : 0), colours);
+    const int first = flipX ? 0 : 8, second = flipX ? 8 : 0;
+    if constexpr (sizeof(uintptr_t) >= sizeof(uint64_t)) {
+        // The colour numbers of the pixels in one byte of every plane word.
+        const auto numbers = [&](int shift) {
+            return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
+                   spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
+        };
+        Blend8(dst, numbers(first), colours);
+        Blend8(dst + 8, numbers(second), colours);
+    } else {
+        // The same in 32-bit halves: planes 0-1 and 2-3, pixels 0-3 and 4-7
+        // of the eight (the halves of a spread word).
+        const auto low = static_cast<uint32_t>(planes), high = static_cast<uint32_t>(planes >> 32);
+        const auto numbers = [&](int shift, int half) {
+            const auto part = [&](uint32_t word, int at) {
+                return static_cast<uint32_t>(spread[word >> at & 0xFF] >> (32 * half));
+            };
+            return part(low, shift) | part(low, 16 + shift) << 1 | part(high, shift) << 2 |
+                   part(high, 16 + shift) << 3;
+        };
+        Blend4(dst, numbers(first, 0), colours);
+        Blend4(dst + 4, numbers(first, 1), colours);
+        Blend4(dst + 8, numbers(second, 0), colours);
+        Blend4(dst + 12, numbers(second, 1), colours);
+    }
 }
 
 void DrawSpritesWords(uint32_t line) { DrawSprites(line, DrawHalfWords); }
@@ -179,10 +226,21 @@ ORBEK_SSSE3 inline __m128i PlaneLanes(__m128i words, const ShuffleOrder& order, 
     return _mm_and_si128(_mm_cmpeq_epi8(spread, bits), _mm_set1_epi8(static_cast<char>(1 << k)));
 }
 
+// The plane words in the low half of a vector. Where host words are 32 bits
+// wide, from the two halves: a 64-bit value held in two registers would
+// otherwise go through the stack, and its load would wait for both stores.
+ORBEK_SSSE3 inline __m128i PlaneWords(uint64_t planes) {
+    if constexpr (sizeof(uintptr_t) >= sizeof(uint64_t))
+        return _mm_set_epi64x(0, static_cast<int64_t>(planes));
+    else
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(planes)),
+                                  _mm_cvtsi32_si128(static_cast<int32_t>(planes >> 32)));
+}
+
 struct DrawHalfShuffles {
     ORBEK_SSSE3 void operator()(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours) const {
         const ShuffleOrder& order = ShuffleOrders[flipX];
-        const __m128i words = _mm_set_epi64x(0, static_cast<int64_t>(planes));
+        const __m128i words = PlaneWords(planes);
         const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
                                              _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
         const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
@@ -313,7 +371,7 @@ void ShowHalf(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
 ORBEK_SSSE3 void ShowHalfShuffles(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
                                   const uint8_t* bg) {
     const ShuffleOrder& order = ShuffleOrders[flipX];
-    const __m128i words = _mm_set_epi64x(0, static_cast<int64_t>(planes));
+    const __m128i words = PlaneWords(planes);
     const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
                                          _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
     const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
@@ -423,28 +481,30 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbe
     int behindFrom = FrameLineBytes, behindTo = 0;
     bool hit = false;
     // Lowest index first: table entry 0 ends on top.
-    for (uint64_t pending = shown; pending != 0; pending &= pending - 1) {
-        const int i = std::countr_zero(pending);
-        const HwSpriteDraw& d = hwSprites.draw[i];
-        const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
-        const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
-        const uint8_t* colours = &vce.colour_index[d.colours];
-        const int end = d.x + (d.wide ? 32 : 16);
-        from = d.x < from ? d.x : from;
-        to = end > to ? end : to;
-        if (d.kind == PixelBehind) {
-            behindFrom = d.x < behindFrom ? d.x : behindFrom;
-            behindTo = end > behindTo ? end : behindTo;
+    for (int k = 0; k < MaskWords; ++k) {
+        for (MaskWord pending = MaskPart(shown, k); pending != 0; pending &= pending - 1) {
+            const int i = k * MaskWordBits + std::countr_zero(pending);
+            const HwSpriteDraw& d = hwSprites.draw[i];
+            const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
+            const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+            const uint8_t* colours = &vce.colour_index[d.colours];
+            const int end = d.x + (d.wide ? 32 : 16);
+            from = d.x < from ? d.x : from;
+            to = end > to ? end : to;
+            if (d.kind == PixelBehind) {
+                behindFrom = d.x < behindFrom ? d.x : behindFrom;
+                behindTo = end > behindTo ? end : behindTo;
+            }
+            bool landed = false;
+            if (const uint64_t planes = RowPlanes(vram, a))
+                landed |= DrawHalfHardware(d.x, planes, d.flipX, colours, d.kind);
+            if (d.wide) {
+                if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
+                    landed |= DrawHalfHardware(d.x + 16, planes, d.flipX, colours, d.kind);
+            }
+            if (i == Entry0)
+                hit = landed;
         }
-        bool landed = false;
-        if (const uint64_t planes = RowPlanes(vram, a))
-            landed |= DrawHalfHardware(d.x, planes, d.flipX, colours, d.kind);
-        if (d.wide) {
-            if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
-                landed |= DrawHalfHardware(d.x + 16, planes, d.flipX, colours, d.kind);
-        }
-        if (i == Entry0)
-            hit = landed;
     }
     if (hit)
         events |= VdcStatusCollision;

@@ -2,13 +2,15 @@
 ; volume 31 and period 254. The waveform and the period are written while the
 ; channel is off and a single control write switches it on, so the sound starts
 ; at sample 0 of the waveform. Then $A5 goes to RAM byte 0 (the program ran).
-; A run is meant to end by its frame limit; should frames not be presented,
-; the cartridge stops itself after about 450 frames' worth of cycles, with $5A
-; in RAM byte 1, rather than run for ever.
+; A run is meant to end by its frame limit or by Escape; should frames not be
+; presented, the cartridge stops itself after about 1800 frames' worth of
+; cycles (30 s at 60 frames a second), with $5A in RAM byte 1, rather than run
+; for ever.
 .include "pce.inc"
 
 PERIOD = 254
-COUNT  = $10                ; zero-page loop counter
+COUNT  = $10                ; zero-page loop counters
+ROUNDS = $11
 
 .segment "CODE"
 reset:
@@ -32,7 +34,10 @@ fill:
     lda #$A5
     sta RAM_BASE
 
-    ldy #100                ; 100 x 256 x 256 x 5 cycles
+    lda #4                  ; 4 x 100 x 256 x 256 x 5 cycles
+    sta ROUNDS
+round:
+    ldy #100
 outer:
     stz COUNT
 middle:
@@ -44,6 +49,8 @@ inner:
     bne middle
     dey
     bne outer
+    dec ROUNDS
+    bne round
     lda #$5A
     sta RAM_BASE+1
     .byte $0B               ; stops the run without a message

@@ -17,6 +17,7 @@ struct DisplayPalette {
 
 struct Surface {
     int32_t width, height, pitch;
+    int32_t bitsPerPixel;  // what DescribeSurface reports; the pixels are bytes whatever it says
     std::vector<uint8_t> pixels;
     DisplayPalette* palette;
     bool lost;
@@ -43,6 +44,7 @@ uint32_t verticalBlankWaits;
 uint32_t flipsToDesktop;
 int palettesAlive;
 HResult surfaceFailure = S_OK;
+int32_t surfaceBits;  // 0: the current mode's
 HResult nextLockFailure = S_OK;
 Surface* primary;  // the one primary surface, while it exists
 headless::SurfaceState released;  // the last primary surface, as it was when released
@@ -179,13 +181,14 @@ HResult CreatePrimarySurface(Display*, Surface** surface) {
     primary->width = current.width;
     primary->height = current.height;
     primary->pitch = current.width + PitchPadding;
+    primary->bitsPerPixel = surfaceBits != 0 ? surfaceBits : current.bitsPerPixel;
     primary->pixels.assign(static_cast<size_t>(primary->pitch) * static_cast<size_t>(primary->height), 0);
     *surface = primary;
     return S_OK;
 }
 
 HResult DescribeSurface(Surface* surface, SurfaceDescription& description) {
-    description = {surface->width, surface->height};
+    description = {surface->width, surface->height, surface->bitsPerPixel};
     return S_OK;
 }
 
@@ -267,6 +270,7 @@ void SetDesktopMode(const DisplayMode& mode) {
 
 void SetPalettised(bool value) { palettised = value; }
 void FailSurfaceCreation(HResult result) { surfaceFailure = result; }
+void SetPrimarySurfaceBits(int32_t bits) { surfaceBits = bits; }
 void FailNextLock(HResult result) { nextLockFailure = result; }
 
 void LoseSurface() {
@@ -286,6 +290,7 @@ void ResetDisplay() {
     verticalBlankWaits = 0;
     flipsToDesktop = 0;
     palettesAlive = 0;
+    surfaceBits = 0;
     surfaceFailure = S_OK;
     nextLockFailure = S_OK;
     delete primary;

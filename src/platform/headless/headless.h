@@ -15,8 +15,8 @@
 //                MoveMouse, OpenPopup, PostCommand, FailNextBitmap,
 //                DefaultProcessed, LastWindowPicture
 //   display      SetDisplayCreation, SetDisplayModes, SetDesktopMode,
-//                SetPalettised, FailSurfaceCreation, FailNextLock, LoseSurface,
-//                PrimarySurfaceState, DisplayState
+//                SetPalettised, FailSurfaceCreation, SetPrimarySurfaceBits,
+//                FailNextLock, LoseSurface, PrimarySurfaceState, DisplayState
 //   program start  ResetPlatform
 #pragma once
 
@@ -134,6 +134,9 @@ void SetDisplayModes(const std::vector<DisplayMode>& modes);
 void SetDesktopMode(const DisplayMode& mode);                 // 1024x768x32 by default
 void SetPalettised(bool palettised);
 void FailSurfaceCreation(HResult result);  // S_OK to succeed again
+// The depth primary surfaces describe themselves with; 0 (the default): the
+// current mode's.
+void SetPrimarySurfaceBits(int32_t bits);
 // The next lock answers this result (DDERR_SURFACEBUSY, ...).
 void FailNextLock(HResult result);
 // The surface is lost: locks answer DDERR_SURFACELOST until it is restored.

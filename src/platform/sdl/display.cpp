@@ -198,7 +198,7 @@ HResult CreatePrimarySurface(Display* d, Surface** surface) {
 }
 
 HResult DescribeSurface(Surface* surface, SurfaceDescription& description) {
-    description = {surface->width, surface->height};
+    description = {surface->width, surface->height, SurfaceBits};
     return S_OK;
 }
 

@@ -117,7 +117,8 @@ HResult DescribeSurface(Surface* surface, SurfaceDescription& description) {
     d.dwSize = sizeof d;
     const HRESULT result = SurfaceOf(surface)->GetSurfaceDesc(&d);
     if (result >= 0)
-        description = {static_cast<int32_t>(d.dwWidth), static_cast<int32_t>(d.dwHeight)};
+        description = {static_cast<int32_t>(d.dwWidth), static_cast<int32_t>(d.dwHeight),
+                       (d.dwFlags & DDSD_PIXELFORMAT) ? static_cast<int32_t>(d.ddpfPixelFormat.dwRGBBitCount) : 0};
     return result;
 }
 

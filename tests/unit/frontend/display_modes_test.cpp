@@ -190,6 +190,67 @@ TEST_F(ModeSwitchLog, FailedModeSwitchIsLoggedAndTheCopyStaysInsideTheSurface) {
     EXPECT_EQ(DebugText(), "SetCooperativeLevel SUCCEEDED (00000000)\nSetting display mode (320,240,8)...failed (80070057)\n");
 }
 
+// A screen that will not show 8-bit pixels: the window stays, with its
+// layout and its picture, and nothing of full screen is left behind.
+struct NoEightBitCase {
+    const char* name;
+    int32_t surfaceBits;  // 0: the mode's
+    bool modeRefused;
+    std::vector<std::string> journal;
+    const char* debugText;
+};
+void PrintTo(const NoEightBitCase& c, std::ostream* os) { *os << c.name; }
+
+class NoEightBitScreenTest : public ModeSwitchLog, public ::testing::WithParamInterface<NoEightBitCase> {};
+
+TEST_P(NoEightBitScreenTest, StaysInTheWindow) {
+    const NoEightBitCase& c = GetParam();
+    hl::SetPalettised(true);
+    hl::SetDisplayModes({Mode(640, 480)});
+    hl::SetPrimarySurfaceBits(c.surfaceBits);
+    InsideRun([&] {
+        if (c.modeRefused)
+            hl::SetDisplayModes({});
+        const size_t start = hl::Journal().size();
+        EXPECT_TRUE(HandleCommand(hl::MainWindow(), 32700));
+        EXPECT_EQ(JournalSince(start), c.journal);
+        EXPECT_EQ(presentState.full_screen, 0);
+        EXPECT_EQ(presentState.primary_surface, nullptr);
+        EXPECT_EQ(presentState.full_screen_palette, nullptr);
+        EXPECT_EQ(hl::DisplayState().cooperativeLevel, platform::DDSCL_NORMAL);
+        EXPECT_EQ(hl::DisplayState().current.bitsPerPixel, 32);
+        EXPECT_EQ(hl::DisplayState().surfacesAlive, 0);
+        EXPECT_EQ(hl::DisplayState().palettesAlive, 0);
+        EXPECT_EQ(presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
+
+        PicturePattern();
+        vdc.registers[11] = 39;
+        const uint32_t stretches = hl::LastWindowPicture().stretches;
+        PresentFrame();
+        EXPECT_EQ(hl::LastWindowPicture().stretches, stretches + 1);
+        EXPECT_EQ(dib.pixels()[100 * dib.description().bytesPerRow + 17], PictureAt(17, 100));
+    });
+    EXPECT_EQ(DebugText(), c.debugText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NoEightBitScreenTest,
+    ::testing::Values(
+        NoEightBitCase{"ModeRefused",
+                       0,
+                       true,
+                       {"SetCooperativeLevel 83", "SetDisplayMode 640x480x8", "SetCooperativeLevel 8",
+                        "RestoreDisplayMode"},
+                       "SetCooperativeLevel SUCCEEDED (00000000)\nSetting display mode (640,480,8)...failed (80070057)\n"},
+        NoEightBitCase{"SurfaceOfOtherPixels",
+                       32,
+                       false,
+                       {"SetCooperativeLevel 83", "SetDisplayMode 640x480x8", "CreateDisplayPalette",
+                        "CreatePrimarySurface", "SetCooperativeLevel 8", "RestoreDisplayMode", "ReleaseDisplayPalette",
+                        "ReleaseSurface"},
+                       "SetCooperativeLevel SUCCEEDED (00000000)\nSetting display mode (640,480,8)...succeeded (00000000)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
