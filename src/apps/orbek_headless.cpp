@@ -16,13 +16,14 @@
 
 #include "core/emulator_run.h"
 #include "frontend/app_entry.h"
+#include "frontend/frame_picture.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/headless/capture_files.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
 #include "platform/headless/wave_control.h"
-#include "player/png_file.h"
+#include "platform/png_file.h"
 
 namespace {
 

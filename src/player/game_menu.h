@@ -21,7 +21,7 @@
 
 #include "platform/key_commands.h"
 #include "platform/platform.h"
-#include "player/png_file.h"
+#include "platform/png_file.h"
 
 namespace player {
 

@@ -16,6 +16,7 @@
 #include "core/emulator_run.h"
 #include "core/safe_file.h"
 #include "core/save_state.h"
+#include "frontend/frame_picture.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "player/png_file.h"
+#include "platform/png_file.h"
 
 inline constexpr int FirstSlot = 1;
 inline constexpr int LastSlot = 9;

@@ -1,10 +1,8 @@
 #include "platform/headless/capture_files.h"
 
-#include <png.h>
 #include <sndfile.h>
 
-#include <cstdio>
-#include <memory>
+#include "platform/png_file.h"
 
 namespace platform::headless {
 
@@ -14,45 +12,18 @@ bool WritePicturePng(const std::string& path, const WindowPicture& picture, std:
         error = "no window picture to write";
         return false;
     }
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) {
-        error = "cannot create " + path;
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        error = "cannot start the PNG writer";
-        return false;
-    }
-    std::vector<png_byte> row(static_cast<size_t>(picture.width) * 3);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        error = "cannot write " + path;
-        return false;
-    }
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+    Picture rgb;
+    rgb.width = picture.width;
+    rgb.height = picture.height;
+    rgb.rgb.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 3);
     for (int32_t y = 0; y < picture.height; ++y) {
         const uint8_t* from = picture.pixels.data() + static_cast<size_t>(y) * picture.bytesPerRow;
         for (int32_t x = 0; x < picture.width; ++x) {
             const PaletteEntry& c = picture.palette[from[x]];
-            row[static_cast<size_t>(3 * x)] = c.red;
-            row[static_cast<size_t>(3 * x + 1)] = c.green;
-            row[static_cast<size_t>(3 * x + 2)] = c.blue;
+            rgb.rgb.insert(rgb.rgb.end(), {c.red, c.green, c.blue});
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePng(path, rgb, error);
 }
 
 bool WriteWave(const std::string& path, const std::vector<uint8_t>& samples, std::string& error) {

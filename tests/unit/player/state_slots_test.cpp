@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "core/memory_map.h"
-#include "player/game_menu.h"
 #include "core/save_state.h"
-#include "player/png_file.h"
+#include "frontend/frame_picture.h"
+#include "platform/png_file.h"
+#include "player/game_menu.h"
 #include "player/state_slots.h"
 #include "player_harness.h"
 

@@ -1,10 +1,9 @@
-// Pictures as PNG files (libpng), the console's picture as one, and
-// smaller copies for thumbnails.
+// Pictures as PNG files (libpng) and smaller copies for thumbnails. Shared by
+// the headless platform's captures and the desktop program's screenshots.
 //
 //   Picture            8-bit RGB pixels, rows top to bottom
 //   WritePng           a picture into a new file
 //   ReadPng            a PNG file into a picture (any colour type, as RGB)
-//   CapturePicture     the last finished frame at its native size
 //   ScalePicture       a copy of another size, each pixel the mean of those it covers
 //   ScaleToFit         the largest copy within a box that keeps the proportions
 //   IsOneColour        whether every pixel is the same
@@ -23,10 +22,6 @@ struct Picture {
 // False with a short reason in `error`.
 bool WritePng(const std::string& path, const Picture& picture, std::string& error);
 bool ReadPng(const std::string& path, Picture& picture, std::string& error);
-
-// The frame buffer's shown width (from the VDC's register 11) by 240 lines,
-// through the 3-3-2 palette.
-void CapturePicture(Picture& picture);
 
 // The source must hold at least one pixel; width and height are at least 1.
 Picture ScalePicture(const Picture& picture, int width, int height);

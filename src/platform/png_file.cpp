@@ -1,14 +1,10 @@
-#include "player/png_file.h"
+#include "platform/png_file.h"
 
 #include <png.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-
-#include "frontend/present.h"
-#include "video/frame_buffer.h"
-#include "video/vdc.h"
 
 namespace {
 
@@ -100,22 +96,6 @@ bool ReadPng(const std::string& path, Picture& picture, std::string& error) {
     png_destroy_read_struct(&png, &info, nullptr);
     picture = std::move(read);
     return true;
-}
-
-void CapturePicture(Picture& picture) {
-    platform::PaletteEntry palette[256];
-    BuildPalette332(palette);
-    picture.width = DisplayWidth(vdc.registers[VdcRegDisplayWidth]);
-    picture.height = FrameLines;
-    picture.rgb.resize(static_cast<size_t>(picture.width) * FrameLines * 3);
-    uint8_t* out = picture.rgb.data();
-    for (const auto& line : frameBuffer.lines)
-        for (int x = 0; x < picture.width; ++x) {
-            const platform::PaletteEntry& c = palette[line[FramePictureLeft + x]];
-            *out++ = c.red;
-            *out++ = c.green;
-            *out++ = c.blue;
-        }
 }
 
 Picture ScalePicture(const Picture& picture, int width, int height) {
