@@ -24,6 +24,9 @@ using orbek_test::ReadFile;
 using orbek_test::RomPath;
 
 constexpr int PictureWidth = 320, PictureHeight = 240;
+// How long the program may take to show what a step asked for: the waits end
+// as soon as it does, and a CI machine with two busy cores can be this slow.
+constexpr auto Answer = 20s;
 constexpr Rgb Black{0, 0, 0}, Red{255, 0, 0};
 // Menu bar labels and the items of their pop-ups, in order.
 constexpr int FileMenu = 0, ViewMenu = 1, OptionsMenu = 2;
@@ -52,12 +55,12 @@ protected:
         argv.insert(argv.end(), words.begin(), words.end());
         if (!orbek_.Start(argv, dir_.path(), environment_, dir_ / "output.txt"))
             throw std::runtime_error("cannot start orbek");
-        if (!WaitUntil(20s, [&] { return !(window_ = FindWindow("^Orbek/Win32$")).empty() || !orbek_.Running(); }) ||
+        if (!WaitUntil(Answer, [&] { return !(window_ = FindWindow("^Orbek/Win32$")).empty() || !orbek_.Running(); }) ||
             window_.empty())
             throw std::runtime_error("no window titled \"Orbek/Win32\" appeared; orbek said: " + Output());
         int width = 0, height = 0;
         // The window reaches its size once the first frame is laid out.
-        WaitUntil(5s, [&] {
+        WaitUntil(Answer, [&] {
             Size(width, height);
             return width == PictureWidth && height > PictureHeight;
         });
@@ -160,7 +163,7 @@ protected:
             throw std::runtime_error("the menu bar shows " + std::to_string(labels.size()) + " labels");
         Click(labels[static_cast<size_t>(label)].Middle(), bar_ / 2);
         Popup popup{};
-        const bool open = WaitUntil(5s, [&] {
+        const bool open = WaitUntil(Answer, [&] {
             const Screenshot shot = Shot();
             const std::optional<Box> box = PopupBox(shot);
             if (!box)
@@ -205,7 +208,7 @@ protected:
     void ClickItem(int label, size_t itemCount, int item) const { ClickItem(OpenMenu(label, itemCount), item); }
     void Choose(int label, size_t itemCount, int item) const {
         ClickItem(label, itemCount, item);
-        if (!WaitUntil(5s, [&] { return !PopupBox(Shot()); }))
+        if (!WaitUntil(Answer, [&] { return !PopupBox(Shot()); }))
             throw std::runtime_error("the pop-up stayed open after choosing an item");
     }
 
@@ -243,7 +246,7 @@ protected:
 
     // Screenshots until the picture's colour differs from this one.
     bool PictureChangesFrom(Rgb colour) const {
-        return WaitUntil(3s, [&] { return !(PictureColour(Shot()) == colour); });
+        return WaitUntil(Answer, [&] { return !(PictureColour(Shot()) == colour); });
     }
 
     orbek_test::TempDir dir_;
@@ -258,7 +261,7 @@ TEST_F(Desktop, CartridgePictureBelowAMenuBar) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
     // 256 red columns in the middle of the 320-pixel client area, black beside.
     Screenshot shot;
-    ASSERT_TRUE(WaitUntil(5s, [&] {
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
         shot = Shot();
         return shot.At(100, bar_ + 120) == Red;
     })) << "the cartridge's picture did not appear; at the middle: " << ToString(shot.At(100, bar_ + 120));
@@ -285,7 +288,7 @@ TEST_F(Desktop, DoubleSizeDoublesTheClientAreaAndTakesTheCheckMark) {
     EXPECT_EQ(MarkedItems(view), (std::vector<int>{ShowAllFrames, NormalSize, DisplayMode}));
     ClickItem(view, DoubleSize);
     int width = 0, height = 0;
-    ASSERT_TRUE(WaitUntil(5s, [&] {
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
         Size(width, height);
         return width == 2 * PictureWidth && height == bar_ + 2 * PictureHeight;
     })) << width << "x" << height;
@@ -337,7 +340,7 @@ TEST_F(Desktop, EnableSoundPlaysTheToneIntoTheAudioDevice) {
     const std::filesystem::path audio = dir_ / "audio.raw";
     constexpr size_t Second = 11025;
     std::vector<uint8_t> played;
-    ASSERT_TRUE(WaitUntil(10s, [&] {
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
         played = std::filesystem::exists(audio) ? ReadFile(audio) : std::vector<uint8_t>{};
         const size_t start = std::find_if(played.begin(), played.end(), [](uint8_t b) { return b != 0x80; }) -
                              played.begin();
@@ -381,12 +384,12 @@ TEST_F(Desktop, NoCartridgeOffersTheFileChooserAndCancellingRunsCartPce) {
     std::filesystem::copy_file(RomPath("red_screen"), dir_ / "cart.pce");
     ASSERT_NO_FATAL_FAILURE(Start({}));
     std::string chooser;
-    ASSERT_TRUE(WaitUntil(20s, [&] { return !(chooser = DialogWindow()).empty(); })) << "no file chooser appeared";
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return !(chooser = DialogWindow()).empty(); })) << "no file chooser appeared";
     Tool({"xdotool", "windowfocus", "--sync", chooser});
     Tool({"xdotool", "key", "Escape"});
-    EXPECT_TRUE(WaitUntil(10s, [&] { return DialogWindow().empty(); })) << "the file chooser is still open";
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return DialogWindow().empty(); })) << "the file chooser is still open";
     // The default cartridge runs: red_screen.pce under the name cart.pce.
-    EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5);
 }
@@ -410,7 +413,7 @@ TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
     // As the menu entry starts it; XDG_DATA_HOME is the test's own.
     ASSERT_NO_FATAL_FAILURE(Start({"--desktop-entry", RomPath("red_screen").string()}));
     const std::filesystem::path data = dir_ / "home" / ".local" / "share" / "orbek";
-    EXPECT_TRUE(WaitUntil(5s, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "the cartridge did not run";
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "the cartridge did not run";
     ASSERT_NO_FATAL_FAILURE(EndWithEscape(data));
     EXPECT_EQ(ReadFile(data / "ram.bin")[0], 0xA5);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ram.bin")) << "a dump in the folder it was started from";
@@ -420,11 +423,11 @@ TEST_F(Desktop, StartedFromTheDesktopEntryItWorksInTheDataFolder) {
 // that fits, centred with black around; the size is kept for the next start.
 TEST_F(Desktop, AResizedWindowShowsTheLargestWholeMultipleCentred) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
-    ASSERT_TRUE(WaitUntil(5s, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
     // 700x600 holds the picture twice (640x480): 30 columns and 60 rows of black around it.
     Tool({"xdotool", "windowsize", "--sync", window_, "700", std::to_string(bar_ + 600)});
     Screenshot shot;
-    ASSERT_TRUE(WaitUntil(5s, [&] {
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
         shot = Shot();
         return shot.width == 700 && shot.At(350, bar_ + 300) == Red && shot.At(350, bar_ + 59) == Black;
     })) << shot.width << "x" << shot.height;
@@ -476,11 +479,11 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, 
 // brings the saved one back, and F12's screenshot is the saved picture again.
 TEST_F(Desktop, F5SavesF7LoadsAndTheScreenshotShowsTheSavedPicture) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));
-    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; })) << ToString(PictureColour(Shot()));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Blue; })) << ToString(PictureColour(Shot()));
     HoldKey("h");
     const std::filesystem::path states = dir_ / "home" / ".local" / "share" / "orbek" / "states";
     Tool({"xdotool", "key", "F5"});
-    ASSERT_TRUE(WaitUntil(5s, [&] { return FilesIn(states, ".state").size() == 1 && FilesIn(states, ".png").size() == 1; }))
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return FilesIn(states, ".state").size() == 1 && FilesIn(states, ".png").size() == 1; }))
         << "no state and thumbnail in " << states;
 
     HoldKey("Shift_L");
@@ -488,12 +491,12 @@ TEST_F(Desktop, F5SavesF7LoadsAndTheScreenshotShowsTheSavedPicture) {
     const Rgb played = PictureColour(Shot());
 
     Tool({"xdotool", "key", "F7"});
-    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; }))
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Blue; }))
         << "after loading: " << ToString(PictureColour(Shot())) << ", played on: " << ToString(played);
 
     const std::filesystem::path pictures = dir_ / "home" / "Pictures" / "orbek";
     Tool({"xdotool", "key", "F12"});
-    ASSERT_TRUE(WaitUntil(5s, [&] { return FilesIn(pictures, ".png").size() == 1; })) << "no screenshot in " << pictures;
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return FilesIn(pictures, ".png").size() == 1; })) << "no screenshot in " << pictures;
     const std::filesystem::path screenshotFile = FilesIn(pictures, ".png").front();
     EXPECT_EQ(screenshotFile.filename().string().rfind("press_colour-", 0), 0u) << screenshotFile;
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
@@ -521,7 +524,7 @@ TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
     std::ofstream(config / "orbek.toml") << "[files]\nrecent_cartridges = [\"" << red << "\"]\n";
 
     ASSERT_NO_FATAL_FAILURE(Start({blue}));
-    ASSERT_TRUE(WaitUntil(5s, [&] { return PictureColour(Shot()) == Blue; }));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Blue; }));
     const Popup game = OpenMenu(GameMenu, GameItems);
     // The pointer over the item opens its sub-menu (a click would close it again).
     const int pointerY = game.items[RecentCartridges].Middle();
@@ -532,7 +535,7 @@ TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
     // below it red_screen's is the one text row on the menu's background.
     std::vector<Span> rows;
     Box sub{};
-    ASSERT_TRUE(WaitUntil(5s, [&] {
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
         const Screenshot shot = Shot();
         Box box{shot.width, shot.height, 0, 0};
         for (int y = bar_; y < shot.height; ++y)
@@ -554,7 +557,7 @@ TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
     EXPECT_GT(rows[0].first, pointerY) << "the second entry is not below the first";
     Click((sub.left + sub.right) / 2, rows[0].Middle());
 
-    EXPECT_TRUE(WaitUntil(10s, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "red_screen.pce did not start";
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "red_screen.pce did not start";
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_EQ(ReadFile(dir_ / "ram.bin")[0], 0xA5) << "the dump is not red_screen's RAM";
     std::ifstream settings(config / "orbek.toml");
@@ -588,7 +591,7 @@ TEST_F(Desktop, ASettingsFileThatDoesNotParseIsKeptUntilASettingChanges) {
 
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
     Choose(ViewMenu, ViewItems, DoubleSize);
-    EXPECT_TRUE(WaitUntil(5s, [&] { return text().find("zoom = 2") != std::string::npos; })) << text();
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return text().find("zoom = 2") != std::string::npos; })) << text();
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_NE(text().find("width = 640"), std::string::npos) << text();
 }
@@ -611,7 +614,7 @@ TEST_F(Desktop, F3PausesTheGameAndTheWindowStillAnswers) {
     const Popup game = OpenMenu(GameMenu, GameItems);
     EXPECT_EQ(MarkedItems(game), (std::vector<int>{2, 3, RecentCartridges}));
     Click(20, bar_ + 200);  // left of the pop-up: it closes
-    ASSERT_TRUE(WaitUntil(5s, [&] { return !PopupBox(Shot()); }));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return !PopupBox(Shot()); }));
     EXPECT_EQ(PictureColour(Shot()), held);
     Tool({"xdotool", "key", "F3"});
     EXPECT_TRUE(PictureChangesFrom(held)) << "the game did not go on";
@@ -666,7 +669,7 @@ TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
     ClickItem(OpenMenu(GameMenu, GameItems), KeyboardAndPad);
     std::vector<Span> rows;
-    ASSERT_TRUE(WaitUntil(5s, [&] { return (rows = keyButtons(Shot())).size() >= 3; }))
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return (rows = keyButtons(Shot())).size() >= 3; }))
         << "no Keyboard and Pad window with its key buttons: " << rows.size();
     // Then away from the buttons, which change colour under the pointer.
     Tool({"xdotool", "mousemove", "--sync", "12", std::to_string(bar_ + PictureHeight - 4)});
@@ -687,23 +690,23 @@ TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
         hovered = Shot();
         Tool({"xdotool", "click", "1"});
         const Box button{100, row.first, 210, row.last + 1};
-        return WaitUntil(5s, [&] { return !SameInside(hovered, Shot(), button); });
+        return WaitUntil(Answer, [&] { return !SameInside(hovered, Shot(), button); });
     };
     Screenshot before;
     ASSERT_TRUE(startWaiting(rows[0], before));  // button I: Escape leaves it as it was, and the run goes on
     Tool({"xdotool", "key", "Escape"});
-    ASSERT_TRUE(WaitUntil(5s, [&] { return SameInside(before, Shot(), {100, rows[0].first, 210, rows[0].last + 1}); }))
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return SameInside(before, Shot(), {100, rows[0].first, 210, rows[0].last + 1}); }))
         << "button I still waits for a key";
     ASSERT_TRUE(startWaiting(rows[1], before));  // button II: Z
     Tool({"xdotool", "key", "z"});
-    ASSERT_TRUE(WaitUntil(5s, [&] { return text().find("keys = [ 'Z' ]") != std::string::npos; })) << text();
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return text().find("keys = [ 'Z' ]") != std::string::npos; })) << text();
     EXPECT_NE(text().find("keys = [ 'Left Shift', 'Right Shift' ]"), std::string::npos) << text();
     EXPECT_TRUE(orbek_.Running());
 
     // The window's close box sits at the right of its title bar, which spans
     // the client area but for 8 pixels a side.
     Click(PictureWidth - 22, 37);
-    ASSERT_TRUE(WaitUntil(5s, [&] { return keyButtons(Shot()).empty(); })) << "the window stayed open";
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return keyButtons(Shot()).empty(); })) << "the window stayed open";
     HoldKey("h");
     HoldKey("z");
     HoldKey("Shift_L");
