@@ -37,6 +37,7 @@ void ResetFrontEnd() {
     Zero(fontGlyphs);
     Zero(frameRate);
     framePresenterHook = nullptr;
+    menuExtension = nullptr;
     emulatorEntry = RunEmulator;
     CloseDebugLog();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "core/emulator_run.h"
 #include "core/host.h"
@@ -306,6 +307,19 @@ bool GamePaused() { return paused; }
 int StateSlot() {
     const int slot = services.settings().state_slot;
     return slot >= FirstSlot && slot <= LastSlot ? slot : FirstSlot;
+}
+
+void ResetGameCommands() {
+    services = {};
+    chainedHook = nullptr;
+    std::memset(pending, 0, sizeof pending);
+    pendingCount = 0;
+    paused = false;
+    insidePause = false;
+    runAnnounced = false;
+    soundHeld = false;
+    std::construct_at(&pausedPicture);  // too large for a temporary
+    restart = {};
 }
 
 }  // namespace player

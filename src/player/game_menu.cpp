@@ -138,4 +138,11 @@ std::string RecentItemText(int index, const std::string& path) {
     return text;
 }
 
+void ResetGameMenu() {
+    gamePopup = slotPopup = recentPopup = nullptr;
+    for (Picture& thumbnail : thumbnails)
+        thumbnail = {};
+    thumbnailSerial = 0;
+}
+
 }  // namespace player

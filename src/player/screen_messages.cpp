@@ -150,4 +150,12 @@ void DrawScreenMessages(bool paused) {
         DrawBox(messageLines, FrameLines - 2 - static_cast<int>(messageLines.size()) * LineHeight);
 }
 
+void ResetScreenMessages() {
+    message = {};
+    messageLines = {};
+    messageShownAt = 0;
+    keyHelpShown = false;
+    keyHelpLines = {};
+}
+
 }  // namespace player

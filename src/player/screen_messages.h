@@ -11,6 +11,7 @@
 //   KeyHelpLines          the help's lines: every key and what it does
 //   SetKeyHelpShown, KeyHelpShown   the help's switch (F1)
 //   DrawScreenMessages    the pause line, the help and the message into the frame buffer
+//   ResetScreenMessages   no message and the help off, as at program start
 #pragma once
 
 #include <cstdint>
@@ -37,5 +38,8 @@ void SetKeyHelpShown(bool shown, const Settings& settings);
 bool KeyHelpShown();
 
 void DrawScreenMessages(bool paused);
+
+// For a process that starts the player more than once (the tests).
+void ResetScreenMessages();
 
 }  // namespace player

@@ -44,6 +44,15 @@ inline player::PlayerServices SettingsOnly() {
 
 inline std::function<void(uint32_t)> onFrame;
 inline uint32_t frame;
+
+// The records above as the program starts, before each case.
+inline void ResetHarness() {
+    store = {};
+    storeChanges = 0;
+    settingsOpened = keyboardOpened = fullScreenToggles = 0;
+    onFrame = nullptr;
+    frame = 0;
+}
 inline void FrameDriver() {
     ++frame;
     platform::headless::SetClock((frame - 1) * 1000 / 60);
