@@ -251,12 +251,17 @@ INSTANTIATE_TEST_SUITE_P(Table, AudioStreamFailure,
 TEST_F(AudioStreamTest, RegisterWritesWhilePlayingKeepTheOutputInRange) {
     ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
     std::atomic<bool> stop{false};
-    std::thread device([&stop] {
-        while (!stop)
+    std::atomic<int> rounds{0};
+    std::thread device([&stop, &rounds] {
+        while (!stop) {
             headless::ConsumeWaveSamples(AudioSampleRate / 60);
+            ++rounds;
+        }
     });
     std::mt19937 random(5);
-    for (int i = 0; i < 200000; ++i) {
+    // On a busy machine the device thread may not have run yet after the
+    // first writes: go on writing until it has played a few frames' worth.
+    for (int i = 0; i < 200000 || rounds < 4; ++i) {
         const uint8_t reg = static_cast<uint8_t>(random() % 10);
         WritePsg(reg, static_cast<uint8_t>(reg == 0 ? random() % 8 : random()));
     }
