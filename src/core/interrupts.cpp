@@ -63,10 +63,8 @@ void SetTimerControl(uint8_t value) {
     machine.timerControl = start;
 }
 
-void RunTimer(int32_t clocks) {
-    if (!(machine.timerControl & 0x01))
-        return;
-    for (timerClocksLeft -= clocks; timerClocksLeft <= 0; timerClocksLeft += TimerPrescale) {
+void StepTimer() {
+    for (; timerClocksLeft <= 0; timerClocksLeft += TimerPrescale) {
         if (machine.timerCounter == 0) {
             machine.timerCounter = machine.timerReload;
             LatchInterrupt(IrqTimer);
@@ -74,13 +72,6 @@ void RunTimer(int32_t clocks) {
             --machine.timerCounter;
         }
     }
-}
-
-int32_t TimerCyclesToRequest(int clockShift) {
-    if (!(machine.timerControl & 0x01))
-        return INT32_MAX;
-    const int32_t clocks = timerClocksLeft + machine.timerCounter * TimerPrescale;
-    return (clocks + (1 << clockShift) - 1) >> clockShift;
 }
 
 void AcknowledgeTimer() { machine.irqPending &= static_cast<uint8_t>(~IrqTimer); }
@@ -103,10 +94,7 @@ void EnterInterruptChip(uint16_t vectorOffset) {
     machine.cycleBudget -= InterruptEntryCycles;
 }
 
-void TakeUnmaskedInterrupt() {
-    const uint8_t ready = machine.irqPending & static_cast<uint8_t>(~machine.irqDisable);
-    if ((machine.P & FlagI) || ready == 0)
-        return;
+void EnterUnmaskedInterrupt(uint8_t ready) {
     if (ready & IrqTimer) {
         EnterInterruptChip(VectorTimer);
     } else if (ready & IrqVdc) {

@@ -16,16 +16,18 @@
 //   TimerPrescale            CPU clocks per timer step
 //   timerClocksLeft          CPU clocks until the timer's next step
 //   SetTimerControl          bit 0 starts (loading the counter) or stops the timer
-//   RunTimer                 counts the timer on by a number of CPU clocks
+//   RunTimer, StepTimer      counts the timer on by a number of CPU clocks; the steps themselves
 //   TimerCyclesToRequest     CPU cycles until the timer's next request
 //   AcknowledgeTimer         what a write to 0x1403 does
 //   LatchInterrupt           raises requests whatever the mask
 //   WithdrawInterrupt        takes back requests a device holds (the VDC, when its status is read)
 //   EnterInterruptChip       as the chip enters a request: through MPR1 and MPR7, 8 cycles
-//   TakeUnmaskedInterrupt    enters the first unmasked request: timer, IRQ1, IRQ2
+//   TakeUnmaskedInterrupt, EnterUnmaskedInterrupt   enters the first unmasked request: timer, IRQ1, IRQ2
 #pragma once
 
 #include <cstdint>
+
+#include "core/machine_state.h"
 
 inline constexpr uint16_t VectorIrq2 = 0x1FF6;  // also BRK
 inline constexpr uint16_t VectorIrq1 = 0x1FF8;  // VDC
@@ -54,10 +56,23 @@ inline int32_t timerClocksLeft;
 
 void SetTimerControl(uint8_t value);
 // On each step the counter goes down by one; stepping from 0 reloads it and
-// requests the timer interrupt.
-void RunTimer(int32_t clocks);
+// requests the timer interrupt. The scheduler calls it after every pass, and
+// most passes end between two steps, so that test is inline.
+void StepTimer();
+inline void RunTimer(int32_t clocks) {
+    if (!(machine.timerControl & 0x01))
+        return;
+    timerClocksLeft -= clocks;
+    if (timerClocksLeft <= 0)
+        StepTimer();
+}
 // In cycles of 1 << clockShift clocks, rounded up; INT32_MAX while stopped.
-int32_t TimerCyclesToRequest(int clockShift);
+inline int32_t TimerCyclesToRequest(int clockShift) {
+    if (!(machine.timerControl & 0x01))
+        return INT32_MAX;
+    const int32_t clocks = timerClocksLeft + machine.timerCounter * TimerPrescale;
+    return (clocks + (1 << clockShift) - 1) >> clockShift;
+}
 void AcknowledgeTimer();
 
 void LatchInterrupt(uint8_t requests);
@@ -66,5 +81,11 @@ void WithdrawInterrupt(uint8_t requests);
 // sets I and jumps through the vector at the top of the segment MPR7 maps.
 void EnterInterruptChip(uint16_t vectorOffset);
 // The timer's request stays until a write to 0x1403 acknowledges it, IRQ1's
-// until the VDC status is read; IRQ2 is cleared on entry.
-void TakeUnmaskedInterrupt();
+// until the VDC status is read; IRQ2 is cleared on entry. Asked after every
+// pass, and mostly nothing is ready, so that test is inline.
+void EnterUnmaskedInterrupt(uint8_t ready);
+inline void TakeUnmaskedInterrupt() {
+    const uint8_t ready = machine.irqPending & static_cast<uint8_t>(~machine.irqDisable);
+    if (!(machine.P & FlagI) && ready != 0)
+        EnterUnmaskedInterrupt(ready);
+}
