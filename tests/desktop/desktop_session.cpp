@@ -75,7 +75,9 @@ std::string XServer::Start(const std::filesystem::path& logFile) {
         }
         fcntl(fds[1], F_SETFD, 0);  // the display number comes back through it
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        // -noreset: a test that starts the program again must not meet the
+        // server resetting because the first one was its last client.
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         std::fprintf(stderr, "cannot run Xvfb: %s\n", std::strerror(errno));
         _exit(127);

@@ -7,7 +7,9 @@ set -uo pipefail
 command -v Xvfb >/dev/null 2>&1 || { echo "with_xvfb.sh: Xvfb is not installed (scripts/install-deps --windows installs it)" >&2; exit 1; }
 
 state=$(mktemp -d) || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" 2>"$state/xvfb.log" &
+# -noreset: the programs a test starts one after another must not meet the
+# server resetting because the one before was its last client.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$state/display" 2>"$state/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$state"' EXIT
 for _ in $(seq 100); do
