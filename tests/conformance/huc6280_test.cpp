@@ -198,11 +198,64 @@ Rule Exclusion(const SingleStepCase& c) {
 
 // ---- Running a case ------------------------------------------------------------
 
+std::string Hex(uint32_t v, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, v);
+    return text;
+}
+
 struct Outcome {
     bool passed;
     std::string mismatch;
     std::array<int, RuleCount> narrowed{};
+
+    // The first mismatch of a case is the one reported.
+    void Fail(const std::string& what) {
+        if (passed)
+            mismatch = what;
+        passed = false;
+    }
+    void Compare(const char* name, uint32_t got, uint32_t expected, int digits) {
+        if (got != expected)
+            Fail(std::string(name) + " " + Hex(got, digits) + " expected " + Hex(expected, digits));
+    }
+    void CompareRegisters(const SingleStepState& want, uint8_t pMask) {
+        Compare("A", machine.A, want.a, 2);
+        Compare("X", machine.X, want.x, 2);
+        Compare("Y", machine.Y, want.y, 2);
+        Compare("S", machine.S, want.s, 2);
+        Compare("P", machine.P & pMask, want.p & pMask, 2);
+        Compare("PC", machine.PC, want.pc, 4);
+        for (int k = 0; k < 8; ++k)
+            Compare(("MPR" + std::to_string(k)).c_str(), machine.mpr[k], want.mpr[k], 2);
+    }
+    // Back to zeros for the next case; a byte left non-zero was written where
+    // the recorded chip wrote nothing.
+    void ClearPages(const std::vector<uint8_t*>& pages) {
+        for (uint8_t* page : pages) {
+            if (std::memcmp(page, zeroPage, BankBytes) != 0) {
+                for (uint32_t i = 0; i < BankBytes; ++i)
+                    if (page[i] != 0)
+                        Fail("stray write at host page offset " + Hex(i, 4));
+                std::memset(page, 0, BankBytes);
+            }
+        }
+    }
 };
+
+// The case's registers; one instruction ends the line, and what is left of
+// the budget tells its cost.
+void StartCase(const SingleStepState& in) {
+    machine.A = in.a;
+    machine.X = in.x;
+    machine.Y = in.y;
+    machine.S = in.s;
+    machine.P = in.p;
+    machine.PC = in.pc;
+    std::memcpy(machine.mpr, in.mpr, 8);
+    machine.RunFlags = 0;
+    machine.cycleBudget = 1;
+}
 
 // Zero page and stack are always RAM page 0 here; the data puts them in the
 // bank MPR1 selects, so that bank is RAM page 0 for the case.
@@ -218,12 +271,6 @@ void MapCase(uint8_t zeroPageBank) {
     }
 }
 
-std::string Hex(uint32_t v, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, v);
-    return text;
-}
-
 Outcome RunCase(const SingleStepCase& c) {
     Outcome out{true, {}, {}};
     const SingleStepState& in = c.initial;
@@ -233,22 +280,8 @@ Outcome RunCase(const SingleStepCase& c) {
     for (const orbek_test::RamPair& pair : in.ram)
         *HostByte(zpBank, pair.address) = pair.value;
 
-    machine.A = in.a;
-    machine.X = in.x;
-    machine.Y = in.y;
-    machine.S = in.s;
-    machine.P = in.p;
-    machine.PC = in.pc;
-    std::memcpy(machine.mpr, in.mpr, 8);
-    machine.RunFlags = 0;
-    machine.cycleBudget = 1;  // every opcode costs at least 2: one instruction ends the line
+    StartCase(in);
     ExecuteLine();
-
-    auto fail = [&](const std::string& what) {
-        if (out.passed)
-            out.mismatch = what;
-        out.passed = false;
-    };
 
     const uint32_t op = c.opcode;
     uint8_t pMask = 0xFF;
@@ -274,30 +307,17 @@ Outcome RunCase(const SingleStepCase& c) {
         ++out.narrowed[PhpPushedByte];
     }
 
-    auto reg = [&](const char* name, uint32_t got, uint32_t expected, int digits) {
-        if (got != expected)
-            fail(std::string(name) + " " + Hex(got, digits) + " expected " + Hex(expected, digits));
-    };
-    reg("A", machine.A, want.a, 2);
-    reg("X", machine.X, want.x, 2);
-    reg("Y", machine.Y, want.y, 2);
-    reg("S", machine.S, want.s, 2);
-    reg("P", machine.P & pMask, want.p & pMask, 2);
-    reg("PC", machine.PC, want.pc, 4);
-    for (int k = 0; k < 8; ++k)
-        reg(("MPR" + std::to_string(k)).c_str(), machine.mpr[k], want.mpr[k], 2);
+    out.CompareRegisters(want, pMask);
     if (machine.RunFlags != RunFlagLineDone)
-        fail("RunFlags " + Hex(machine.RunFlags, 4));
+        out.Fail("RunFlags " + Hex(machine.RunFlags, 4));
     for (const orbek_test::RamPair& pair : want.ram) {
         if (pair.address == skipAddress)
             continue;
         const uint8_t got = *HostByte(zpBank, pair.address);
         if (got != pair.value)
-            fail("byte " + Hex(pair.address, 6) + " = " + Hex(got, 2) + " expected " + Hex(pair.value, 2));
+            out.Fail("byte " + Hex(pair.address, 6) + " = " + Hex(got, 2) + " expected " + Hex(pair.value, 2));
     }
 
-    // Back to zeros for the next case; a byte left non-zero was written where
-    // the recorded chip wrote nothing.
     for (const auto* st : {&in, &want})
         for (const orbek_test::RamPair& pair : st->ram)
             *HostByte(zpBank, pair.address) = 0;
@@ -306,14 +326,7 @@ Outcome RunCase(const SingleStepCase& c) {
         for (uint8_t bank : st->mpr)
             if (bank != zpBank)
                 pages.push_back(flatMemory + bank * BankBytes);
-    for (uint8_t* page : pages) {
-        if (std::memcmp(page, zeroPage, BankBytes) != 0) {
-            for (uint32_t i = 0; i < BankBytes; ++i)
-                if (page[i] != 0)
-                    fail("stray write at host page offset " + Hex(i, 4));
-            std::memset(page, 0, BankBytes);
-        }
-    }
+    out.ClearPages(pages);
     return out;
 }
 
@@ -429,43 +442,19 @@ Outcome RunCaseChip(const SingleStepCase& c) {
     for (const orbek_test::RamPair& pair : in.ram)
         flatMemory[pair.address] = pair.value;
 
-    machine.A = in.a;
-    machine.X = in.x;
-    machine.Y = in.y;
-    machine.S = in.s;
-    machine.P = in.p;
-    machine.PC = in.pc;
-    std::memcpy(machine.mpr, in.mpr, 8);
-    machine.RunFlags = 0;
-    machine.cycleBudget = 1;  // one instruction ends the line; what is left tells its cost
+    StartCase(in);
     cpuClockShift = cpuClockShiftNext = 0;
     tmaLatch = recordedLatch;
     ExecuteLineHardware();
 
-    auto fail = [&](const std::string& what) {
-        if (out.passed)
-            out.mismatch = what;
-        out.passed = false;
-    };
-    auto reg = [&](const char* name, uint32_t got, uint32_t expected, int digits) {
-        if (got != expected)
-            fail(std::string(name) + " " + Hex(got, digits) + " expected " + Hex(expected, digits));
-    };
-    reg("A", machine.A, want.a, 2);
-    reg("X", machine.X, want.x, 2);
-    reg("Y", machine.Y, want.y, 2);
-    reg("S", machine.S, want.s, 2);
-    reg("P", machine.P, want.p, 2);
-    reg("PC", machine.PC, want.pc, 4);
-    for (int k = 0; k < 8; ++k)
-        reg(("MPR" + std::to_string(k)).c_str(), machine.mpr[k], want.mpr[k], 2);
-    reg("cycles", static_cast<uint32_t>(1 - machine.cycleBudget), c.cycleCount, 2);
+    out.CompareRegisters(want, 0xFF);
+    out.Compare("cycles", static_cast<uint32_t>(1 - machine.cycleBudget), c.cycleCount, 2);
     // A new CPU speed ends the pass as well.
     if ((machine.RunFlags & ~RunFlagPassEnd) != RunFlagLineDone)
-        fail("RunFlags " + Hex(machine.RunFlags, 4));
+        out.Fail("RunFlags " + Hex(machine.RunFlags, 4));
     for (const orbek_test::RamPair& pair : want.ram)
         if (flatMemory[pair.address] != pair.value)
-            fail("byte " + Hex(pair.address, 6) + " = " + Hex(flatMemory[pair.address], 2) + " expected " +
+            out.Fail("byte " + Hex(pair.address, 6) + " = " + Hex(flatMemory[pair.address], 2) + " expected " +
                  Hex(pair.value, 2));
 
     for (const auto* st : {&in, &want})
@@ -475,14 +464,7 @@ Outcome RunCaseChip(const SingleStepCase& c) {
     for (const auto* st : {&in, &want})
         for (uint8_t bank : st->mpr)
             pages.push_back(flatMemory + bank * BankBytes);
-    for (uint8_t* page : pages) {
-        if (std::memcmp(page, zeroPage, BankBytes) != 0) {
-            for (uint32_t i = 0; i < BankBytes; ++i)
-                if (page[i] != 0)
-                    fail("stray write at host page offset " + Hex(i, 4));
-            std::memset(page, 0, BankBytes);
-        }
-    }
+    out.ClearPages(pages);
     return out;
 }
 
