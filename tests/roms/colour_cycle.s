@@ -32,24 +32,8 @@ irq1:
     pla
     rti
 
-; Colour 0 = frames AND 63 in the red and green bits, blue 7.
 set_colour:
-    stz a:VCE_ADDR_LO
-    stz a:VCE_ADDR_HI
-    lda frames
-    asl a
-    asl a
-    asl a
-    ora #$07
-    sta a:VCE_DATA_LO
-    lda frames
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    and #$01
-    sta a:VCE_DATA_HI
+    COLOUR0_FROM frames
     rts
 
 irq_other:
