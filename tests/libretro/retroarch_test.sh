@@ -8,7 +8,9 @@
 #
 # CORE is the path of a core, or the name of one (orbek_libretro) in the
 # folder given by LIBRETRO_DIRECTORY, with its .info file in LIBRETRO_INFO
-# when set. COLOUR is any ImageMagick colour ("#FF0000"). RetroArch runs
+# when set. CORE_OPTIONS, when set, holds the core's options as RetroArch
+# keeps them ('key = "value"' lines). COLOUR is any ImageMagick colour
+# ("#FF0000"). RetroArch runs
 # with a fresh configuration in a temporary folder (nothing of the user's is
 # read or written), the null audio driver, the GL video driver (Mesa's
 # software renderer under Xvfb) and its own D-Bus session.
@@ -19,7 +21,7 @@ fail() { echo "retroarch_test: $*" >&2; exit 1; }
 [ $# -ge 3 ] || { echo "usage: retroarch_test.sh CORE CARTRIDGE COLOUR [FRACTION] [FRAMES]" >&2; exit 2; }
 core=$1 cartridge=$2 colour=$3 fraction=${4:-0.95} frames=${5:-120}
 
-for tool in retroarch Xvfb dbus-run-session convert; do
+for tool in retroarch Xvfb dbus-run-session convert compare; do
   command -v "$tool" >/dev/null 2>&1 ||
     fail "$tool is not installed (scripts/install-deps installs retroarch, xvfb, dbus-bin and imagemagick)"
 done
@@ -67,7 +69,10 @@ savefile_directory = "$work/saves"
 savestate_directory = "$work/states"
 system_directory = "$work/system"
 screenshot_directory = "$work"
+global_core_options = "true"
+core_options_path = "$work/core-options.cfg"
 EOF
+printf '%s\n' "${CORE_OPTIONS:-}" >"$work/core-options.cfg"
 
 shot=$work/screenshot.png
 DISPLAY=":$(head -n1 "$work/display")" HOME=$work/home XDG_CONFIG_HOME=$work/home/.config \
@@ -82,9 +87,12 @@ if [ "$status" -ne 0 ]; then
 fi
 [ -s "$shot" ] || { show_log; fail "RetroArch took no screenshot"; }
 
-size=$(convert "$shot" -format '%wx%h' info:)
-share=$(convert "$shot" -alpha off -fill black +opaque "$colour" -fill white -opaque "$colour" \
-  -colorspace Gray -format '%[fx:mean]' info:) || fail "cannot read the screenshot"
+size=$(convert "$shot" -format '%wx%h' info:) || fail "cannot read the screenshot"
+convert -size "$size" "xc:$colour" "$work/solid.png" || fail "not a colour: $colour"
+# compare prints the number of pixels that differ, and exits 1 when some do.
+differ=$(compare -metric AE "$shot" "$work/solid.png" null: 2>&1)
+[[ $differ =~ ^[0-9]+$ ]] || fail "cannot compare the screenshot: $differ"
+share=$(awk -v d="$differ" -v s="$size" 'BEGIN { split(s, wh, "x"); printf "%.4f", 1 - d / (wh[1] * wh[2]) }')
 echo "retroarch_test: screenshot $size, $share of it $colour (needs $fraction)"
 awk -v share="$share" -v need="$fraction" 'BEGIN { exit !(share >= need) }' ||
   { show_log; fail "the screenshot is not the cartridge's picture: only $share of it is $colour"; }
