@@ -22,26 +22,16 @@ bool Resolve(void* handle, const char* name, F& function, std::string& error) {
     return true;
 }
 
-uint32_t ToRgb(retro_pixel_format format, const uint8_t* p) {
-    switch (format) {
-    case RETRO_PIXEL_FORMAT_XRGB8888: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v & 0xFFFFFF;
-    }
-    case RETRO_PIXEL_FORMAT_RGB565: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+// RGB565 or 0RGB1555 as 0xRRGGBB.
+uint32_t ToRgb16(retro_pixel_format format, const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    if (format == RETRO_PIXEL_FORMAT_RGB565) {
+        const uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
         return ((r * 255 / 31) << 16) | ((g * 255 / 63) << 8) | (b * 255 / 31);
     }
-    default: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-        return ((r * 255 / 31) << 16) | ((g * 255 / 31) << 8) | (b * 255 / 31);
-    }
-    }
+    const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+    return ((r * 255 / 31) << 16) | ((g * 255 / 31) << 8) | (b * 255 / 31);
 }
 
 }  // namespace
@@ -361,15 +351,23 @@ void RetroRunner::Video(const void* data, unsigned width, unsigned height, size_
         ++dupedFrames_;
         return;
     }
+    if (!settings_.keepPictures)
+        return;
     picture_.width = width;
     picture_.height = height;
     picture_.pitch = pitch;
     picture_.pixels.resize(size_t(width) * height);
-    const size_t bytesPerPixel = pixelFormat_ == RETRO_PIXEL_FORMAT_XRGB8888 ? 4 : 2;
     for (unsigned y = 0; y < height; ++y) {
         auto* line = static_cast<const uint8_t*>(data) + y * pitch;
-        for (unsigned x = 0; x < width; ++x)
-            picture_.pixels[size_t(y) * width + x] = ToRgb(pixelFormat_, line + x * bytesPerPixel);
+        uint32_t* out = picture_.pixels.data() + size_t(y) * width;
+        if (pixelFormat_ == RETRO_PIXEL_FORMAT_XRGB8888) {
+            std::memcpy(out, line, size_t(width) * 4);
+            for (unsigned x = 0; x < width; ++x)
+                out[x] &= 0xFFFFFF;
+        } else {
+            for (unsigned x = 0; x < width; ++x)
+                out[x] = ToRgb16(pixelFormat_, line + 2 * x);
+        }
     }
 }
 

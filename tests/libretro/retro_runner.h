@@ -37,6 +37,8 @@ public:
         unsigned coreOptionsVersion = 2;
         // Answered by GET_SYSTEM_DIRECTORY and GET_SAVE_DIRECTORY (empty: refused).
         std::string directory;
+        // Off: pictures are counted, not kept (a benchmark of the core alone).
+        bool keepPictures = true;
     };
 
     struct Picture {

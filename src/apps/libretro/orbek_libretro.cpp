@@ -3,7 +3,7 @@
 // a frame and takes the picture and the frame's sound through its callbacks.
 //
 //   picture   the console's frame at its own size (256 to 320 x 240), as
-//             XRGB8888 from the 3-3-2 pixel bytes, shown at 4:3
+//             XRGB8888 from the 3-3-2 pixel bytes (pixel_conversion.h), shown at 4:3
 //   sound     the PSG mixed at 11025 Hz, 8-bit mono as the console makes it,
 //             handed over as 16-bit stereo
 //   pad       RetroPad 1: D-pad, A = button I, B = button II, Select, Start = Run
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/libretro/pixel_conversion.h"
 #include "core/cartridge.h"
 #include "core/console.h"
 #include "core/memory_map.h"
@@ -69,7 +70,6 @@ struct Core {
     size_t stateSize = 0;
     std::vector<uint8_t> state;  // serialize's scratch, sized once at load
 
-    uint32_t palette[256];
     uint32_t pixels[MaxDisplayWidth * FrameLines];
     uint8_t mixed[MaxFrameSamples];
     int16_t audio[2 * MaxFrameSamples];
@@ -90,13 +90,6 @@ void Log(retro_log_level level, const char* format, ...) {
 
 double FrameRate(Rules rules) {
     return rules == Rules::Chip ? ChipClockHz / (double(LineClocks) * HwFrameLines) : DescribedFrameRate;
-}
-
-void BuildPalette() {
-    for (unsigned i = 0; i < 256; ++i) {
-        const uint32_t r = ((i >> 2) & 7) * 255 / 7, g = ((i >> 5) & 7) * 255 / 7, b = (i & 3) * 255 / 3;
-        core.palette[i] = (r << 16) | (g << 8) | b;
-    }
 }
 
 // The option's value, or the default (the chip's rules) when the front end has none.
@@ -219,9 +212,7 @@ void SendPicture() {
     const int lines = std::min(picture.lines, FrameLines);
     for (int y = 0; y < lines; ++y) {
         const uint8_t* in = picture.pixels + size_t(y) * picture.pitch;
-        uint32_t* out = core.pixels + size_t(y) * width;
-        for (int x = 0; x < width; ++x)
-            out[x] = core.palette[in[x]];
+        ConvertToXrgb(in, core.pixels + size_t(y) * width, size_t(width));
     }
     core.video(core.pixels, unsigned(width), unsigned(lines), size_t(width) * sizeof(uint32_t));
 }
@@ -277,7 +268,6 @@ RETRO_API void retro_init() {
     retro_log_callback log{};
     core.log = core.environment(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
     core.inputBitmasks = core.environment(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
-    BuildPalette();
 }
 
 RETRO_API void retro_deinit() { core.console.reset(); }
