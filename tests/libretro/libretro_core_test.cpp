@@ -116,6 +116,19 @@ TEST(LibretroCore, LoadsTheImageHoweverTheFrontEndHandsItOver) {
     }
 }
 
+// As a front end does when another game is chosen: the first is unloaded.
+TEST(LibretroCore, RunsASecondGameAfterTheFirst) {
+    auto runner = Start("hw_io_mirrors", "described");
+    ASSERT_TRUE(runner);
+    runner->Run(5);
+    ASSERT_TRUE(Logged(*runner, "IOW-error"));
+    const size_t size = runner->SerializeSize();
+    ASSERT_TRUE(runner->LoadGame(RomPath("red_screen").string()));
+    runner->Run(3);
+    EXPECT_TRUE(AllPixels(runner->LastPicture(), 0xFF0000)) << "the second game runs";
+    EXPECT_EQ(runner->SerializeSize(), size);
+}
+
 TEST(LibretroCore, RefusesAnImageWithNoPageAndSaysWhy) {
     auto runner = Open();
     ASSERT_TRUE(runner);

@@ -207,11 +207,6 @@ const RetroRunner::CoreOption* RetroRunner::Option(const std::string& key) const
     return it == options_.end() ? nullptr : &it->second;
 }
 
-std::string RetroRunner::OptionValue(const std::string& key) const {
-    auto it = values_.find(key);
-    return it == values_.end() ? std::string() : it->second;
-}
-
 void RetroRunner::SetOption(const std::string& key, const std::string& value) {
     values_[key] = value;
     optionsChanged_ = true;
@@ -252,12 +247,6 @@ bool RetroRunner::Environment(unsigned cmd, void* data) {
         pixelFormat_ = format;
         return true;
     }
-    case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
-    case RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY:
-        if (settings_.directory.empty())
-            return false;
-        *static_cast<const char**>(data) = settings_.directory.c_str();
-        return true;
     case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
         static_cast<retro_log_callback*>(data)->log = LogThunk;
         return true;

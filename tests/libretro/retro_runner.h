@@ -6,7 +6,7 @@
 //   LoadGame               from a file, as a front end does: the bytes, or the
 //                          path alone when the core asks for a full path
 //   LoadGamePathOnly       the path and no bytes
-//   LoadGameFromMemory     bytes and no path
+//   LoadGameFromMemory     bytes and no path; each load unloads the last game
 //   Run(n)                 n calls of retro_run with the buttons set by SetButtons
 //   Picture, Audio         the last frame (XRGB8888 as 0xRRGGBB), all samples so far
 //   Serialize, Unserialize retro_serialize_size / retro_serialize / retro_unserialize
@@ -35,8 +35,6 @@ public:
         // What GET_CORE_OPTIONS_VERSION answers; 0 makes a core fall back to
         // SET_VARIABLES.
         unsigned coreOptionsVersion = 2;
-        // Answered by GET_SYSTEM_DIRECTORY and GET_SAVE_DIRECTORY (empty: refused).
-        std::string directory;
         // Off: pictures are counted, not kept (a benchmark of the core alone).
         bool keepPictures = true;
     };
@@ -67,7 +65,6 @@ public:
     bool LoadGame(const std::string& path);
     bool LoadGamePathOnly(const std::string& path);
     bool LoadGameFromMemory(std::span<const uint8_t> bytes);
-    void UnloadGame();
     void Reset();
 
     // Buttons of a port as a mask of 1 << RETRO_DEVICE_ID_JOYPAD_*, from the next frame on.
@@ -94,13 +91,13 @@ public:
     std::span<uint8_t> Memory(unsigned id) const;
 
     const CoreOption* Option(const std::string& key) const;
-    std::string OptionValue(const std::string& key) const;
     void SetOption(const std::string& key, const std::string& value);
 
 private:
     struct Api;
     RetroRunner() = default;
-    bool LoadGameInfo(const retro_game_info& info);
+    bool LoadGameInfo(const retro_game_info& info);  // unloads the last game first
+    void UnloadGame();
     bool Environment(unsigned cmd, void* data);
     void Video(const void* data, unsigned width, unsigned height, size_t pitch);
 
