@@ -8,12 +8,12 @@
 #
 # CORE is the path of a core, or the name of one (orbek_libretro) in the
 # folder given by LIBRETRO_DIRECTORY, with its .info file in LIBRETRO_INFO
-# when set. CORE_OPTIONS, when set, holds the core's options as RetroArch
-# keeps them ('key = "value"' lines). COLOUR is any ImageMagick colour
-# ("#FF0000"). RetroArch runs
-# with a fresh configuration in a temporary folder (nothing of the user's is
-# read or written), the null audio driver, the GL video driver (Mesa's
-# software renderer under Xvfb) and its own D-Bus session.
+# when set. COLOUR is any ImageMagick colour ("#FF0000"). Set, CORE_OPTIONS
+# holds the core's options as RetroArch keeps them ('key = "value"' lines),
+# and SAVE_BYTES the size of the save file (.srm) RetroArch must write as it
+# exits. RetroArch runs with a fresh configuration in a temporary folder
+# (nothing of the user's is read or written), the null audio driver, the GL
+# video driver (Mesa's software renderer under Xvfb) and its own D-Bus session.
 set -uo pipefail
 
 fail() { echo "retroarch_test: $*" >&2; exit 1; }
@@ -86,6 +86,12 @@ if [ "$status" -ne 0 ]; then
   fail "RetroArch exited with status $status"
 fi
 [ -s "$shot" ] || { show_log; fail "RetroArch took no screenshot"; }
+if [ -n "${SAVE_BYTES:-}" ]; then
+  save=$work/saves/$(basename "${cartridge%.*}").srm
+  [ -f "$save" ] || { show_log; fail "RetroArch wrote no save file $(basename "$save")"; }
+  [ "$(stat -c %s "$save")" -eq "$SAVE_BYTES" ] ||
+    fail "the save file has $(stat -c %s "$save") bytes, not $SAVE_BYTES"
+fi
 
 size=$(convert "$shot" -format '%wx%h' info:) || fail "cannot read the screenshot"
 convert -size "$size" "xc:$colour" "$work/solid.png" || fail "not a colour: $colour"
