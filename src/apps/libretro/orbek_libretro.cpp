@@ -11,7 +11,8 @@
 //             ones; a change switches the console off and on again, as the
 //             front end's reset does, cartridge and backup RAM kept
 //   memory    save RAM = the backup RAM page, system RAM = the work RAM
-//   states    the console's save state: fixed size, so rewind and run-ahead work
+//   states    the console's save state and the sound's fraction of a sample:
+//             one size for every cartridge, so rewind and run-ahead work
 //
 // Under the described rules the pad is dead until a front end wakes it (the
 // desktop's H key); a libretro front end has no such key, so every frame asks
@@ -19,7 +20,6 @@
 #include <libretro.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
