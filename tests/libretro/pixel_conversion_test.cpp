@@ -36,7 +36,8 @@ TEST(PixelConversion, ALineOfAnyLengthConvertsEveryPixel) {
             std::vector<uint32_t> out(length + 1, 0xDEADBEEF);
             ConvertToXrgb(pixels.data() + start, out.data(), length);
             for (size_t i = 0; i < length; ++i)
-                ASSERT_EQ(out[i], XrgbFromPixel(pixels[start + i])) << "start " << start << " length " << length << " at " << i;
+                ASSERT_EQ(out[i], XrgbFromPixel(pixels[start + i]))
+                    << "start " << start << " length " << length << " at " << i;
             EXPECT_EQ(out[length], 0xDEADBEEF);
         }
     }
