@@ -1,8 +1,16 @@
 // The single entry into the emulator: options, start-up, run, report, shut-down.
+// The run makes one Console, feeds it the files and each frame's input, runs
+// it a frame at a time and presents every finished frame; the files it keeps
+// are written here, around the console.
 //
-//   EmulatorOptions, options   cartridge path, start mode, region bits, rules
-//   ParseOptions               fills the options (and the joypad's mode word and region)
+//   EmulatorOptions, options   cartridge path, start mode, region bits, pad scanning, rules
+//   ParseOptions               fills the options
 //   RunEmulator                the whole run; always returns 0
+//   runningConsole             the console of the run in progress (null between runs),
+//                              for the presenter, the menu commands and the sound stream
+//   RequestStop                ends the run at the end of the line being run
+//   FrameInputNow              the pad record and stop request of the described front end:
+//                              the keyboard and the first joystick, H wakes the pad
 //   RunOutcome, runOutcome     what became of the cartridge and the saved games
 #pragma once
 
@@ -17,9 +25,16 @@ struct EmulatorOptions {
     bool cartridgePathRejected;
     uint8_t startMode;  // 0 run, 1 debug start (loaded and reset, not run)
     uint8_t region;     // 0x40 US, 0x00 Japan; ORed into joypad reads
+    bool analog;        // "-analog" (the start setting) / "-noanalog": the pad is scanned
     bool hardwareMode;  // "-hw": the real chips' rules (core/machine_rules.h)
 };
 inline EmulatorOptions options;
+
+struct Console;
+struct FrameInput;
+inline Console* runningConsole = nullptr;
+void RequestStop();
+FrameInput FrameInputNow();
 
 void ParseOptions(int argc, const char* const* argv);
 int RunEmulator(int argc, const char* const* argv);
