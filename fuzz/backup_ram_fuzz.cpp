@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/backup_ram.h"
+#include "frontend/memory_dumps.h"
 #include "core/memory_map.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "core/cartridge.h"
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_state.h"

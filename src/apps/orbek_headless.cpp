@@ -14,7 +14,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "frontend/app_entry.h"
 #include "frontend/frame_picture.h"
 #include "frontend/menu.h"
@@ -45,7 +45,7 @@ Picture lastPicture;
 void BeforeEachFrame() {
     script->BeforeFrame();
     if (keepPicture)
-        CapturePicture(lastPicture);
+        CapturePicture(*runningConsole, lastPicture);
 }
 
 // At most 256 pixels wide, and nothing at all for a picture of one colour

@@ -53,7 +53,7 @@ void ParseOptions(int argc, const char* const* argv) {
     SetCartridgePath("cart.pce");
     options.startMode = 1;
     options.hardwareMode = false;
-    con.pad.JoypadMode = 2;
+    options.analog = true;
 
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -68,15 +68,14 @@ void ParseOptions(int argc, const char* const* argv) {
         else if (EqualsIgnoringCase(arg, "-debug"))
             options.startMode = 1;
         else if (EqualsIgnoringCase(arg, "-noanalog"))
-            con.pad.JoypadMode &= ~2;
+            options.analog = false;
         else if (EqualsIgnoringCase(arg, "-analog"))
-            con.pad.JoypadMode |= 2;
+            options.analog = true;
         else if (EqualsIgnoringCase(arg, "-hw"))
             options.hardwareMode = true;
         else
             std::printf("unknown option: %s\n", arg);
     }
-    con.pad.region = options.region;
 }
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"

@@ -1,4 +1,6 @@
 #include "frontend/present.h"
+#include "core/console.h"
+#include "frontend/emulator_run.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,7 +23,7 @@ void CopyPicture(uint8_t* destination, int32_t pitch, int32_t destinationWidth, 
     const int shown = std::clamp(destinationWidth - column, 0, w);
     const int rows = std::min<int32_t>(FrameLines, destinationRows);
     for (int k = 0; k < rows; ++k)
-        std::memcpy(destination + static_cast<ptrdiff_t>(k) * pitch + column, &frameBuffer.lines[k][FramePictureLeft],
+        std::memcpy(destination + static_cast<ptrdiff_t>(k) * pitch + column, &runningConsole->frameBuffer.lines[k][FramePictureLeft],
                     static_cast<size_t>(shown));
 }
 
@@ -52,7 +54,7 @@ void PumpMessages() {
     platform::Message message;
     while (platform::PeekMessage(message)) {
         if (message.message == platform::WM_QUIT)
-            machine.RunFlags |= RunFlagStop;
+            RequestStop();
         platform::DispatchMessage(message);
     }
 }
@@ -96,7 +98,7 @@ void PresentFrame() {
         return;
     presentState.render_enabled = presentState.frame_skip != 0 ? 1 : 0;
 
-    const int w = DisplayWidth(vdc.registers[11]);
+    const int w = runningConsole ? LastFrame(*runningConsole).width : MaxDisplayWidth;
     DrawFrameRate();
 
     if (presentState.primary_surface)

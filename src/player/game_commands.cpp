@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/host.h"
 #include "core/interrupts.h"
 #include "core/machine_rules.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/save_state.h"
 #include "platform/menu_tree.h"
 #include "player/game_commands.h"

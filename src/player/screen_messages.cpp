@@ -1,4 +1,6 @@
 #include "player/screen_messages.h"
+#include "core/console.h"
+#include "frontend/emulator_run.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +53,7 @@ void DrawBox(const std::vector<std::string>& lines, int y) {
     const int top = std::max(y - 1, 0);
     const int bottom = std::min(y + static_cast<int>(lines.size()) * LineHeight, FrameLines);
     for (int row = top; row < bottom; ++row)
-        std::memset(&frameBuffer.lines[row][FramePictureLeft], TextBackground, static_cast<size_t>(width));
+        std::memset(&runningConsole->frameBuffer.lines[row][FramePictureLeft], TextBackground, static_cast<size_t>(width));
     for (size_t i = 0; i < lines.size(); ++i)
         DrawOverlayText(1, y + static_cast<int>(i) * LineHeight, "%s", lines[i].c_str());
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/cartridge.h"
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/safe_file.h"
 #include "core/save_state.h"
 #include "frontend/frame_picture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/host.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"

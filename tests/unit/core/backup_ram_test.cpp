@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/backup_ram.h"
+#include "frontend/memory_dumps.h"
 #include "core/memory_map.h"
 #include "platform/headless/headless.h"
 #include "support/scoped_cwd.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/memory_map.h"
 #include "input/joypad.h"
 #include "support/scoped_cwd.h"

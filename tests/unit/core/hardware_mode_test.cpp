@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_rules.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/io_page.h"
 #include "core/interrupts.h"
 #include "core/scheduler.h"

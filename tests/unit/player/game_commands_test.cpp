@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "core/cartridge.h"
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/memory_map.h"
 #include "frontend/audio_stream.h"
 #include "frontend/menu.h"

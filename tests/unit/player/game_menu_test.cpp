@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "core/save_state.h"
 #include "frontend/menu.h"
 #include "player/game_menu.h"

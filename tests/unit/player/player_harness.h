@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "frontend/app_entry.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
