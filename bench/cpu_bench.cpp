@@ -54,34 +54,34 @@ static_assert(sizeof Program == SubroutineAddress - ResetAddress + 5);
 
 alignas(64) uint8_t romPage[PageSize];
 
-void SetUpMachine() {
-    InitMemoryMap();
+void SetUpMachine(Console& con) {
+    InitMemoryMap(con);
     std::memcpy(romPage, Program, sizeof Program);
     for (int i = 0; i < 256; ++i)
         romPage[0x100 + i] = static_cast<uint8_t>(i * 7);
     romPage[0x1FFE] = ResetAddress & 0xFF;
     romPage[0x1FFF] = ResetAddress >> 8;
-    cartridge.pages = romPage;
-    cartridge.pageCount = 1;
-    bankTables.readBank[0] = romPage;
-    machine.mpr[7] = 0;
-    ramBlock[0x12] = 0x00;  // ($12) points at $2300
-    ramBlock[0x13] = 0x23;
-    ResetCpu();
-    machine.RunFlags = 0;
+    con.cartridge.pages = romPage;
+    con.cartridge.pageCount = 1;
+    con.bankTables.readBank[0] = romPage;
+    con.machine.mpr[7] = 0;
+    con.ramBlock[0x12] = 0x00;  // ($12) points at $2300
+    con.ramBlock[0x13] = 0x23;
+    ResetCpu(con);
+    con.machine.RunFlags = 0;
 }
 
 // Each set of rules: its interpreter, the cycles of a line, and what the
 // interpreter adds to the budget when it ends one (the scheduler does that
 // for the chip's).
 struct Described {
-    static void Execute() { ExecuteLine(); }
+    static void Execute(Console& con) { ExecuteLine(con); }
     static constexpr int32_t Line = LineCycles;
     static constexpr int32_t AddedAtLineEnd = LineCycles;
     static constexpr int Lines = 241;  // one frame
 };
 struct Chip {
-    static void Execute() { ExecuteLineHardware(); }
+    static void Execute(Console& con) { ExecuteLineHardware(con); }
     static constexpr int32_t Line = LineClocks;
     static constexpr int32_t AddedAtLineEnd = 0;
     static constexpr int Lines = 262;
@@ -90,39 +90,39 @@ struct Chip {
 // Average cycles per instruction of the program, by single steps: a budget
 // of 1 ends every call after one instruction.
 template <typename R>
-double CyclesPerInstruction() {
-    SetUpMachine();
+double CyclesPerInstruction(Console& con) {
+    SetUpMachine(con);
     constexpr int Steps = 200000;
     int64_t cycles = 0;
     for (int i = 0; i < Steps; ++i) {
-        machine.cycleBudget = 1;
-        machine.RunFlags = 0;
+        con.machine.cycleBudget = 1;
+        con.machine.RunFlags = 0;
         R::Execute();
-        cycles += 1 - (machine.cycleBudget - R::AddedAtLineEnd);
+        cycles += 1 - (con.machine.cycleBudget - R::AddedAtLineEnd);
     }
     return static_cast<double>(cycles) / Steps;
 }
 
 template <typename R>
-[[gnu::noinline]] void RunBenchLines(int lines) {
+[[gnu::noinline]] void RunBenchLines(Console& con, int lines) {
     for (int i = 0; i < lines; ++i) {
         R::Execute();
-        machine.RunFlags = 0;
-        machine.cycleBudget += R::Line - R::AddedAtLineEnd;
+        con.machine.RunFlags = 0;
+        con.machine.cycleBudget += R::Line - R::AddedAtLineEnd;
     }
 }
 
 template <typename R>
-void RunBenchmark(benchmark::State& state) {
-    cpuClockShift = cpuClockShiftNext = 0;  // the chip's high speed
-    const double cyclesPerInstruction = CyclesPerInstruction<R>();
-    SetUpMachine();
+void RunBenchmark(Console& con, benchmark::State& state) {
+    con.cpuClockShift = con.cpuClockShiftNext = 0;  // the chip's high speed
+    const double cyclesPerInstruction = CyclesPerInstruction<R>(con);
+    SetUpMachine(con);
     int64_t lines = 0;
     for (auto _ : state) {
-        RunBenchLines<R>(R::Lines);
+        RunBenchLines<R>(con, R::Lines);
         lines += R::Lines;
     }
-    if (machine.RunFlags != 0 || machine.PC < ResetAddress || machine.PC > SubroutineAddress + 4)
+    if (con.machine.RunFlags != 0 || con.machine.PC < ResetAddress || con.machine.PC > SubroutineAddress + 4)
         state.SkipWithError("the program left its loop");
     const double cycles = static_cast<double>(lines) * R::Line;
     state.counters["cycles/s"] = benchmark::Counter(cycles, benchmark::Counter::kIsRate);
@@ -131,8 +131,8 @@ void RunBenchmark(benchmark::State& state) {
     state.counters["instructions"] = benchmark::Counter(cycles / cyclesPerInstruction);
     state.counters["cycles/instruction"] = cyclesPerInstruction;
 }
-void BM_ExecuteLine(benchmark::State& state) { RunBenchmark<Described>(state); }
-void BM_ExecuteLineHardware(benchmark::State& state) { RunBenchmark<Chip>(state); }
+void BM_ExecuteLine(Console& con, benchmark::State& state) { RunBenchmark<Described>(con, state); }
+void BM_ExecuteLineHardware(Console& con, benchmark::State& state) { RunBenchmark<Chip>(con, state); }
 BENCHMARK(BM_ExecuteLine);
 BENCHMARK(BM_ExecuteLine)->Iterations(50);
 BENCHMARK(BM_ExecuteLineHardware);

@@ -17,7 +17,7 @@
 namespace {
 
 // The main window as WinMain makes it, once per process.
-platform::Window* Window() {
+platform::Window* Window(Console& con) {
     static platform::Window* window = [] {
         platform::headless::SetDisplayModes({{640, 480, 8, 0}});
         presentState.zoom = 1;
@@ -30,15 +30,15 @@ platform::Window* Window() {
         platform::Window* w = platform::CreateMainWindow(
             {MainWindowClass, AppTitle, 0, 0, 256, 256, platform::CreateMenuTree(MainMenu, MainMenuEntries)});
         for (int y = 0; y < FrameLines; ++y)
-            std::memset(frameBuffer.lines[y], y, FrameLineBytes);
-        vdc.registers[11] = 39;
+            std::memset(con.frameBuffer.lines[y], y, FrameLineBytes);
+        con.vdc.registers[11] = 39;
         return w;
     }();
     return window;
 }
 
-void BM_PresentFrameWindowed(benchmark::State& state) {
-    platform::Window* w = Window();
+void BM_PresentFrameWindowed(Console& con, benchmark::State& state) {
+    platform::Window* w = Window(con);
     HandleCommand(w, ID_WINDOWED);
     for (auto _ : state)
         PresentFrame();
@@ -46,8 +46,8 @@ void BM_PresentFrameWindowed(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFrameWindowed);
 
-void BM_PresentFrameFullScreen(benchmark::State& state) {
-    platform::Window* w = Window();
+void BM_PresentFrameFullScreen(Console& con, benchmark::State& state) {
+    platform::Window* w = Window(con);
     HandleCommand(w, 32700);
     for (auto _ : state)
         PresentFrame();
@@ -55,12 +55,12 @@ void BM_PresentFrameFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFrameFullScreen);
 
-void BM_DrawFrameRate(benchmark::State& state) {
-    Window();
+void BM_DrawFrameRate(Console& con, benchmark::State& state) {
+    Window(con);
     frameRate.fps_tenths = 59994;
     for (auto _ : state)
         DrawFrameRate();
-    benchmark::DoNotOptimize(frameBuffer.lines[0][40]);
+    benchmark::DoNotOptimize(con.frameBuffer.lines[0][40]);
 }
 BENCHMARK(BM_DrawFrameRate);
 

@@ -19,41 +19,41 @@
 
 namespace {
 
-void SetUpMachine(bool hardware) {
-    InitMemoryMap();
-    video_reset();
-    psg_reset();
-    SelectMachineRules(hardware);
+void SetUpMachine(Console& con, bool hardware) {
+    InitMemoryMap(con);
+    video_reset(con);
+    psg_reset(con);
+    SelectMachineRules(con, hardware);
     uint32_t x = 12345;
     const auto next = [&x] { return x = x * 1103515245u + 12345u, static_cast<uint8_t>(x >> 16); };
-    for (uint8_t& b : ramBlock)
+    for (uint8_t& b : con.ramBlock)
         b = next();
-    for (uint16_t& w : vdc.vram)
+    for (uint16_t& w : con.vdc.vram)
         w = static_cast<uint16_t>(next() | next() << 8);
-    for (uint16_t& c : vce.colours)
+    for (uint16_t& c : con.vce.colours)
         c = next() & 0x1FF;
-    machine.RunFlags = RunFlagLineDone;
-    cartridge.crc32 = 0x1A2B3C4D;
+    con.machine.RunFlags = RunFlagLineDone;
+    con.cartridge.crc32 = 0x1A2B3C4D;
 }
 
-void SaveState(benchmark::State& state) {
-    SetUpMachine(state.range(0) != 0);
+void SaveState(Console& con, benchmark::State& state) {
+    SetUpMachine(con, state.range(0) != 0);
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
-        SaveMachineState(bytes);
+        SaveMachineState(con, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(SaveState)->ArgName("hw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void LoadState(benchmark::State& state) {
-    SetUpMachine(state.range(0) != 0);
+void LoadState(Console& con, benchmark::State& state) {
+    SetUpMachine(con, state.range(0) != 0);
     std::vector<uint8_t> bytes;
-    SaveMachineState(bytes);
+    SaveMachineState(con, bytes);
     std::string error;
     for (auto _ : state) {
-        if (!LoadMachineState(bytes, error)) {
+        if (!LoadMachineState(con, bytes, error)) {
             state.SkipWithError(error.c_str());
             break;
         }

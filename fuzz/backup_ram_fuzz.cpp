@@ -11,20 +11,20 @@
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(Console& con, int*, char***) {
     EnterScratchDirectory();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(Console& con, const uint8_t* data, size_t size) {
     std::filesystem::remove("bram.bin.bak");
     if (FILE* f = std::fopen("bram.bin", "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    std::memset(bramPage, 0, PageSize);  // as at program start
-    InitMemoryMap();
-    LoadBackupRam();
+    std::memset(con.bramPage, 0, PageSize);  // as at program start
+    InitMemoryMap(con);
+    LoadBackupRam(con);
 
     uint8_t expected[PageSize] = {};
     std::memcpy(expected, data, size < PageSize ? size : PageSize);
@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(expected, header, sizeof header);
         expected[10] = expected[11] = 0;
     }
-    Check(std::memcmp(bramPage, expected, PageSize) == 0, "the loaded page breaks the header rule");
+    Check(std::memcmp(con.bramPage, expected, PageSize) == 0, "the loaded page breaks the header rule");
 
-    Check(SaveMemoryDumps(), "the save failed");
+    Check(SaveMemoryDumps(con), "the save failed");
     platform::headless::ClearMessageBoxes();
-    Check(WholeFile("bram.bin") == std::string(reinterpret_cast<const char*>(bramPage), PageSize),
+    Check(WholeFile("bram.bin") == std::string(reinterpret_cast<const char*>(con.bramPage), PageSize),
           "bram.bin does not hold the page");
     if (size > PageSize)
         Check(WholeFile("bram.bin.bak") == std::string(reinterpret_cast<const char*>(data), size),

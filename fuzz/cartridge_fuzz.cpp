@@ -30,9 +30,9 @@ namespace {
 constexpr int FramesPerInput = 4;
 int framesLeft;
 
-void CountFrame() {
+void CountFrame(Console& con) {
     if (--framesLeft <= 0)
-        machine.RunFlags |= RunFlagStop;  // as the window's close box does
+        con.machine.RunFlags |= RunFlagStop;  // as the window's close box does
 }
 
 // A copy of a record as it was at program start, put back before each input.
@@ -54,33 +54,33 @@ void Keep(T& record) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(Console& con, int*, char***) {
     EnterScratchDirectory();
-    Keep(machine);
-    Keep(bankTables);
-    Keep(ramBlock);
-    Keep(bramPage);
-    Keep(scratchPage);
-    Keep(cartridge);
+    Keep(con.machine);
+    Keep(con.bankTables);
+    Keep(con.ramBlock);
+    Keep(con.bramPage);
+    Keep(con.scratchPage);
+    Keep(con.cartridge);
     Keep(options);
     Keep(runOutcome);
-    Keep(errorText);
-    Keep(vdc);
-    Keep(vce);
-    Keep(patternCache);
-    Keep(frameBuffer);
-    Keep(spriteTable);
-    Keep(pad);
+    Keep(con.errorText);
+    Keep(con.vdc);
+    Keep(con.vce);
+    Keep(con.patternCache);
+    Keep(con.frameBuffer);
+    Keep(con.spriteTable);
+    Keep(con.pad);
     Keep(presentState);
     Keep(frameRate);
-    Keep(ioOpenBus);
+    Keep(con.ioOpenBus);
     Keep(ioDecoder);
-    Keep(timerClocksLeft);
+    Keep(con.timerClocksLeft);
     Keep(scanlineLoop);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(Console& con, const uint8_t* data, size_t size) {
     for (int i = 0; i < savedCount; ++i)
         std::memcpy(saved[i].live, saved[i].start, saved[i].size);
     std::remove("bram.bin");  // each run starts without saved games
@@ -94,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* argv[] = {"orbek", "cart.pce", "-run", "-hw"};
     Check(RunEmulator(size % 2 ? 4 : 3, argv) == 0, "RunEmulator failed");
     Check(runOutcome.finished && runOutcome.backupRamSaved, "the saved games were not saved");
-    Check(cartridge.pages == nullptr, "the cartridge was not freed");
+    Check(con.cartridge.pages == nullptr, "the cartridge was not freed");
     return 0;
 }

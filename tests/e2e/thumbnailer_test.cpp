@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/fresh_console.h"
+
+using orbek_test::FreshConsole;
 
 namespace fs = std::filesystem;
 using orbek_test::TempDir;
@@ -61,8 +64,10 @@ std::vector<std::string> Entries(const fs::path& folder) {
 }
 
 TEST(Thumbnailer, WritesThePictureAtTheSizeAskedForAndNothingElse) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     struct Case {
-        std::string cartridge;
+        std::string con.cartridge;
         const char* size;
         bool written;
         uint32_t width, height;

@@ -36,7 +36,7 @@ struct RamByte {
 };
 
 struct ModeCase {
-    const char* cartridge;
+    const char* con.cartridge;
     bool hardware;
     std::vector<std::string> words;  // besides the path, -run and -hw
     std::string keys;                // orbek-headless key script
@@ -294,24 +294,24 @@ TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
     static FrameBuffer presented;
     framesLeft = 30;
     framePresenterHook = [] {
-        presented = frameBuffer;
+        presented = con.frameBuffer;
         if (--framesLeft == 0)
-            machine.RunFlags |= RunFlagStop;
+            con.machine.RunFlags |= RunFlagStop;
     };
     testing::internal::CaptureStdout();
     RunEmulator(static_cast<int>(argv.size()), argv.data());
     testing::internal::GetCapturedStdout();
     framePresenterHook = nullptr;
     if (hardware) {
-        ASSERT_EQ(machine.RunFlags, RunFlagStop);
-        ASSERT_EQ(machine.PC, StopLoop);
+        ASSERT_EQ(con.machine.RunFlags, RunFlagStop);
+        ASSERT_EQ(con.machine.PC, StopLoop);
     } else {
-        ASSERT_EQ(machine.RunFlags, RunFlagTrap);
+        ASSERT_EQ(con.machine.RunFlags, RunFlagTrap);
     }
     ASSERT_TRUE(HostRenderEnabled());
     // Status bits seen: the blank, and on the chip the overflow and the collision.
-    EXPECT_EQ(ramBlock[0], hardware ? 0x23 : 0x20);
-    const FrameBuffer& picture = hardware ? presented : frameBuffer;
+    EXPECT_EQ(con.ramBlock[0], hardware ? 0x23 : 0x20);
+    const FrameBuffer& picture = hardware ? presented : con.frameBuffer;
     for (int l = 0; l < FrameLines; ++l) {
         const uint8_t* row = picture.lines[l] + FramePictureLeft;
         EXPECT_EQ(std::vector<uint8_t>(row, row + MaxDisplayWidth), PictureLine(l, hardware)) << "line " << l;

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/cartridge.h"
+#include "support/fresh_console.h"
+
+using orbek_test::FreshConsole;
 #include "core/memory_map.h"
 #include "support/test_support.h"
 
@@ -34,8 +37,8 @@ struct Loaded {
     std::string output;
 };
 
-Loaded Load(const std::filesystem::path& file) {
-    InitMemoryMap();
+Loaded Load(Console& con, const std::filesystem::path& file) {
+    InitMemoryMap(con);
     testing::internal::CaptureStdout();
     const bool ok = LoadCartridge(orbek_test::NarrowPath(file).c_str());
     return {ok, testing::internal::GetCapturedStdout()};
@@ -55,18 +58,18 @@ TEST_P(HeaderTest, FirstByteAndSizeDecideTheHeader) {
     TempDir dir;
     const std::vector<uint8_t> bytes = ImageBytes(c.size, c.first);
     WriteFile(dir / "cart.pce", bytes);
-    const Loaded r = Load(dir / "cart.pce");
+    const Loaded r = Load(con, dir / "cart.pce");
     ASSERT_TRUE(r.ok) << r.output;
-    ASSERT_EQ(cartridge.pageCount, c.pages);
+    ASSERT_EQ(con.cartridge.pageCount, c.pages);
     EXPECT_EQ(r.output, "opening " + (dir / "cart.pce").string() + "...\nreading " + std::to_string(c.pages) +
                             " pages ...\n");
     for (int32_t k = 0; k < c.pages; ++k) {
         const size_t offset = c.start + k * Page + 100;  // away from the first byte
         const uint8_t expected = offset < bytes.size() ? bytes[offset] : 0;
-        ASSERT_EQ(bankTables.readBank[k][100], expected) << "page " << k;
+        ASSERT_EQ(con.bankTables.readBank[k][100], expected) << "page " << k;
     }
-    EXPECT_EQ(machine.mpr[7], 0);
-    FreeCartridge();
+    EXPECT_EQ(con.machine.mpr[7], 0);
+    FreeCartridge(con);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,11 +94,11 @@ TEST_P(MirrorTest, SmallImagesShowTheirUpperHalfAgainAtBank0x40) {
     const MirrorCase& c = GetParam();
     TempDir dir;
     WriteFile(dir / "cart.pce", ImageBytes(c.pages * Page, 0xFF));
-    ASSERT_TRUE(Load(dir / "cart.pce").ok);
-    const uint8_t* expected = c.page < 0 ? scratchPage : cartridge.pages + c.page * Page;
-    EXPECT_EQ(bankTables.readBank[c.bank], expected);
-    EXPECT_EQ(bankTables.writeBank[c.bank], scratchPage);
-    FreeCartridge();
+    ASSERT_TRUE(Load(con, dir / "cart.pce").ok);
+    const uint8_t* expected = c.page < 0 ? con.scratchPage : con.cartridge.pages + c.page * Page;
+    EXPECT_EQ(con.bankTables.readBank[c.bank], expected);
+    EXPECT_EQ(con.bankTables.writeBank[c.bank], con.scratchPage);
+    FreeCartridge(con);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MirrorTest,
@@ -130,7 +133,7 @@ TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
 #endif
     else if (c.size != 0 || std::string(c.name) != "missing.pce")
         WriteFile(file, ImageBytes(c.size, c.first));
-    const Loaded r = Load(file);
+    const Loaded r = Load(con, file);
     EXPECT_FALSE(r.ok);
     std::string message = c.message;
     const size_t at = message.find("%s");
@@ -138,8 +141,8 @@ TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
         message.replace(at, 2, file.string());
     EXPECT_EQ(r.output, "opening " + file.string() + "...\n" + message);
     for (int bank = 0; bank < 0xF7; ++bank)
-        ASSERT_EQ(bankTables.readBank[bank], scratchPage) << "bank " << bank;
-    EXPECT_EQ(cartridge.pages, nullptr);
+        ASSERT_EQ(con.bankTables.readBank[bank], con.scratchPage) << "bank " << bank;
+    EXPECT_EQ(con.cartridge.pages, nullptr);
 }
 
 const RefusedCase RefusedCases[] = {
@@ -159,12 +162,14 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedTest, testing::ValuesIn(RefusedCases));
 
 // Sizes past what a 32-bit long holds, as sparse files.
 TEST(Cartridge, FilesOfGigabytesAreCountedInFull) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     TempDir dir;
     const auto file = dir / "giant.pce";
     WriteFile(file, {0x00});
     for (const uint64_t gigabytes : {3, 5}) {
         std::filesystem::resize_file(file, gigabytes << 30);
-        const Loaded r = Load(file);
+        const Loaded r = Load(con, file);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.output, "opening " + file.string() + "...\nerror: " + file.string() + " has " +
                                 std::to_string(gigabytes << 17) + " pages, more than the 247 that fit\n");
@@ -172,6 +177,8 @@ TEST(Cartridge, FilesOfGigabytesAreCountedInFull) {
 }
 
 TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     TempDir dir;
 #ifdef _WIN32
     // Paths reach the program in the ANSI code page (the A functions), so only
@@ -183,22 +190,24 @@ TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
     const auto file = dir.path() / "My Games" / name;
     std::filesystem::create_directory(dir / "My Games");
     WriteFile(file, ImageBytes(2 * Page, 0x00));
-    const Loaded r = Load(file);
+    const Loaded r = Load(con, file);
     EXPECT_TRUE(r.ok) << r.output;
-    EXPECT_EQ(cartridge.pageCount, 2);
-    FreeCartridge();
+    EXPECT_EQ(con.cartridge.pageCount, 2);
+    FreeCartridge(con);
 }
 
 TEST(Cartridge, RomStaysUnchangedByWrites) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     TempDir dir;
     WriteFile(dir / "cart.pce", ImageBytes(2 * Page, 0x00));
-    ASSERT_TRUE(Load(dir / "cart.pce").ok);
-    machine.mpr[2] = 0x01;
-    const uint8_t before = ReadMemory(0x4010);
-    WriteMemory(0x4010, static_cast<uint8_t>(before + 1));
-    EXPECT_EQ(ReadMemory(0x4010), before);
-    EXPECT_EQ(scratchPage[0x10], static_cast<uint8_t>(before + 1));
-    FreeCartridge();
+    ASSERT_TRUE(Load(con, dir / "cart.pce").ok);
+    con.machine.mpr[2] = 0x01;
+    const uint8_t before = ReadMemory(con, 0x4010);
+    WriteMemory(con, 0x4010, static_cast<uint8_t>(before + 1));
+    EXPECT_EQ(ReadMemory(con, 0x4010), before);
+    EXPECT_EQ(con.scratchPage[0x10], static_cast<uint8_t>(before + 1));
+    FreeCartridge(con);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "unit/core/cpu_test_machine.h"
+#include "support/fresh_console.h"
+
+using orbek_test::FreshConsole;
 
 namespace {
 
@@ -65,6 +68,8 @@ bool Taken(uint8_t op, uint8_t p, uint8_t zeroPage0) {
 // Every opcode, with every operand byte 0, under two opposite flag states
 // so that each branch runs both taken and not taken.
 TEST(CpuCycles, EveryOpcodeCostsItsTableEntryPlusTakenBranchAndSetPrefix) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     struct Setup {
         uint8_t p, zeroPage0;
     };
@@ -72,8 +77,8 @@ TEST(CpuCycles, EveryOpcodeCostsItsTableEntryPlusTakenBranchAndSetPrefix) {
         for (int op = 0; op < 256; ++op) {
             CpuTestMachine m;
             m.Code(CodeStart, {static_cast<uint8_t>(op), 0, 0, 0, 0, 0, 0});
-            ramBlock[0] = setup.zeroPage0;
-            machine.P = setup.p;
+            con.ramBlock[0] = setup.zeroPage0;
+            con.machine.P = setup.p;
             int expected = DocumentedCost[op] + (Taken(static_cast<uint8_t>(op), setup.p, setup.zeroPage0) ? 1 : 0);
             if (op == 0xF4)
                 expected += DocumentedCost[0x00];  // the opcode after SET
@@ -83,6 +88,8 @@ TEST(CpuCycles, EveryOpcodeCostsItsTableEntryPlusTakenBranchAndSetPrefix) {
 }
 
 TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     struct Row {
         const char* name;
         uint8_t op, p, zeroPage0, offset;
@@ -99,9 +106,9 @@ TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
     for (const Row& r : rows) {
         CpuTestMachine m;
         m.Code(CodeStart, {r.op, r.offset});
-        machine.P = r.p;
+        con.machine.P = r.p;
         EXPECT_EQ(m.Step(), r.cycles) << r.name;
-        EXPECT_EQ(machine.PC, r.pc) << r.name;
+        EXPECT_EQ(con.machine.PC, r.pc) << r.name;
     }
     struct BitRow {
         const char* name;
@@ -118,13 +125,15 @@ TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
     for (const BitRow& r : bitRows) {
         CpuTestMachine m;
         m.Code(CodeStart, {r.op, 0x40, 0x20});
-        ramBlock[0x40] = r.value;
+        con.ramBlock[0x40] = r.value;
         EXPECT_EQ(m.Step(), r.cycles) << r.name;
-        EXPECT_EQ(machine.PC, r.pc) << r.name;
+        EXPECT_EQ(con.machine.PC, r.pc) << r.name;
     }
 }
 
 TEST(CpuCycles, LineEndsWhenTheBudgetReachesZeroAndCarriesTheOvershoot) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     struct Row {
         int32_t budget;
         int nops;          // NOPs run before the line ends
@@ -138,44 +147,48 @@ TEST(CpuCycles, LineEndsWhenTheBudgetReachesZeroAndCarriesTheOvershoot) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
-        machine.cycleBudget = r.budget;
-        ExecuteLine();
-        EXPECT_EQ(machine.RunFlags, RunFlagLineDone) << r.budget;
-        EXPECT_EQ(machine.cycleBudget, r.after) << r.budget;
-        EXPECT_EQ(machine.PC, CodeStart + r.nops) << r.budget;
+        con.machine.cycleBudget = r.budget;
+        ExecuteLine(con);
+        EXPECT_EQ(con.machine.RunFlags, RunFlagLineDone) << r.budget;
+        EXPECT_EQ(con.machine.cycleBudget, r.after) << r.budget;
+        EXPECT_EQ(con.machine.PC, CodeStart + r.nops) << r.budget;
     }
     // A 7-cycle ORA (zp,X) on a budget of 1: -6, then 294.
     CpuTestMachine m;
     m.Code(CodeStart, {0x01, 0x00});
-    machine.cycleBudget = 1;
-    ExecuteLine();
-    EXPECT_EQ(machine.RunFlags, RunFlagLineDone);
-    EXPECT_EQ(machine.cycleBudget, 294);
+    con.machine.cycleBudget = 1;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagLineDone);
+    EXPECT_EQ(con.machine.cycleBudget, 294);
 }
 
 TEST(CpuCycles, RegistersChangedBetweenCallsArePickedUp) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     CpuTestMachine m;
     m.Code(0xE100, {0x8A, 0x0B});  // TXA, trap
-    machine.PC = 0xE100;
-    machine.X = 0x5A;
-    machine.cycleBudget = 300;
-    ExecuteLine();
-    EXPECT_EQ(machine.A, 0x5A);
-    EXPECT_EQ(machine.PC, 0xE101);
+    con.machine.PC = 0xE100;
+    con.machine.X = 0x5A;
+    con.machine.cycleBudget = 300;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.A, 0x5A);
+    EXPECT_EQ(con.machine.PC, 0xE101);
 }
 
 TEST(CpuCycles, StopOpcodesStopAtOnceWithPcOnTheOpcode) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     for (int op = 0; op < 256; ++op) {
         const bool illegal = IsIllegalOpcode(static_cast<uint8_t>(op));
         if (!illegal && op != TrapOpcode)
             continue;
         CpuTestMachine m;
         m.Code(CodeStart, {0xEA, 0xEA, static_cast<uint8_t>(op)});
-        machine.cycleBudget = LineCycles;
-        ExecuteLine();
-        EXPECT_EQ(machine.RunFlags, illegal ? RunFlagIllegal : RunFlagTrap) << "opcode " << op;
-        EXPECT_EQ(machine.PC, CodeStart + 2) << "opcode " << op;
-        EXPECT_EQ(machine.cycleBudget, LineCycles - 4 - DocumentedCost[op]) << "opcode " << op;
+        con.machine.cycleBudget = LineCycles;
+        ExecuteLine(con);
+        EXPECT_EQ(con.machine.RunFlags, illegal ? RunFlagIllegal : RunFlagTrap) << "opcode " << op;
+        EXPECT_EQ(con.machine.PC, CodeStart + 2) << "opcode " << op;
+        EXPECT_EQ(con.machine.cycleBudget, LineCycles - 4 - DocumentedCost[op]) << "opcode " << op;
     }
     int illegalCount = 0;
     for (int op = 0; op < 256; ++op)

@@ -24,30 +24,30 @@ inline constexpr uint16_t CodeStart = 0xE000;
 
 class CpuTestMachine {
 public:
-    CpuTestMachine() {
-        InitMemoryMap();
-        std::memset(ramBlock, 0, sizeof ramBlock);
-        std::memset(scratchPage, 0, sizeof scratchPage);
+    CpuTestMachine(Console& con) {
+        InitMemoryMap(con);
+        std::memset(con.ramBlock, 0, sizeof con.ramBlock);
+        std::memset(con.scratchPage, 0, sizeof con.scratchPage);
         std::memset(rom_, 0xEA, sizeof rom_);  // NOPs
-        cartridge.pages = rom_;
-        cartridge.pageCount = 1;
-        bankTables.readBank[0] = rom_;
-        machine.mpr[7] = 0;
+        con.cartridge.pages = rom_;
+        con.cartridge.pageCount = 1;
+        con.bankTables.readBank[0] = rom_;
+        con.machine.mpr[7] = 0;
         Vector(VectorReset, CodeStart);
-        ResetCpu();
-        machine.RunFlags = 0;
+        ResetCpu(con);
+        con.machine.RunFlags = 0;
     }
-    ~CpuTestMachine() {
-        cartridge.pages = nullptr;
-        cartridge.pageCount = 0;
+    ~CpuTestMachine(con, Console& con) {
+        con.cartridge.pages = nullptr;
+        con.cartridge.pageCount = 0;
     }
-    CpuTestMachine(const CpuTestMachine&) = delete;
+    CpuTestMachine(Console& con, const CpuTestMachine&) = delete;
     CpuTestMachine& operator=(const CpuTestMachine&) = delete;
 
     // Into the host page behind the address's segment (ROM pages included).
-    void Code(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    void Code(Console& con, uint16_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) {
-            bankTables.readBank[machine.mpr[address >> 13]][address & 0x1FFF] = b;
+            con.bankTables.readBank[con.machine.mpr[address >> 13]][address & 0x1FFF] = b;
             ++address;
         }
     }
@@ -56,11 +56,11 @@ public:
         rom_[offset + 1] = target >> 8;
     }
     // A budget of 1 ends the line after any instruction (each costs 2 or more).
-    int Step() {
-        machine.cycleBudget = 1;
-        machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
-        ExecuteLine();
-        return 1 - (machine.cycleBudget - LineCycles);
+    int Step(Console& con) {
+        con.machine.cycleBudget = 1;
+        con.machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
+        ExecuteLine(con);
+        return 1 - (con.machine.cycleBudget - LineCycles);
     }
     uint8_t* rom() { return rom_; }
 

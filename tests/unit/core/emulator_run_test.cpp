@@ -30,8 +30,8 @@ TEST_P(ParseOptionsTest, FillsTheOptions) {
     const OptionsCase& c = GetParam();
     std::vector<const char*> argv{"orbek"};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
-    pad.JoypadMode = 0x55;
-    pad.region = 0x55;
+    con.pad.JoypadMode = 0x55;
+    con.pad.region = 0x55;
     testing::internal::CaptureStdout();
     ParseOptions(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
@@ -39,8 +39,8 @@ TEST_P(ParseOptionsTest, FillsTheOptions) {
     EXPECT_FALSE(options.cartridgePathRejected);
     EXPECT_EQ(options.startMode, c.startMode);
     EXPECT_EQ(options.region, c.region);
-    EXPECT_EQ(pad.region, c.region);  // what the pad reads back
-    EXPECT_EQ(pad.JoypadMode, c.joypadMode);
+    EXPECT_EQ(con.pad.region, c.region);  // what the pad reads back
+    EXPECT_EQ(con.pad.JoypadMode, c.joypadMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(

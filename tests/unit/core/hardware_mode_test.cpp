@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "frontend/emulator_run.h"
+#include "support/fresh_console.h"
+
+using orbek_test::FreshConsole;
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_rules.h"
@@ -48,28 +51,30 @@ TEST(HardwareModeOption, IsOneWordInAnyCase) {
 }
 
 TEST(HardwareModeRules, SelectingChoosesTheDecoderAndTheLoop) {
-    SelectMachineRules(true);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    SelectMachineRules(con, true);
     EXPECT_EQ(ioDecoder.read, ReadIoHardware);
     EXPECT_EQ(ioDecoder.write, WriteIoHardware);
     EXPECT_EQ(scanlineLoop, RunScanlinesHardware);
-    SelectMachineRules(false);
+    SelectMachineRules(con, false);
     EXPECT_EQ(ioDecoder.read, ReadIo);
     EXPECT_EQ(ioDecoder.write, WriteIo);
     EXPECT_EQ(scanlineLoop, RunScanlines);
 }
 
 struct IoMachine : CpuTestMachine {
-    IoMachine() {
-        SelectMachineRules(true);
+    IoMachine(Console& con) {
+        SelectMachineRules(con, true);
         // The log of unanswered addresses has its own cartridge test; here it
         // would leave a "debug.txt" behind.
-        std::memset(ioOpenBus.logged, 0xFF, sizeof ioOpenBus.logged);
-        errorText[0] = '\0';
-        video_reset();
-        vce.colour_address = 0;
-        psg_reset();
+        std::memset(con.ioOpenBus.logged, 0xFF, sizeof con.ioOpenBus.logged);
+        con.errorText[0] = '\0';
+        video_reset(con);
+        con.vce.colour_address = 0;
+        psg_reset(con);
     }
-    ~IoMachine() { SelectMachineRules(false); }
+    ~IoMachine(Console& con, con) { SelectMachineRules(con, false); }
 };
 
 // A write through a copy of the register, and where it lands.
@@ -81,37 +86,43 @@ struct MirrorCase {
 };
 
 TEST(HardwareModeDecoder, EachDeviceAnswersItsWholeBlock) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const MirrorCase cases[] = {
-        {0x0200, 0x05, [] { return vdc.selected; }, 0x05},
-        {0xE3FC, 0x09, [] { return vdc.selected; }, 0x09},  // segment bits ignored
-        {0x07FA, 0x42, [] { return vce.colour_address; }, 0x42},
-        {0x04F3, 0x01, [] { return vce.colour_address; }, 0x100},
-        {0x0BF0, 0x03, [] { return psg.psg_selected; }, 0x03},
-        {0x0E02, 0x91, [] { return machine.timerReload; }, 0x11},
-        {0x17FE, 0xFD, [] { return machine.irqDisable; }, 0x05},
-        {0x13FF, 0x01, [] { return pad.pad_mask; }, 0x0F},
+        {0x0200, 0x05, [] { return con.vdc.selected; }, 0x05},
+        {0xE3FC, 0x09, [] { return con.vdc.selected; }, 0x09},  // segment bits ignored
+        {0x07FA, 0x42, [] { return con.vce.colour_address; }, 0x42},
+        {0x04F3, 0x01, [] { return con.vce.colour_address; }, 0x100},
+        {0x0BF0, 0x03, [] { return con.psg.psg_selected; }, 0x03},
+        {0x0E02, 0x91, [] { return con.machine.timerReload; }, 0x11},
+        {0x17FE, 0xFD, [] { return con.machine.irqDisable; }, 0x05},
+        {0x13FF, 0x01, [] { return con.pad.pad_mask; }, 0x0F},
     };
     for (const MirrorCase& c : cases) {
         IoMachine m;
-        pad.pad_mask = 0;
-        WriteIoHardware(c.address, c.value);
+        con.pad.pad_mask = 0;
+        WriteIoHardware(con, c.address, c.value);
         EXPECT_EQ(c.landed(), c.expected) << std::hex << c.address;
-        EXPECT_EQ(machine.RunFlags, 0);
+        EXPECT_EQ(con.machine.RunFlags, 0);
     }
 }
 
 TEST(HardwareModeDecoder, NoAddressStopsTheRun) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     IoMachine m;
     for (uint32_t a = 0; a < 0x2000; ++a) {
-        WriteIoHardware(static_cast<uint16_t>(a), 0x00);
-        ReadIoHardware(static_cast<uint16_t>(a));
+        WriteIoHardware(con, static_cast<uint16_t>(a), 0x00);
+        ReadIoHardware(con, static_cast<uint16_t>(a));
     }
     // The timer's control and the mask end the pass, which stops nothing.
-    EXPECT_EQ(machine.RunFlags & ~RunFlagPassEnd, 0);
-    EXPECT_STREQ(errorText, "");
+    EXPECT_EQ(con.machine.RunFlags & ~RunFlagPassEnd, 0);
+    EXPECT_STREQ(con.errorText, "");
 }
 
 TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     struct Case {
         uint16_t busFrom;  // written first, with 0xA8
         uint16_t read;
@@ -128,16 +139,18 @@ TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
     };
     for (const Case& c : cases) {
         IoMachine m;
-        machine.irqDisable = 0x03;
-        machine.irqPending = 0x04;
-        machine.timerCounter = 0x2A;
-        WriteIoHardware(c.busFrom, 0xA8);
-        EXPECT_EQ(ReadIoHardware(c.read), c.expected) << std::hex << c.read;
+        con.machine.irqDisable = 0x03;
+        con.machine.irqPending = 0x04;
+        con.machine.timerCounter = 0x2A;
+        WriteIoHardware(con, c.busFrom, 0xA8);
+        EXPECT_EQ(ReadIoHardware(con, c.read), c.expected) << std::hex << c.read;
     }
 }
 
 // Timer steps: (reload, clocks run after the start) -> counter, request.
 TEST(HardwareModeTimer, CountsDownEvery1024ClocksAndReloadsOnUnderflow) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     struct Case {
         uint8_t reload;
         std::vector<int32_t> runs;
@@ -155,40 +168,46 @@ TEST(HardwareModeTimer, CountsDownEvery1024ClocksAndReloadsOnUnderflow) {
     };
     for (const Case& c : cases) {
         IoMachine m;
-        machine.timerControl = 0;
-        machine.irqPending = 0;
-        WriteIoHardware(0x0C00, c.reload);
-        WriteIoHardware(0x0C01, 0x01);
+        con.machine.timerControl = 0;
+        con.machine.irqPending = 0;
+        WriteIoHardware(con, 0x0C00, c.reload);
+        WriteIoHardware(con, 0x0C01, 0x01);
         for (int32_t clocks : c.runs)
-            RunTimer(clocks);
-        EXPECT_EQ(machine.timerCounter, c.counter) << int{c.reload} << " " << c.runs[0];
-        EXPECT_EQ((machine.irqPending & IrqTimer) != 0, c.request) << int{c.reload} << " " << c.runs[0];
+            RunTimer(con, clocks);
+        EXPECT_EQ(con.machine.timerCounter, c.counter) << int{c.reload} << " " << c.runs[0];
+        EXPECT_EQ((con.machine.irqPending & IrqTimer) != 0, c.request) << int{c.reload} << " " << c.runs[0];
     }
 }
 
 TEST(HardwareModeTimer, StoppedItHoldsAndARepeatedStartDoesNotReload) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     IoMachine m;
-    machine.timerControl = 0;
-    WriteIoHardware(0x0C00, 9);
-    WriteIoHardware(0x0C01, 0x01);
-    RunTimer(3 * 1024);
-    WriteIoHardware(0x0C01, 0x01);  // already running
-    EXPECT_EQ(machine.timerCounter, 6);
-    WriteIoHardware(0x0C01, 0x00);
-    RunTimer(50 * 1024);
-    EXPECT_EQ(machine.timerCounter, 6);
-    EXPECT_EQ(machine.irqPending, 0);
+    con.machine.timerControl = 0;
+    WriteIoHardware(con, 0x0C00, 9);
+    WriteIoHardware(con, 0x0C01, 0x01);
+    RunTimer(con, 3 * 1024);
+    WriteIoHardware(con, 0x0C01, 0x01);  // already running
+    EXPECT_EQ(con.machine.timerCounter, 6);
+    WriteIoHardware(con, 0x0C01, 0x00);
+    RunTimer(con, 50 * 1024);
+    EXPECT_EQ(con.machine.timerCounter, 6);
+    EXPECT_EQ(con.machine.irqPending, 0);
 }
 
 TEST(HardwareModeTimer, AWriteTo1403AcknowledgesTheTimerOnly) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     IoMachine m;
-    machine.irqPending = IrqTimer | IrqVdc | IrqIrq2;
-    WriteIoHardware(0x1403, 0xFF);
-    EXPECT_EQ(machine.irqPending, IrqVdc | IrqIrq2);
+    con.machine.irqPending = IrqTimer | IrqVdc | IrqIrq2;
+    WriteIoHardware(con, 0x1403, 0xFF);
+    EXPECT_EQ(con.machine.irqPending, IrqVdc | IrqIrq2);
 }
 
 // One check of the chip's controller: pending, mask, I -> vector taken, pending after.
 TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     struct Case {
         uint8_t pending, disable;
         bool interruptsOff;
@@ -209,23 +228,25 @@ TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) 
         m.Vector(VectorIrq2, Irq2);
         m.Vector(VectorIrq1, Irq1);
         m.Vector(VectorTimer, Timer);
-        machine.P = c.interruptsOff ? FlagI : 0;
-        machine.irqPending = c.pending;
-        machine.irqDisable = c.disable;
-        TakeUnmaskedInterrupt();
-        EXPECT_EQ(machine.PC, c.handler ? c.handler : orbek_test::CodeStart) << int{c.pending};
-        EXPECT_EQ(machine.irqPending, c.after) << int{c.pending};
+        con.machine.P = c.interruptsOff ? FlagI : 0;
+        con.machine.irqPending = c.pending;
+        con.machine.irqDisable = c.disable;
+        TakeUnmaskedInterrupt(con);
+        EXPECT_EQ(con.machine.PC, c.handler ? c.handler : orbek_test::CodeStart) << int{c.pending};
+        EXPECT_EQ(con.machine.irqPending, c.after) << int{c.pending};
     }
 }
 
 TEST(HardwareModeController, AVdcRequestUnderTheMaskIsLatched) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     IoMachine m;
-    machine.irqDisable = IrqVdc;
-    machine.irqPending = 0;
-    vdcHw.events = VdcStatusVblank;  // the blank has just started
-    vdc.registers[VdcRegControl] = VdcControlVblankIrq;
-    vdc_line_events_hardware();
-    EXPECT_EQ(machine.irqPending, IrqVdc);
+    con.machine.irqDisable = IrqVdc;
+    con.machine.irqPending = 0;
+    con.vdcHw.events = VdcStatusVblank;  // the blank has just started
+    con.vdc.registers[VdcRegControl] = VdcControlVblankIrq;
+    vdc_line_events_hardware(con);
+    EXPECT_EQ(con.machine.irqPending, IrqVdc);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(FrontendEntry, CloseBecomesTheStopBitAndTheWindowOutlivesTheRun) {
     InsideRun([] {
         hl::CloseWindow();
         PresentFrame();
-        EXPECT_NE(machine.RunFlags & RunFlagStop, 0);
+        EXPECT_NE(con.machine.RunFlags & RunFlagStop, 0);
         EXPECT_NE(hl::MainWindow(), nullptr);  // destroyed only after the run returns
         EXPECT_EQ(hl::DefaultProcessed(platform::WM_CLOSE), 0u);
     });
@@ -226,7 +226,7 @@ TEST_F(FrontendEntry, ExitCommandClosesThroughTheQuitMessage) {
     InsideRun([] {
         hl::PostCommand(ID_EXIT);
         PresentFrame();
-        EXPECT_NE(machine.RunFlags & RunFlagStop, 0);
+        EXPECT_NE(con.machine.RunFlags & RunFlagStop, 0);
     });
 }
 

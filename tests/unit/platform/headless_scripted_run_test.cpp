@@ -27,10 +27,10 @@ bool panKeyHeld[200];
 void BeforeFrame() { script->BeforeFrame(); }
 
 // Draws a picture of colour 0x1C and presents frames until the run stops.
-int RendererStandIn(int, const char* const*) {
-    vdc.registers[11] = 39;
-    while (!(machine.RunFlags & RunFlagStop) && presentState.frame_counter < 1000) {
-        for (auto& line : frameBuffer.lines)
+int RendererStandIn(Console& con, int, const char* const*) {
+    con.vdc.registers[11] = 39;
+    while (!(con.machine.RunFlags & RunFlagStop) && presentState.frame_counter < 1000) {
+        for (auto& line : con.frameBuffer.lines)
             std::memset(line, 0x1C, sizeof line);
         PresentFrame();
         skipSeen.push_back(presentState.frame_skip);

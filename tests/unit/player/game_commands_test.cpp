@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "core/cartridge.h"
+#include "support/fresh_console.h"
+
+using orbek_test::FreshConsole;
 #include "frontend/emulator_run.h"
 #include "core/memory_map.h"
 #include "frontend/audio_stream.h"
@@ -23,11 +26,13 @@ namespace hl = platform::headless;
 namespace {
 
 // colour_cycle.pce counts frames in its first RAM byte.
-uint8_t FrameCount() { return ramBlock[0]; }
+uint8_t FrameCount(Console& con) { return con.ramBlock[0]; }
 
 }  // namespace
 
 TEST(GamePause, TheMachineWaitsWhileTheWindowDrawsAndAnswers) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     PlayerRun run;
     uint8_t countAtPause = 0, countLater = 0, countAfter = 0;
     uint32_t stretchesAtPause = 0, stretchesLater = 0;
@@ -36,17 +41,17 @@ TEST(GamePause, TheMachineWaitsWhileTheWindowDrawsAndAnswers) {
         if (n == 10)
             hl::PostCommand(ID_GAME_PAUSE);
         if (n == 12) {
-            countAtPause = FrameCount();
+            countAtPause = FrameCount(con);
             stretchesAtPause = hl::LastWindowPicture().stretches;
         }
         if (n == 40) {
-            countLater = FrameCount();
+            countLater = FrameCount(con);
             stretchesLater = hl::LastWindowPicture().stretches;
             pausedBetween = GamePaused();
             hl::PostCommand(ID_GAME_PAUSE);
         }
         if (n == 60)
-            countAfter = FrameCount();
+            countAfter = FrameCount(con);
     }, 60);
     EXPECT_TRUE(pausedBetween);
     EXPECT_GT(countAtPause, 0);
@@ -106,6 +111,8 @@ TEST(GamePause, EscapeAndTheCloseBoxEndThePausedRun) {
 }
 
 TEST(GameReset, TheProgramStartsAgainWithTheCartridgeAndBackupRamKept) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     PlayerRun run;
     uint8_t before = 0, after = 0;
     int32_t pagesBefore = 0, pagesAfter = 0;
@@ -113,16 +120,16 @@ TEST(GameReset, TheProgramStartsAgainWithTheCartridgeAndBackupRamKept) {
     std::string message;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 40) {
-            before = FrameCount();
-            pagesBefore = cartridge.pageCount;
-            bramPage[100] = 0x5A;  // as a game's save would
-            bramBefore.assign(bramPage, bramPage + PageSize);
+            before = FrameCount(con);
+            pagesBefore = con.cartridge.pageCount;
+            con.bramPage[100] = 0x5A;  // as a game's save would
+            bramBefore.assign(con.bramPage, con.bramPage + PageSize);
             hl::PostCommand(ID_GAME_RESET);
         }
         if (n == 43) {
-            after = FrameCount();
-            pagesAfter = cartridge.pageCount;
-            bramAfter.assign(bramPage, bramPage + PageSize);
+            after = FrameCount(con);
+            pagesAfter = con.cartridge.pageCount;
+            bramAfter.assign(con.bramPage, con.bramPage + PageSize);
             message = CurrentMessage();
         }
     }, 43);
@@ -184,6 +191,8 @@ TEST(GameRecent, ARecentCartridgeRestartsTheRunOnItAndGoesFirst) {
 }
 
 TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     PlayerRun run;
     const std::string missing = (run.directory() / "gone.pce").string();
     store.recent_cartridges = {missing};
@@ -192,13 +201,13 @@ TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
     std::vector<std::string> recentLater;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 5) {
-            countAtCommand = FrameCount();
+            countAtCommand = FrameCount(con);
             hl::PostCommand(RecentCommand(1));  // the running cartridge went first
         }
         if (n == 8)
             message = CurrentMessage();
         if (n == 30) {
-            countLater = FrameCount();
+            countLater = FrameCount(con);
             recentLater = store.recent_cartridges;
         }
     }, 30);
@@ -240,6 +249,8 @@ TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
 
 // A file that opens but holds no cartridge ends nothing: the one before starts again.
 TEST(GameRecent, ACartridgeThatDoesNotLoadBringsTheRunningOneBack) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     PlayerRun run;
     const std::filesystem::path bad = run.directory() / "short.pce";
     orbek_test::WriteFile(bad, std::vector<uint8_t>(100, 0xEA));
@@ -253,7 +264,7 @@ TEST(GameRecent, ACartridgeThatDoesNotLoadBringsTheRunningOneBack) {
             message = CurrentMessage();
         if (n == 30) {
             pathLater = options.cartridgePath;
-            runningLater = FrameCount() > 20;
+            runningLater = FrameCount(con) > 20;
         }
     }, 30);
     EXPECT_EQ(message, "Cartridge cannot be loaded: " + bad.string());

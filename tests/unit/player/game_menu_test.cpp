@@ -5,6 +5,9 @@
 #include <fstream>
 
 #include "frontend/emulator_run.h"
+#include "support/fresh_console.h"
+
+using orbek_test::FreshConsole;
 #include "core/save_state.h"
 #include "frontend/menu.h"
 #include "player/game_menu.h"
@@ -150,9 +153,11 @@ TEST(GameMenuStates, RecentCartridgesListTheStoredPathsNewestFirst) {
 }
 
 TEST(GameMenuStates, TheSlotMenuChecksTheSlotAndDatesTheSlotsWithAState) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     store.state_slot = 4;
     InsideWindow(player_harness::AllServices(), [] {
-        const std::string path = StatePath(CartridgeCrc32(), 2);
+        const std::string path = StatePath(CartridgeCrc32(con), 2);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "state";
         hl::OpenPopup(Slots());

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "core/memory_map.h"
+#include "support/fresh_console.h"
+
+using orbek_test::FreshConsole;
 #include "core/save_state.h"
 #include "frontend/frame_picture.h"
 #include "platform/png_file.h"
@@ -89,6 +92,8 @@ TEST(StateSlotFolders, ScreenshotsGoToThePicturesFolder) {
 }
 
 TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     PlayerRun run;
     std::string saved, emptySlot, loaded;
     uint8_t countAtSave = 0, countBeforeLoad = 0, countAfterLoad = 0;
@@ -99,19 +104,19 @@ TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
         if (n == 10) {
             slot3Before = SlotHasState(3);
             EXPECT_TRUE(SaveStateToSlot(3, saved));
-            countAtSave = ramBlock[0];
+            countAtSave = con.ramBlock[0];
             CapturePicture(atSave);
-            SaveMachineState(stateAtSave);
+            SaveMachineState(con, stateAtSave);
             slot3After = SlotHasState(3);
             slot4After = SlotHasState(4);
             EXPECT_TRUE(LoadSlotThumbnail(3, thumbnail));
         }
         if (n == 30) {
             EXPECT_FALSE(LoadStateFromSlot(4, emptySlot));
-            countBeforeLoad = ramBlock[0];
+            countBeforeLoad = con.ramBlock[0];
             EXPECT_TRUE(LoadStateFromSlot(3, loaded));
-            countAfterLoad = ramBlock[0];
-            SaveMachineState(stateAfterLoad);
+            countAfterLoad = con.ramBlock[0];
+            SaveMachineState(con, stateAfterLoad);
         }
     }, 31);
     EXPECT_EQ(saved, "State 3 saved");
@@ -175,6 +180,8 @@ TEST(StateSlots, APausedGameShowsTheLoadedFrame) {
 }
 
 TEST(StateSlots, SaysWhatWentWrong) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     PlayerRun run;
     std::vector<std::string> messages;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
@@ -182,13 +189,13 @@ TEST(StateSlots, SaysWhatWentWrong) {
             return;
         std::string m;
         // A slot file that is no state.
-        const uint32_t crc = CartridgeCrc32();
+        const uint32_t crc = CartridgeCrc32(con);
         fs::create_directories(StatesFolder());
         orbek_test::WriteFile(StatePath(crc, 5), {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'});
         LoadStateFromSlot(5, m), messages.push_back(m);
         // One cut short.
         std::vector<uint8_t> state;
-        SaveMachineState(state);
+        SaveMachineState(con, state);
         state.resize(state.size() / 2);
         orbek_test::WriteFile(StatePath(crc, 6), state);
         LoadStateFromSlot(6, m), messages.push_back(m);

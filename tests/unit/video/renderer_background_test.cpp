@@ -32,12 +32,12 @@ void PutRamp(Line& line, int at, uint8_t palette) {
 
 class Background : public testing::Test {
 protected:
-    void SetUp() override {
-        video_reset();
+    void SetUp(Console& con) override {
+        video_reset(con);
         SetTellingColours();
         MakeTiles();
-        SetRegister(VdcRegControl, VdcControlBackground);
-        SetRegister(VdcRegScreenSize, 0x00);  // 32 x 32 tiles
+        SetRegister(con, VdcRegControl, VdcControlBackground);
+        SetRegister(con, VdcRegScreenSize, 0x00);  // 32 x 32 tiles
         for (uint32_t l = 0; l < FrameLines; ++l)
             FillRow(l, 0xEE);
     }
@@ -46,26 +46,26 @@ protected:
 TEST_F(Background, FineScrollStartsTheFirstTileLeftOfPictureColumn0) {
     for (uint16_t c = 0; c < 32; ++c)
         WriteVram(c, {Bat(c & 15, Ramp)});
-    SetRegister(VdcRegScrollX, 5);
-    SetRegister(VdcRegDisplayWidth, 31);  // 256 pixels: 33 tiles
-    vdc.bg_row_counter = 0;
+    SetRegister(con, VdcRegScrollX, 5);
+    SetRegister(con, VdcRegDisplayWidth, 31);  // 256 pixels: 33 tiles
+    con.vdc.bg_row_counter = 0;
 
     Line expected = Filled(0xEE);
     // Bytes 27-31 take pixels 0-4 of column 0; picture column 0 is its pixel 5.
-    Put(expected, 27, {0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00});
+    Put(con, expected, 27, {0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00});
     for (int t = 1; t < 33; ++t)
         PutRamp(expected, 27 + 8 * t, static_cast<uint8_t>(t & 15));  // tile 32 wraps to column 0
     EXPECT_EQ(DrawLine(7), expected);
-    EXPECT_EQ(Row(6), Filled(0xEE));
-    EXPECT_EQ(Row(8), Filled(0xEE));
+    EXPECT_EQ(Row(con, 6), Filled(0xEE));
+    EXPECT_EQ(Row(con, 8), Filled(0xEE));
 }
 
 TEST_F(Background, ColumnWrapsAtTheScreenWidth) {
     WriteVram(31, {Bat(3, Ramp), Bat(4, Ramp)});  // columns 31 and, on the next row, 0
     WriteVram(0, {Bat(5, Ramp)});
-    SetRegister(VdcRegScrollX, 0x03FF);  // column 127 -> 31, fine 7
-    SetRegister(VdcRegDisplayWidth, 0);  // 2 tiles
-    vdc.bg_row_counter = 0;
+    SetRegister(con, VdcRegScrollX, 0x03FF);  // column 127 -> 31, fine 7
+    SetRegister(con, VdcRegDisplayWidth, 0);  // 2 tiles
+    con.vdc.bg_row_counter = 0;
 
     Line expected = Filled(0xEE);
     PutRamp(expected, 25, 3);
@@ -76,18 +76,18 @@ TEST_F(Background, ColumnWrapsAtTheScreenWidth) {
 TEST_F(Background, RowCounterPicksTileRowAndFineRowAndWrapsAtTheHeight) {
     WriteVram(31 * 32, {Bat(2, Diagonal), Bat(6, Ramp)});  // tile row 31, columns 0 and 1
     WriteVram(0, {Bat(3, Diagonal), Bat(7, Ramp)});
-    SetRegister(VdcRegDisplayWidth, 0);
-    vdc.bg_row_counter = 0x00FF;  // row 31, fine row 7
+    SetRegister(con, VdcRegDisplayWidth, 0);
+    con.vdc.bg_row_counter = 0x00FF;  // row 31, fine row 7
 
     Line first = Filled(0xEE);
-    Put(first, 32, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x2F});
+    Put(con, first, 32, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x2F});
     PutRamp(first, 40, 6);
     EXPECT_EQ(DrawLine(10), first);
 
-    vdc.bg_row_counter = 0x0100;  // the next line's row
+    con.vdc.bg_row_counter = 0x0100;  // the next line's row
 
     Line second = Filled(0xEE);
-    Put(second, 32, {0x3F, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30});
+    Put(con, second, 32, {0x3F, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30});
     PutRamp(second, 40, 7);
     EXPECT_EQ(DrawLine(11), second);
 }
@@ -104,17 +104,17 @@ class BatAddress : public testing::TestWithParam<BatCase> {};
 
 TEST_P(BatAddress, FollowsTheScreenSizeRowAndColumn) {
     const BatCase& c = GetParam();
-    video_reset();
+    video_reset(con);
     SetTellingColours();
     MakeTiles();
-    SetRegister(VdcRegControl, VdcControlBackground);
+    SetRegister(con, VdcRegControl, VdcControlBackground);
     if (c.screenSize != 0xFFFF)
-        SetRegister(VdcRegScreenSize, c.screenSize);
+        SetRegister(con, VdcRegScreenSize, c.screenSize);
     FillVram(0, 128 * 64, Bat(0, Ramp));
     WriteVram(c.batWord, {Bat(5, Ramp)});
-    SetRegister(VdcRegScrollX, c.scrollX);
-    SetRegister(VdcRegDisplayWidth, 3);  // 5 tiles
-    vdc.bg_row_counter = c.row;
+    SetRegister(con, VdcRegScrollX, c.scrollX);
+    SetRegister(con, VdcRegDisplayWidth, 3);  // 5 tiles
+    con.vdc.bg_row_counter = c.row;
 
     Line expected = Filled(0);
     for (int t = 0; t < 5; ++t)
@@ -138,29 +138,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Background, TileNumbersAreTakenModulo2048) {
     WriteVram(0, {Bat(1, 0x0C00), Bat(2, 0x0FFF)});  // 0xC00 -> 0x400; 0xFFF -> 0x7FF (blank)
-    SetRegister(VdcRegDisplayWidth, 0);
-    vdc.bg_row_counter = 0;
+    SetRegister(con, VdcRegDisplayWidth, 0);
+    con.vdc.bg_row_counter = 0;
     Line expected = Filled(0xEE);
     PutRamp(expected, 32, 1);
-    Put(expected, 40, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20});
+    Put(con, expected, 40, {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20});
     EXPECT_EQ(DrawLine(0), expected);
 }
 
 TEST_F(Background, WideDisplayIsClippedAtTheEndOfTheLine) {
     FillVram(0, 32, Bat(1, Ramp));
-    SetRegister(VdcRegScrollX, 3);
-    SetRegister(VdcRegDisplayWidth, 0xFF);  // 257 tiles asked for
-    vdc.bg_row_counter = 0;
+    SetRegister(con, VdcRegScrollX, 3);
+    SetRegister(con, VdcRegDisplayWidth, 0xFF);  // 257 tiles asked for
+    con.vdc.bg_row_counter = 0;
     Line expected = Filled(0xEE);
     for (int at = 29; at < FrameLineBytes; at += 8)
         PutRamp(expected, at, 1);  // the last tile shows only its pixels 0-2
     EXPECT_EQ(DrawLine(100), expected);
     EXPECT_EQ(expected[575], 0x15);
-    EXPECT_EQ(Row(101), Filled(0xEE));
-    EXPECT_EQ(Row(99), Filled(0xEE));
+    EXPECT_EQ(Row(con, 101), Filled(0xEE));
+    EXPECT_EQ(Row(con, 99), Filled(0xEE));
 
-    SetRegister(VdcRegScrollX, 0);
-    SetRegister(VdcRegDisplayWidth, 66);  // 68 tiles: exactly to byte 575
+    SetRegister(con, VdcRegScrollX, 0);
+    SetRegister(con, VdcRegDisplayWidth, 66);  // 68 tiles: exactly to byte 575
     expected = Filled(0xEE);
     for (int at = 32; at < FrameLineBytes; at += 8)
         PutRamp(expected, at, 1);
@@ -169,29 +169,29 @@ TEST_F(Background, WideDisplayIsClippedAtTheEndOfTheLine) {
 
 TEST_F(Background, OffClearsTheWholeLine) {
     FillVram(0, 32, Bat(1, Ramp));
-    SetRegister(VdcRegControl, 0x0000);
+    SetRegister(con, VdcRegControl, 0x0000);
     EXPECT_EQ(DrawLine(3), Filled(0x00));
-    EXPECT_EQ(Row(4), Filled(0xEE));
+    EXPECT_EQ(Row(con, 4), Filled(0xEE));
 }
 
 TEST_F(Background, RegistersAreReadAfreshOnEveryLine) {
     for (uint16_t c = 0; c < 32; ++c)
         WriteVram(c, {Bat(c & 15, Ramp)});
     FillVram(32, 32, Bat(9, Ramp));  // tile row 1
-    SetRegister(VdcRegDisplayWidth, 0);
-    vdc.bg_row_counter = 0;
+    SetRegister(con, VdcRegDisplayWidth, 0);
+    con.vdc.bg_row_counter = 0;
     Line expected = Filled(0xEE);
     PutRamp(expected, 32, 0);
     PutRamp(expected, 40, 1);
     EXPECT_EQ(DrawLine(0), expected);
 
-    SetRegister(VdcRegScrollX, 16);  // from the next line
+    SetRegister(con, VdcRegScrollX, 16);  // from the next line
     expected = Filled(0xEE);
     PutRamp(expected, 32, 2);
     PutRamp(expected, 40, 3);
     EXPECT_EQ(DrawLine(1), expected);
 
-    SetRegister(VdcRegScrollY, 0x0007);  // the next line shows row 8: tile row 1
+    SetRegister(con, VdcRegScrollY, 0x0007);  // the next line shows row 8: tile row 1
     expected = Filled(0xEE);
     PutRamp(expected, 32, 9);
     PutRamp(expected, 40, 9);

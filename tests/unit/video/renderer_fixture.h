@@ -17,35 +17,35 @@ namespace video_test {
 
 using Line = std::array<uint8_t, FrameLineBytes>;
 
-inline void SetRegister(uint8_t reg, uint16_t value) {
-    vdc_select(reg);
-    vdc_write_low(static_cast<uint8_t>(value));
-    vdc_write_high(static_cast<uint8_t>(value >> 8));
+inline void SetRegister(con, uint8_t reg, uint16_t value) {
+    vdc_select(con, reg);
+    vdc_write_low(con, static_cast<uint8_t>(value));
+    vdc_write_high(con, static_cast<uint8_t>(value >> 8));
 }
 
 inline void WriteVram(uint16_t address, std::initializer_list<uint16_t> words) {
-    SetRegister(VdcRegWriteAddress, address);
-    vdc_select(VdcRegData);
+    SetRegister(con, VdcRegWriteAddress, address);
+    vdc_select(con, VdcRegData);
     for (uint16_t w : words) {
-        vdc_write_low(static_cast<uint8_t>(w));
-        vdc_write_high(static_cast<uint8_t>(w >> 8));
+        vdc_write_low(con, static_cast<uint8_t>(w));
+        vdc_write_high(con, static_cast<uint8_t>(w >> 8));
     }
 }
 
 inline void FillVram(uint16_t address, int count, uint16_t word) {
-    SetRegister(VdcRegWriteAddress, address);
-    vdc_select(VdcRegData);
+    SetRegister(con, VdcRegWriteAddress, address);
+    vdc_select(con, VdcRegData);
     for (int i = 0; i < count; ++i) {
-        vdc_write_low(static_cast<uint8_t>(word));
-        vdc_write_high(static_cast<uint8_t>(word >> 8));
+        vdc_write_low(con, static_cast<uint8_t>(word));
+        vdc_write_high(con, static_cast<uint8_t>(word >> 8));
     }
 }
 
 inline void SetColour(uint16_t entry, uint16_t colour) {
-    dac_write(0x0402, static_cast<uint8_t>(entry));
-    dac_write(0x0403, static_cast<uint8_t>(entry >> 8));
-    dac_write(0x0404, static_cast<uint8_t>(colour));
-    dac_write(0x0405, static_cast<uint8_t>(colour >> 8));
+    dac_write(con, 0x0402, static_cast<uint8_t>(entry));
+    dac_write(con, 0x0403, static_cast<uint8_t>(entry >> 8));
+    dac_write(con, 0x0404, static_cast<uint8_t>(colour));
+    dac_write(con, 0x0405, static_cast<uint8_t>(colour >> 8));
 }
 
 // Every colour of the table gets the pixel byte (palette << 4 | colour number),
@@ -62,24 +62,24 @@ inline Line Filled(uint8_t value) {
     return line;
 }
 
-inline void Put(Line& line, int at, std::initializer_list<uint8_t> bytes) {
+inline void Put(con, Line& line, int at, std::initializer_list<uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), line.begin() + at);
 }
 
-inline Line Row(uint32_t line) {
+inline Line Row(con, uint32_t line) {
     Line out;
-    std::copy(std::begin(frameBuffer.lines[line]), std::end(frameBuffer.lines[line]), out.begin());
+    std::copy(std::begin(con.frameBuffer.lines[line]), std::end(con.frameBuffer.lines[line]), out.begin());
     return out;
 }
 
 inline void FillRow(uint32_t line, uint8_t value) {
-    std::fill(std::begin(frameBuffer.lines[line]), std::end(frameBuffer.lines[line]), value);
+    std::fill(std::begin(con.frameBuffer.lines[line]), std::end(con.frameBuffer.lines[line]), value);
 }
 
 // Draws the given line from the registers as they are; returns what it left there.
 inline Line DrawLine(uint32_t line) {
-    draw_line(line);
-    return Row(line);
+    draw_line(con, line);
+    return Row(con, line);
 }
 
 }  // namespace video_test
