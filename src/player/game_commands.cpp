@@ -6,13 +6,10 @@
 #include <fstream>
 #include <memory>
 
-#include "frontend/emulator_run.h"
-#include "core/host.h"
-#include "core/interrupts.h"
-#include "core/machine_rules.h"
-#include "core/machine_state.h"
+#include "core/console.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "player/game_menu.h"
@@ -26,9 +23,6 @@ namespace {
 
 constexpr MenuExtension gameMenuExtension{AttachGameMenu, HandleGameCommand, UpdateGameMenu};
 
-// The machine as the program starts: each run starts from it, as the first
-// did (a run leaves its stop bits behind).
-const MachineState startMachine = machine;
 PlayerServices services;
 FramePresenterHook chainedHook;
 
@@ -89,7 +83,7 @@ void SelectSlot(int slot) {
 void RequestRestart(const std::string& path, bool hardware) {
     restart = {true, path, hardware};
     paused = false;
-    machine.RunFlags |= RunFlagStop;
+    RequestStop();
 }
 
 void ToggleHardwareMode() {
@@ -106,13 +100,11 @@ void Perform(uint32_t command) {
     case ID_GAME_LOAD_STATE:
         // A paused game shows the frame it was saved at.
         if (LoadStateFromSlot(StateSlot(), text) && paused)
-            std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+            std::memcpy(&pausedPicture, &runningConsole->frameBuffer, sizeof pausedPicture);
         break;
     case ID_GAME_SCREENSHOT: SaveScreenshot(text); break;
     case ID_GAME_RESET:
-        // As the run starts: the CPU reset, then the rules' own start.
-        ResetCpu();
-        SelectMachineRules(options.hardwareMode);
+        ResetConsole(*runningConsole);
         text = "Reset";
         break;
     case ID_GAME_HARDWARE_MODE: ToggleHardwareMode(); return;
@@ -137,18 +129,21 @@ void Queue(uint32_t command) {
 // pause began, so the window draws and answers; the sound stream is closed
 // meanwhile, as a stream fed by the PSG would go on sounding its last notes.
 void PauseLoop() {
-    std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+    FrameBuffer& picture = runningConsole->frameBuffer;
+    std::memcpy(&pausedPicture, &picture, sizeof pausedPicture);
     soundHeld = frontEndFlags.sound_enabled == 1 && sound_switch(presentState.window, false) >= 0;
     insidePause = true;
-    while (paused && !restart.wanted && !(machine.RunFlags & RunFlagStop)) {
-        std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
+    // A stop asked for meanwhile (Escape, the window closed) ends the pause.
+    while (paused && !restart.wanted && !FrameInputNow().stop) {
+        std::memcpy(&picture, &pausedPicture, sizeof pausedPicture);
         RunPending();
         PresentFrame();
-        if (HostKeyDown(VK_ESCAPE))  // the scanline loop that would see it waits
-            machine.RunFlags |= RunFlagStop;
+        // The run reads the keys again only after the pause, when Escape may be up.
+        if (platform::KeyHeld(VK_ESCAPE))
+            RequestStop();
     }
     insidePause = false;
-    std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
+    std::memcpy(&picture, &pausedPicture, sizeof pausedPicture);
     if (soundHeld && frontEndFlags.sound_enabled == 1)
         sound_switch(presentState.window, true);
     soundHeld = false;
@@ -233,7 +228,6 @@ int RunGames(int argc, const char* const* argv) {
         restart = {};
         runAnnounced = false;
         pendingCount = 0;
-        machine = startMachine;
         RunEmulator(static_cast<int>(vector.size()), vector.data());
         if (runOutcome.cartridgeLoaded) {
             lastLoaded = words;

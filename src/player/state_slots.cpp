@@ -12,10 +12,10 @@
 #include <span>
 #include <vector>
 
-#include "core/cartridge.h"
-#include "frontend/emulator_run.h"
+#include "core/console.h"
 #include "core/safe_file.h"
 #include "core/save_state.h"
+#include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ std::string SlotName(int slot) { return "State " + std::to_string(slot); }
 
 bool ValidSlot(int slot) { return slot >= FirstSlot && slot <= LastSlot; }
 
-bool CartridgeRunning() { return cartridge.pages != nullptr; }
+bool CartridgeRunning() { return runningConsole != nullptr && runningConsole->cartridge.pages != nullptr; }
 
 // False with the message when the slot cannot be used now.
 bool Usable(int slot, const char* verb, std::string& message) {
@@ -170,8 +170,9 @@ bool SaveStateToSlot(int slot, std::string& message) {
     if (!Usable(slot, "saved", message))
         return false;
     std::vector<uint8_t> bytes;
-    SaveMachineState(bytes);
-    const uint32_t crc = CartridgeCrc32();
+    Console& con = *runningConsole;
+    SaveMachineState(con, bytes);
+    const uint32_t crc = CartridgeCrc32(con);
     int error = CreateFolder(StatesFolder());
     if (error == 0)
         error = WriteDurably(StatePath(crc, slot), bytes);
@@ -180,7 +181,7 @@ bool SaveStateToSlot(int slot, std::string& message) {
         return false;
     }
     Picture picture;
-    CapturePicture(picture);
+    CapturePicture(con, picture);
     message = SlotName(slot) + (WritePngReplacing(ThumbnailPath(crc, slot), picture)
                                     ? " saved"
                                     : " saved (its thumbnail could not be written)");
@@ -190,8 +191,9 @@ bool SaveStateToSlot(int slot, std::string& message) {
 bool LoadStateFromSlot(int slot, std::string& message) {
     if (!Usable(slot, "loaded", message))
         return false;
+    Console& con = *runningConsole;
     std::vector<uint8_t> bytes;
-    const int error = ReadState(StatePath(CartridgeCrc32(), slot), bytes);
+    const int error = ReadState(StatePath(CartridgeCrc32(con), slot), bytes);
     if (error == ENOENT) {
         message = "Slot " + std::to_string(slot) + " is empty";
         return false;
@@ -205,7 +207,7 @@ bool LoadStateFromSlot(int slot, std::string& message) {
         return false;
     }
     std::string reason;
-    if (!LoadMachineState(bytes, reason)) {
+    if (!LoadMachineState(con, bytes, reason)) {
         message = reason;
         return false;
     }
@@ -216,14 +218,14 @@ bool LoadStateFromSlot(int slot, std::string& message) {
 bool SlotHasState(int slot) {
     std::error_code error;
     return ValidSlot(slot) && CartridgeRunning() &&
-           fs::is_regular_file(StatePath(CartridgeCrc32(), slot), error);
+           fs::is_regular_file(StatePath(CartridgeCrc32(*runningConsole), slot), error);
 }
 
 bool LoadSlotThumbnail(int slot, Picture& picture) {
     if (!SlotHasState(slot))
         return false;
     std::string ignored;
-    return ReadPng(ThumbnailPath(CartridgeCrc32(), slot), picture, ignored);
+    return ReadPng(ThumbnailPath(CartridgeCrc32(*runningConsole), slot), picture, ignored);
 }
 
 std::string ScreenshotsFolder() {
@@ -239,7 +241,7 @@ bool SaveScreenshot(std::string& message) {
     const std::string folder = ScreenshotsFolder();
     int error = CreateFolder(folder);
     Picture picture;
-    CapturePicture(picture);
+    CapturePicture(*runningConsole, picture);
     const std::string temporary = folder + "/.screenshot-" + std::to_string(getpid()) + ".png.new";
     std::string reason;
     if (error == 0 && !WritePng(temporary, picture, reason))

@@ -6,9 +6,6 @@
 #include <cstdint>
 
 #include "unit/core/cpu_test_machine.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 
 namespace {
 
@@ -68,14 +65,13 @@ bool Taken(uint8_t op, uint8_t p, uint8_t zeroPage0) {
 // Every opcode, with every operand byte 0, under two opposite flag states
 // so that each branch runs both taken and not taken.
 TEST(CpuCycles, EveryOpcodeCostsItsTableEntryPlusTakenBranchAndSetPrefix) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Setup {
         uint8_t p, zeroPage0;
     };
     for (const Setup setup : {Setup{0x00, 0x00}, Setup{0xC3, 0xFF}}) {
         for (int op = 0; op < 256; ++op) {
             CpuTestMachine m;
+            Console& con = m.con;
             m.Code(CodeStart, {static_cast<uint8_t>(op), 0, 0, 0, 0, 0, 0});
             con.ramBlock[0] = setup.zeroPage0;
             con.machine.P = setup.p;
@@ -88,8 +84,6 @@ TEST(CpuCycles, EveryOpcodeCostsItsTableEntryPlusTakenBranchAndSetPrefix) {
 }
 
 TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Row {
         const char* name;
         uint8_t op, p, zeroPage0, offset;
@@ -105,6 +99,7 @@ TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
+        Console& con = m.con;
         m.Code(CodeStart, {r.op, r.offset});
         con.machine.P = r.p;
         EXPECT_EQ(m.Step(), r.cycles) << r.name;
@@ -124,6 +119,7 @@ TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
     };
     for (const BitRow& r : bitRows) {
         CpuTestMachine m;
+        Console& con = m.con;
         m.Code(CodeStart, {r.op, 0x40, 0x20});
         con.ramBlock[0x40] = r.value;
         EXPECT_EQ(m.Step(), r.cycles) << r.name;
@@ -132,8 +128,6 @@ TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
 }
 
 TEST(CpuCycles, LineEndsWhenTheBudgetReachesZeroAndCarriesTheOvershoot) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Row {
         int32_t budget;
         int nops;          // NOPs run before the line ends
@@ -147,6 +141,7 @@ TEST(CpuCycles, LineEndsWhenTheBudgetReachesZeroAndCarriesTheOvershoot) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
+        Console& con = m.con;
         con.machine.cycleBudget = r.budget;
         ExecuteLine(con);
         EXPECT_EQ(con.machine.RunFlags, RunFlagLineDone) << r.budget;
@@ -155,6 +150,7 @@ TEST(CpuCycles, LineEndsWhenTheBudgetReachesZeroAndCarriesTheOvershoot) {
     }
     // A 7-cycle ORA (zp,X) on a budget of 1: -6, then 294.
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0x01, 0x00});
     con.machine.cycleBudget = 1;
     ExecuteLine(con);
@@ -163,9 +159,8 @@ TEST(CpuCycles, LineEndsWhenTheBudgetReachesZeroAndCarriesTheOvershoot) {
 }
 
 TEST(CpuCycles, RegistersChangedBetweenCallsArePickedUp) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(0xE100, {0x8A, 0x0B});  // TXA, trap
     con.machine.PC = 0xE100;
     con.machine.X = 0x5A;
@@ -176,13 +171,12 @@ TEST(CpuCycles, RegistersChangedBetweenCallsArePickedUp) {
 }
 
 TEST(CpuCycles, StopOpcodesStopAtOnceWithPcOnTheOpcode) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     for (int op = 0; op < 256; ++op) {
         const bool illegal = IsIllegalOpcode(static_cast<uint8_t>(op));
         if (!illegal && op != TrapOpcode)
             continue;
         CpuTestMachine m;
+        Console& con = m.con;
         m.Code(CodeStart, {0xEA, 0xEA, static_cast<uint8_t>(op)});
         con.machine.cycleBudget = LineCycles;
         ExecuteLine(con);

@@ -5,9 +5,6 @@
 #include <cstdint>
 
 #include "core/interrupts.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "unit/core/cpu_test_machine.h"
 
 namespace {
@@ -31,14 +28,13 @@ struct MoveCase {
 // 17 cycles and 6 a byte; a length of 0 is 65536 bytes (TIN: it reads the
 // whole space, MPR0 on RAM, and writes one byte).
 TEST(ChipBlockMoves, CostSeventeenAndSixAByte) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     const MoveCase cases[] = {
         {0x73, 1, 23},  {0x73, 16, 113}, {0xC3, 3, 35},           {0xD3, 2, 29},
         {0xE3, 5, 47},  {0xF3, 4, 41},   {0xD3, 0, 17 + 6 * 65536},
     };
     for (const MoveCase& c : cases) {
         CpuTestMachine m;
+        Console& con = m.con;
         con.machine.mpr[0] = BankRam0 + 2;
         m.Code(CodeStart, {c.opcode, 0x00, 0x24, 0x00, 0x30, static_cast<uint8_t>(c.length),
                            static_cast<uint8_t>(c.length >> 8)});
@@ -50,9 +46,8 @@ TEST(ChipBlockMoves, CostSeventeenAndSixAByte) {
 // PC itself and P on the stack in the page MPR1 selects; D and T cleared,
 // I set; the vector through MPR7; 8 cycles.
 TEST(ChipInterruptEntry, StacksPcAndPThroughMpr1AndReadsTheVectorThroughMpr7) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     m.Vector(VectorTimer, 0xE000);  // the cartridge's first page is not where the chip looks
     con.machine.mpr[7] = BankRam0 + 3;
     con.ramBlock[3 * PageSize + VectorTimer] = 0x56;

@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "unit/core/cpu_test_machine.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 
 namespace {
 
@@ -190,8 +187,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Instruction, testing::ValuesIn(cases),
                          });
 
 TEST(InstructionMapping, TamSetsEverySelectedMpr) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Row {
         uint8_t mask;
         uint8_t expected[8];
@@ -204,6 +199,7 @@ TEST(InstructionMapping, TamSetsEverySelectedMpr) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
+        Console& con = m.con;
         // Run from RAM page 1 at 0x4000 so that remapping 0xE000 cannot pull the code away.
         con.machine.mpr[2] = 0xF9;
         m.Code(0x4000, {0x53, r.mask});
@@ -216,9 +212,8 @@ TEST(InstructionMapping, TamSetsEverySelectedMpr) {
 }
 
 TEST(InstructionMapping, NewMappingAppliesFromTheNextAccess) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     // TAM #0x08 maps RAM page 2 at 0x6000, then LDA $6000 reads it.
     m.Code(CodeStart, {0xA9, 0xFA, 0x53, 0x08, 0xAD, 0x00, 0x60});
     con.ramBlock[2 * PageSize] = 0x66;
@@ -229,9 +224,8 @@ TEST(InstructionMapping, NewMappingAppliesFromTheNextAccess) {
 }
 
 TEST(InstructionStops, SetBeforeAnUnsupportedOpcodeStopsOnTheSet) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0xEA, 0xF4, 0xA9, 0x01});  // NOP, SET, LDA #1
     con.machine.cycleBudget = LineCycles;
     ExecuteLine(con);
@@ -242,9 +236,8 @@ TEST(InstructionStops, SetBeforeAnUnsupportedOpcodeStopsOnTheSet) {
 }
 
 TEST(InstructionStops, IoErrorEndsTheLineAfterTheInstruction) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     // STA $0100 (no device), then NOPs that must not run.
     m.Code(CodeStart, {0x8D, 0x00, 0x01, 0xEA});
     con.machine.cycleBudget = LineCycles;
@@ -255,9 +248,8 @@ TEST(InstructionStops, IoErrorEndsTheLineAfterTheInstruction) {
 }
 
 TEST(InstructionStops, ALineEnteredWithAStopBitRunsOneInstruction) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0x4C, 0x00, 0xE0});  // JMP $E000, forever
     con.machine.RunFlags = RunFlagStop;
     con.machine.cycleBudget = LineCycles;
@@ -267,9 +259,8 @@ TEST(InstructionStops, ALineEnteredWithAStopBitRunsOneInstruction) {
 }
 
 TEST(InstructionStops, AnErrorInAJumpsOperandsStopsAfterTheJump) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     // The I/O page in segment 7, RAM page 1 in segment 0. JSR at $F402 reads
     // its target from $F403 (the pending requests, 0x10) and $F404 (no such
     // register: an error, read as 0), so it jumps to $0010, where a JMP loops.
@@ -288,9 +279,8 @@ TEST(InstructionStops, AnErrorInAJumpsOperandsStopsAfterTheJump) {
 }
 
 TEST(InstructionFetch, OpcodesFromAnIoSegmentComeFromTheScratchPage) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     // Segment 0 is the I/O page: the opcode and its immediate come from the
     // scratch page, without an I/O read (an I/O read of 0x0800 would stop the run).
     con.scratchPage[0x0800] = 0xA9;  // LDA #
@@ -303,9 +293,8 @@ TEST(InstructionFetch, OpcodesFromAnIoSegmentComeFromTheScratchPage) {
 }
 
 TEST(InstructionFetch, AbsoluteOperandsFromAnIoSegmentGoThroughTheIoPage) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     // LDA abs at 0x07FF: its address bytes are read at 0x0800 and 0x0801, the
     // PSG, which is not readable; the last error is the one kept.
     con.scratchPage[0x07FF] = 0xAD;
@@ -330,9 +319,8 @@ struct RamCode : CpuTestMachine {
 };
 
 TEST(InstructionFetch, InstructionsRunAcrossASegmentBoundary) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     RamCode m;
+    Console& con = m.con;
     // NOPs, LDA # with its operand in the next segment, a block move, the
     // trap; segment 2 is not the page that follows in host memory.
     con.machine.mpr[2] = 0xFA;
@@ -349,9 +337,8 @@ TEST(InstructionFetch, InstructionsRunAcrossASegmentBoundary) {
 }
 
 TEST(InstructionFetch, AJumpWhoseAddressStraddlesTheSegmentsUsesBoth) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     RamCode m;
+    Console& con = m.con;
     // A different bank at 0x4000 than what follows 0x3FFF in host memory.
     con.machine.mpr[2] = 0xFA;
     m.Code(0x3FFE, {0x4C, 0x20});  // JMP $4020: low byte in page 0,
@@ -363,9 +350,8 @@ TEST(InstructionFetch, AJumpWhoseAddressStraddlesTheSegmentsUsesBoth) {
 }
 
 TEST(InstructionFetch, CodeSeesItsOwnStoresAtOnce) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0xA9, 0x99,        // LDA #$99
                     0x8D, 0x06, 0x40,  // STA $4006: the operand of the next LDA
                     0xA9, 0x00,        // LDA #$00, becomes LDA #$99
@@ -376,9 +362,8 @@ TEST(InstructionFetch, CodeSeesItsOwnStoresAtOnce) {
 }
 
 TEST(InstructionFetch, TamOnTheCodeSegmentContinuesInTheNewBank) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0xA9, 0xFA, 0x53, 0x04});  // LDA #$FA, TAM #$04 (segment 2)
     con.ramBlock[2 * PageSize + 4] = 0x0B;         // the trap, in RAM page 2 at 0x4004
     con.ramBlock[1 * PageSize + 4] = 0xEA;
@@ -389,9 +374,8 @@ TEST(InstructionFetch, TamOnTheCodeSegmentContinuesInTheNewBank) {
 }
 
 TEST(InstructionFetch, BranchesAndReturnsLeaveAndReenterTheSegment) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0x20, 0x00, 0x30,  // JSR $3000 (segment 1)
                     0x80, 0x02,        // BRA +2
                     0x0B, 0x0B,
@@ -405,9 +389,8 @@ TEST(InstructionFetch, BranchesAndReturnsLeaveAndReenterTheSegment) {
 }
 
 TEST(InstructionFetch, ReturnAddressWrapsFromTheTopOfMemory) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     RamCode m;
+    Console& con = m.con;
     con.machine.mpr[0] = 0xFB;
     con.ramBlock[3 * PageSize] = 0x0B;  // the trap at 0x0000
     m.Code(0x4000, {0x60});         // RTS to 0xFFFF + 1
@@ -420,9 +403,8 @@ TEST(InstructionFetch, ReturnAddressWrapsFromTheTopOfMemory) {
 }
 
 TEST(InstructionFetch, BackwardBranchOutOfTheSegment) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0xF0, 0xF0});  // BEQ -16: to 0x3FF2 in segment 1
     m.Code(0x3FF2, {0x0B});
     con.machine.P = FlagZ;
@@ -442,8 +424,6 @@ namespace {
 // lines' worth, past what the interpreter keeps at hand at once, and the
 // jumps land on either side of the point from which it stops doing so.
 TEST(InstructionFetch, ALineNearTheSegmentEndStopsWhereSingleStepsDo) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Row {
         const char* name;
         uint16_t start;
@@ -467,6 +447,7 @@ TEST(InstructionFetch, ALineNearTheSegmentEndStopsWhereSingleStepsDo) {
     for (const Row& r : rows) {
         for (int32_t budget = 1; budget <= 700; ++budget) {
             RamCode m;
+            Console& con = m.con;
             // Filler from 0x3C00 to 0x41FF, with RAM page 2 at 0x4000; page
             // 1, which follows page 0 in host memory, holds traps.
             con.machine.mpr[2] = 0xFA;

@@ -1,8 +1,9 @@
-// A machine for CPU tests: the memory map with a one-page cartridge whose
-// bytes the test writes (seen at 0xE000 with MPR7 = 0, vectors at its end),
-// and helpers to run single instructions.
+// A machine for CPU tests: a console of its own with a one-page cartridge
+// whose bytes the test writes (seen at 0xE000 with MPR7 = 0, vectors at its
+// end), and helpers to run single instructions.
 //
-//   CpuTestMachine   builds the map and resets the CPU with PC = 0xE000
+//   CpuTestMachine   a fresh console, the page mapped, the CPU reset with PC = 0xE000;
+//                    `con` is the console
 //   Code             writes bytes at a logical address in the ROM page or RAM
 //   Step             runs exactly one instruction and returns the cycles charged
 //   Vector           sets a vector word in the cartridge page
@@ -13,21 +14,25 @@
 #include <initializer_list>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
+#include "support/fresh_console.h"
 
 namespace orbek_test {
 
 inline constexpr uint16_t CodeStart = 0xE000;
 
 class CpuTestMachine {
+    FreshConsole fresh_;
+    alignas(64) uint8_t rom_[PageSize];
+
 public:
-    CpuTestMachine(Console& con) {
-        InitMemoryMap(con);
-        std::memset(con.ramBlock, 0, sizeof con.ramBlock);
-        std::memset(con.scratchPage, 0, sizeof con.scratchPage);
+    Console& con = fresh_.con;
+
+    explicit CpuTestMachine(const ConsoleOptions& options = {}) : fresh_(options) {
         std::memset(rom_, 0xEA, sizeof rom_);  // NOPs
         con.cartridge.pages = rom_;
         con.cartridge.pageCount = 1;
@@ -37,15 +42,16 @@ public:
         ResetCpu(con);
         con.machine.RunFlags = 0;
     }
-    ~CpuTestMachine(con, Console& con) {
+    // The page is this machine's: the console must not free it.
+    ~CpuTestMachine() {
         con.cartridge.pages = nullptr;
         con.cartridge.pageCount = 0;
     }
-    CpuTestMachine(Console& con, const CpuTestMachine&) = delete;
+    CpuTestMachine(const CpuTestMachine&) = delete;
     CpuTestMachine& operator=(const CpuTestMachine&) = delete;
 
     // Into the host page behind the address's segment (ROM pages included).
-    void Code(Console& con, uint16_t address, std::initializer_list<uint8_t> bytes) {
+    void Code(uint16_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) {
             con.bankTables.readBank[con.machine.mpr[address >> 13]][address & 0x1FFF] = b;
             ++address;
@@ -56,16 +62,13 @@ public:
         rom_[offset + 1] = target >> 8;
     }
     // A budget of 1 ends the line after any instruction (each costs 2 or more).
-    int Step(Console& con) {
+    int Step() {
         con.machine.cycleBudget = 1;
         con.machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
         ExecuteLine(con);
         return 1 - (con.machine.cycleBudget - LineCycles);
     }
     uint8_t* rom() { return rom_; }
-
-private:
-    alignas(64) static inline uint8_t rom_[PageSize];
 };
 
 }  // namespace orbek_test

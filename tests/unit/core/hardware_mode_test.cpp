@@ -86,8 +86,6 @@ struct MirrorCase {
 };
 
 TEST(HardwareModeDecoder, EachDeviceAnswersItsWholeBlock) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     const MirrorCase cases[] = {
         {0x0200, 0x05, [] { return con.vdc.selected; }, 0x05},
         {0xE3FC, 0x09, [] { return con.vdc.selected; }, 0x09},  // segment bits ignored
@@ -100,6 +98,7 @@ TEST(HardwareModeDecoder, EachDeviceAnswersItsWholeBlock) {
     };
     for (const MirrorCase& c : cases) {
         IoMachine m;
+        Console& con = m.con;
         con.pad.pad_mask = 0;
         WriteIoHardware(con, c.address, c.value);
         EXPECT_EQ(c.landed(), c.expected) << std::hex << c.address;
@@ -108,9 +107,8 @@ TEST(HardwareModeDecoder, EachDeviceAnswersItsWholeBlock) {
 }
 
 TEST(HardwareModeDecoder, NoAddressStopsTheRun) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     IoMachine m;
+    Console& con = m.con;
     for (uint32_t a = 0; a < 0x2000; ++a) {
         WriteIoHardware(con, static_cast<uint16_t>(a), 0x00);
         ReadIoHardware(con, static_cast<uint16_t>(a));
@@ -121,8 +119,6 @@ TEST(HardwareModeDecoder, NoAddressStopsTheRun) {
 }
 
 TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Case {
         uint16_t busFrom;  // written first, with 0xA8
         uint16_t read;
@@ -139,6 +135,7 @@ TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
     };
     for (const Case& c : cases) {
         IoMachine m;
+        Console& con = m.con;
         con.machine.irqDisable = 0x03;
         con.machine.irqPending = 0x04;
         con.machine.timerCounter = 0x2A;
@@ -149,8 +146,6 @@ TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
 
 // Timer steps: (reload, clocks run after the start) -> counter, request.
 TEST(HardwareModeTimer, CountsDownEvery1024ClocksAndReloadsOnUnderflow) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Case {
         uint8_t reload;
         std::vector<int32_t> runs;
@@ -168,6 +163,7 @@ TEST(HardwareModeTimer, CountsDownEvery1024ClocksAndReloadsOnUnderflow) {
     };
     for (const Case& c : cases) {
         IoMachine m;
+        Console& con = m.con;
         con.machine.timerControl = 0;
         con.machine.irqPending = 0;
         WriteIoHardware(con, 0x0C00, c.reload);
@@ -180,9 +176,8 @@ TEST(HardwareModeTimer, CountsDownEvery1024ClocksAndReloadsOnUnderflow) {
 }
 
 TEST(HardwareModeTimer, StoppedItHoldsAndARepeatedStartDoesNotReload) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     IoMachine m;
+    Console& con = m.con;
     con.machine.timerControl = 0;
     WriteIoHardware(con, 0x0C00, 9);
     WriteIoHardware(con, 0x0C01, 0x01);
@@ -196,9 +191,8 @@ TEST(HardwareModeTimer, StoppedItHoldsAndARepeatedStartDoesNotReload) {
 }
 
 TEST(HardwareModeTimer, AWriteTo1403AcknowledgesTheTimerOnly) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     IoMachine m;
+    Console& con = m.con;
     con.machine.irqPending = IrqTimer | IrqVdc | IrqIrq2;
     WriteIoHardware(con, 0x1403, 0xFF);
     EXPECT_EQ(con.machine.irqPending, IrqVdc | IrqIrq2);
@@ -206,8 +200,6 @@ TEST(HardwareModeTimer, AWriteTo1403AcknowledgesTheTimerOnly) {
 
 // One check of the chip's controller: pending, mask, I -> vector taken, pending after.
 TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Case {
         uint8_t pending, disable;
         bool interruptsOff;
@@ -225,6 +217,7 @@ TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) 
     };
     for (const Case& c : cases) {
         IoMachine m;
+        Console& con = m.con;
         m.Vector(VectorIrq2, Irq2);
         m.Vector(VectorIrq1, Irq1);
         m.Vector(VectorTimer, Timer);
@@ -238,9 +231,8 @@ TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) 
 }
 
 TEST(HardwareModeController, AVdcRequestUnderTheMaskIsLatched) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     IoMachine m;
+    Console& con = m.con;
     con.machine.irqDisable = IrqVdc;
     con.machine.irqPending = 0;
     con.vdcHw.events = VdcStatusVblank;  // the blank has just started

@@ -4,9 +4,6 @@
 #include <cstdint>
 
 #include "core/interrupts.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "unit/core/cpu_test_machine.h"
 
 namespace {
@@ -15,9 +12,8 @@ using orbek_test::CodeStart;
 using orbek_test::CpuTestMachine;
 
 TEST(Reset, SetsRegistersControllerAndBudgetButNotMprsTimerOrRunFlags) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     m.Vector(VectorReset, 0xE123);
     con.machine = MachineState{.A = 1, .X = 2, .Y = 3, .S = 4, .P = 0xFF, .PC = 0x1234, .cycleBudget = -5,
                            .RunFlags = RunFlagTrap, .mpr = {1, 2, 3, 4, 5, 6, 7, 0},
@@ -42,10 +38,9 @@ TEST(Reset, SetsRegistersControllerAndBudgetButNotMprsTimerOrRunFlags) {
 }
 
 TEST(EnterInterrupt, StacksPcMinusOneAndPlainPThenJumps) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     for (const uint16_t vector : {VectorIrq2, VectorIrq1, VectorTimer}) {
         CpuTestMachine m;
+        Console& con = m.con;
         m.Vector(vector, static_cast<uint16_t>(0xE800 + (vector & 0x0F)));
         con.machine.PC = 0xE000;
         con.machine.P = FlagD | FlagC;
@@ -63,9 +58,8 @@ TEST(EnterInterrupt, StacksPcMinusOneAndPlainPThenJumps) {
 }
 
 TEST(EnterInterrupt, RtiResumesAtTheInterruptedPcWithBit5Cleared) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     m.Vector(VectorIrq1, 0xE800);
     m.Code(0xE800, {0x40});  // RTI
     con.machine.PC = 0xE456;
@@ -78,9 +72,8 @@ TEST(EnterInterrupt, RtiResumesAtTheInterruptedPcWithBit5Cleared) {
 }
 
 TEST(Requests, AMaskedRequestIsLostNotDeferred) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     CpuTestMachine m;
+    Console& con = m.con;
     con.machine.irqDisable = IrqVdc;
     RequestInterrupt(con, IrqVdc);
     EXPECT_EQ(con.machine.irqPending, 0);
@@ -94,8 +87,6 @@ TEST(Requests, AMaskedRequestIsLostNotDeferred) {
 }
 
 TEST(Requests, PriorityIsVdcThenIrq2ThenTimerOnePerCheck) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Row {
         uint8_t pending, p;
         uint16_t entered;  // 0: none
@@ -114,6 +105,7 @@ TEST(Requests, PriorityIsVdcThenIrq2ThenTimerOnePerCheck) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
+        Console& con = m.con;
         m.Vector(VectorIrq2, 0xE8F6);
         m.Vector(VectorIrq1, 0xE8F8);
         m.Vector(VectorTimer, 0xE8FA);

@@ -7,9 +7,6 @@
 #include <string>
 
 #include "frontend/emulator_run.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "core/io_page.h"
 #include "core/interrupts.h"
 #include "core/scheduler.h"
@@ -37,9 +34,8 @@ struct SchedulerMachine : CpuTestMachine {
 };
 
 TEST(Scheduler, IllegalOpcodeStopsInTheMiddleOfTheLine) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     SchedulerMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0xEA, 0xEA, 0x33});  // NOP, NOP, illegal
     EXPECT_EQ(RunScanlines(con), CodeStart + 2);
     EXPECT_EQ(con.machine.RunFlags, RunFlagIllegal);
@@ -47,9 +43,8 @@ TEST(Scheduler, IllegalOpcodeStopsInTheMiddleOfTheLine) {
 }
 
 TEST(Scheduler, TrapStopsWithItsOwnBit) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     SchedulerMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0x0B});
     RunMachine();
     EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
@@ -57,9 +52,8 @@ TEST(Scheduler, TrapStopsWithItsOwnBit) {
 }
 
 TEST(Scheduler, EscapeStopsAtTheEndOfTheLine) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     SchedulerMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0xE8, 0x80, 0xFD});  // loop: INX, BRA loop
     platform::headless::SetKey(VK_ESCAPE, true);
     RunScanlines(con);
@@ -72,9 +66,8 @@ TEST(Scheduler, EscapeStopsAtTheEndOfTheLine) {
 // LDA #2, STA $1403 requests the VDC interrupt at once; it is taken only
 // when the line's budget is spent.
 TEST(Scheduler, RequestIsTakenAtTheLineBoundary) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     SchedulerMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0xA9, 0x02, 0x8D, 0x03, 0x14,  // LDA #2, STA $1403
                        0xE8, 0x80, 0xFD});            // loop: INX, BRA loop
     RunScanlines(con);
@@ -88,9 +81,8 @@ TEST(Scheduler, RequestIsTakenAtTheLineBoundary) {
 }
 
 TEST(Scheduler, PendingRequestWaitsWhileIIsSet) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     SchedulerMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0x78,                          // SEI
                        0xA9, 0x01, 0x8D, 0x03, 0x14,  // LDA #1, STA $1403 (IRQ2)
                        0xC8, 0xD0, 0xFD,              // INY, BNE: 256 passes, several lines
@@ -104,9 +96,8 @@ TEST(Scheduler, PendingRequestWaitsWhileIIsSet) {
 }
 
 TEST(Scheduler, StopWithARequestPendingStillEntersIt) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     SchedulerMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0xA9, 0x02, 0x8D, 0x03, 0x14, 0x33});  // request, then illegal
     RunScanlines(con);
     EXPECT_EQ(con.machine.RunFlags, RunFlagIllegal);
@@ -114,9 +105,8 @@ TEST(Scheduler, StopWithARequestPendingStillEntersIt) {
 }
 
 TEST(Scheduler, TimerAndHighRequestBitsNeverInterrupt) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     SchedulerMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0xA9, 0x01, 0x8D, 0x01, 0x0C,  // LDA #1, STA $0C01: timer on
                        0xA9, 0x80, 0x8D, 0x03, 0x14,  // LDA #$80, STA $1403
                        0xC8, 0xD0, 0xFD,              // INY, BNE: several lines

@@ -5,13 +5,10 @@
 
 #include <filesystem>
 
-#include "core/cartridge.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
-#include "frontend/emulator_run.h"
+#include "core/console.h"
 #include "core/memory_map.h"
 #include "frontend/audio_stream.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
@@ -20,19 +17,18 @@ using orbek_test::FreshConsole;
 using namespace player;
 using player_harness::PlayerRun;
 using player_harness::Rom;
+using player_harness::Running;
 using player_harness::store;
 namespace hl = platform::headless;
 
 namespace {
 
 // colour_cycle.pce counts frames in its first RAM byte.
-uint8_t FrameCount(Console& con) { return con.ramBlock[0]; }
+uint8_t FrameCount() { return Running().ramBlock[0]; }
 
 }  // namespace
 
 TEST(GamePause, TheMachineWaitsWhileTheWindowDrawsAndAnswers) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     PlayerRun run;
     uint8_t countAtPause = 0, countLater = 0, countAfter = 0;
     uint32_t stretchesAtPause = 0, stretchesLater = 0;
@@ -41,17 +37,17 @@ TEST(GamePause, TheMachineWaitsWhileTheWindowDrawsAndAnswers) {
         if (n == 10)
             hl::PostCommand(ID_GAME_PAUSE);
         if (n == 12) {
-            countAtPause = FrameCount(con);
+            countAtPause = FrameCount();
             stretchesAtPause = hl::LastWindowPicture().stretches;
         }
         if (n == 40) {
-            countLater = FrameCount(con);
+            countLater = FrameCount();
             stretchesLater = hl::LastWindowPicture().stretches;
             pausedBetween = GamePaused();
             hl::PostCommand(ID_GAME_PAUSE);
         }
         if (n == 60)
-            countAfter = FrameCount(con);
+            countAfter = FrameCount();
     }, 60);
     EXPECT_TRUE(pausedBetween);
     EXPECT_GT(countAtPause, 0);
@@ -111,23 +107,22 @@ TEST(GamePause, EscapeAndTheCloseBoxEndThePausedRun) {
 }
 
 TEST(GameReset, TheProgramStartsAgainWithTheCartridgeAndBackupRamKept) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     PlayerRun run;
     uint8_t before = 0, after = 0;
     int32_t pagesBefore = 0, pagesAfter = 0;
     std::vector<uint8_t> bramBefore, bramAfter;
     std::string message;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        Console& con = Running();
         if (n == 40) {
-            before = FrameCount(con);
+            before = FrameCount();
             pagesBefore = con.cartridge.pageCount;
             con.bramPage[100] = 0x5A;  // as a game's save would
             bramBefore.assign(con.bramPage, con.bramPage + PageSize);
             hl::PostCommand(ID_GAME_RESET);
         }
         if (n == 43) {
-            after = FrameCount(con);
+            after = FrameCount();
             pagesAfter = con.cartridge.pageCount;
             bramAfter.assign(con.bramPage, con.bramPage + PageSize);
             message = CurrentMessage();
@@ -191,8 +186,6 @@ TEST(GameRecent, ARecentCartridgeRestartsTheRunOnItAndGoesFirst) {
 }
 
 TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     PlayerRun run;
     const std::string missing = (run.directory() / "gone.pce").string();
     store.recent_cartridges = {missing};
@@ -201,13 +194,13 @@ TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
     std::vector<std::string> recentLater;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 5) {
-            countAtCommand = FrameCount(con);
+            countAtCommand = FrameCount();
             hl::PostCommand(RecentCommand(1));  // the running cartridge went first
         }
         if (n == 8)
             message = CurrentMessage();
         if (n == 30) {
-            countLater = FrameCount(con);
+            countLater = FrameCount();
             recentLater = store.recent_cartridges;
         }
     }, 30);
@@ -249,8 +242,6 @@ TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
 
 // A file that opens but holds no cartridge ends nothing: the one before starts again.
 TEST(GameRecent, ACartridgeThatDoesNotLoadBringsTheRunningOneBack) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     PlayerRun run;
     const std::filesystem::path bad = run.directory() / "short.pce";
     orbek_test::WriteFile(bad, std::vector<uint8_t>(100, 0xEA));
@@ -264,7 +255,7 @@ TEST(GameRecent, ACartridgeThatDoesNotLoadBringsTheRunningOneBack) {
             message = CurrentMessage();
         if (n == 30) {
             pathLater = options.cartridgePath;
-            runningLater = FrameCount(con) > 20;
+            runningLater = FrameCount() > 20;
         }
     }, 30);
     EXPECT_EQ(message, "Cartridge cannot be loaded: " + bad.string());

@@ -6,12 +6,10 @@
 #include <cstring>
 
 #include "frontend/overlay.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "platform/headless/headless.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
+#include "support/running_console.h"
 #include "video/frame_buffer.h"
 
 using namespace player;
@@ -47,7 +45,7 @@ TEST(ScreenMessages, LongTextsBreakAtSpacesOrWithinAWordTooLong) {
 
 TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
     Settings settings;
-    settings.bindings[PadRun].keys = {"Q", ""};
+    settings.bindings[player::PadRun].keys = {"Q", ""};
     const std::vector<std::string> lines = KeyHelpLines(settings);
     auto shows = [&](const std::string& start) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
@@ -66,10 +64,10 @@ TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
 // The message sits at the picture's bottom and the help below the frame-rate
 // line; the rows between stay as the frame left them.
 TEST(ScreenMessages, TextGoesIntoTheFrameBufferWhereItIsShown) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
-    auto rowsTouched = [](const FrameBuffer& before) {
+    auto rowsTouched = [&con](const FrameBuffer& before) {
         std::vector<int> rows;
         for (int y = 0; y < FrameLines; ++y)
             if (std::memcmp(before.lines[y], con.frameBuffer.lines[y], FrameLineBytes) != 0)

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 class SettingsFile : public testing::Test {
 protected:
-    void SetUp(Console& con) override {
+    void SetUp() override {
         folder = fs::temp_directory_path() / ("orbek-settings-" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/memory_map.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "core/save_state.h"
 #include "frontend/frame_picture.h"
 #include "platform/png_file.h"
@@ -23,6 +21,7 @@ using orbek_test::FreshConsole;
 namespace fs = std::filesystem;
 using player_harness::PlayerRun;
 using player_harness::Rom;
+using player_harness::Running;
 
 namespace {
 
@@ -92,8 +91,6 @@ TEST(StateSlotFolders, ScreenshotsGoToThePicturesFolder) {
 }
 
 TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     PlayerRun run;
     std::string saved, emptySlot, loaded;
     uint8_t countAtSave = 0, countBeforeLoad = 0, countAfterLoad = 0;
@@ -101,11 +98,12 @@ TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
     Picture atSave, thumbnail;
     std::vector<uint8_t> stateAtSave, stateAfterLoad;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        Console& con = Running();
         if (n == 10) {
             slot3Before = SlotHasState(3);
             EXPECT_TRUE(SaveStateToSlot(3, saved));
             countAtSave = con.ramBlock[0];
-            CapturePicture(atSave);
+            CapturePicture(con, atSave);
             SaveMachineState(con, stateAtSave);
             slot3After = SlotHasState(3);
             slot4After = SlotHasState(4);
@@ -180,13 +178,12 @@ TEST(StateSlots, APausedGameShowsTheLoadedFrame) {
 }
 
 TEST(StateSlots, SaysWhatWentWrong) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     PlayerRun run;
     std::vector<std::string> messages;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n != 5)
             return;
+        Console& con = Running();
         std::string m;
         // A slot file that is no state.
         const uint32_t crc = CartridgeCrc32(con);
@@ -225,7 +222,7 @@ TEST(Screenshots, EachIsANewFileOfTheNativePicture) {
         if (n == 8) {
             EXPECT_TRUE(SaveScreenshot(first));
             EXPECT_TRUE(SaveScreenshot(second));
-            CapturePicture(shown);
+            CapturePicture(Running(), shown);
         }
     }, 9);
     const std::vector<std::string> files = FilesIn(pictures / "orbek");

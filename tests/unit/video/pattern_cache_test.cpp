@@ -2,13 +2,12 @@
 
 #include "renderer_fixture.h"
 #include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "video/pattern_cache.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using video_test::WriteVram;
 
 struct RowCase {
@@ -19,11 +18,12 @@ struct RowCase {
 class PatternCacheRow : public testing::TestWithParam<RowCase> {};
 
 TEST_P(PatternCacheRow, PacksTheFourPlanesAsNibbles) {
-    video_reset(con);
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const RowCase& c = GetParam();
     const uint16_t tile = 0x123, row = 5;
-    WriteVram(tile * 16 + row, {c.planes01});
-    WriteVram(tile * 16 + 8 + row, {c.planes23});
+    WriteVram(con, tile * 16 + row, {c.planes01});
+    WriteVram(con, tile * 16 + 8 + row, {c.planes23});
     EXPECT_EQ(con.patternCache.rows[tile * 8 + row], c.cached);
     EXPECT_EQ(con.patternCache.rows[tile * 8 + row - 1], 0u);
     EXPECT_EQ(con.patternCache.rows[tile * 8 + row + 1], 0u);
@@ -40,22 +40,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PatternCache, EitherWordOfARowRefreshesIt) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    video_reset(con);
     const uint16_t t = 40, r = 3;
-    WriteVram(t * 16 + r, {0x00F0});  // planes 0/1 first
+    WriteVram(con, t * 16 + r, {0x00F0});  // planes 0/1 first
     EXPECT_EQ(con.patternCache.rows[t * 8 + r], 0x00001111u);
-    WriteVram(t * 16 + 8 + r, {0x0F00});  // plane 3 of pixels 4-7, with plane 0 as VRAM holds it
+    WriteVram(con, t * 16 + 8 + r, {0x0F00});  // plane 3 of pixels 4-7, with plane 0 as VRAM holds it
     EXPECT_EQ(con.patternCache.rows[t * 8 + r], 0x88881111u);
-    WriteVram(t * 16 + r, {0x0000});
+    WriteVram(con, t * 16 + r, {0x0000});
     EXPECT_EQ(con.patternCache.rows[t * 8 + r], 0x88880000u);
 }
 
 TEST(PatternCache, LastWordOfVramIsTile2047Row7) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    video_reset(con);
-    WriteVram(0x7FF7, {0x0080});
-    WriteVram(0x7FFF, {0x8000});
+    WriteVram(con, 0x7FF7, {0x0080});
+    WriteVram(con, 0x7FFF, {0x8000});
     EXPECT_EQ(con.patternCache.rows[2047 * 8 + 7], 0x00009000u);
 }
 
@@ -67,7 +65,6 @@ namespace {
 TEST(PatternCache, RebuildingEveryRowMatchesTheWordUpdates) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    video_reset(con);
     uint32_t x = 1;
     for (uint16_t& w : con.vdc.vram) {
         x = x * 1664525u + 1013904223u;

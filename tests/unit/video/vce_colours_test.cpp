@@ -5,20 +5,19 @@
 #include "core/io_page.h"
 #include "core/machine_state.h"
 #include "renderer_fixture.h"
+#include "support/fresh_console.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using video_test::SetColour;
 
 class Vce : public testing::Test {
 protected:
-    void SetUp(Console& con) override {
-        video_reset(con);
-        con.machine.RunFlags = 0;
-        con.errorText[0] = '\0';
-    }
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 struct PixelCase {
@@ -29,8 +28,9 @@ struct PixelCase {
 class VcePixelByte : public testing::TestWithParam<PixelCase> {};
 
 TEST_P(VcePixelByte, IsTheColourWordShiftedRightByOne) {
-    video_reset(con);
-    SetColour(0x123, GetParam().colour);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    SetColour(con, 0x123, GetParam().colour);
     EXPECT_EQ(con.vce.colour_index[0x123], GetParam().pixel);
     EXPECT_EQ(con.vce.colours[0x123], GetParam().colour);
 }
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VcePixelByte,
                                          PixelCase{0xFFFF, 0xFF}));
 
 TEST_F(Vce, HighByteWriteMovesTheAddressAndWrapsAfter511) {
-    SetColour(511, 0x0155);
+    SetColour(con, 511, 0x0155);
     EXPECT_EQ(con.vce.colour_address, 0);
     dac_write(con, 0x0402, 0xFF);
     dac_write(con, 0x0403, 0xFF);  // only bit 0 of the high byte is kept
@@ -58,7 +58,7 @@ TEST_F(Vce, HighByteWriteMovesTheAddressAndWrapsAfter511) {
 }
 
 TEST_F(Vce, HighByteIsKeptAsWrittenButOnlyItsBit0ReachesThePixel) {
-    SetColour(7, 0xFE3F);
+    SetColour(con, 7, 0xFE3F);
     EXPECT_EQ(con.vce.colour_index[7], 0x1F);
     dac_write(con, 0x0402, 7);
     dac_write(con, 0x0403, 0);
@@ -80,7 +80,7 @@ TEST_F(Vce, LowByteAloneUpdatesPixelAndPairsAndLeavesTheAddress) {
 
 TEST_F(Vce, PairsHoldTheLeftPixelInTheLowByte) {
     for (uint16_t c = 0; c < 16; ++c)
-        SetColour(0x50 + c, static_cast<uint16_t>((0xA0 + c) << 1));  // pixel bytes 0xA0-0xAF
+        SetColour(con, 0x50 + c, static_cast<uint16_t>((0xA0 + c) << 1));  // pixel bytes 0xA0-0xAF
     EXPECT_EQ(con.vce.palette_pairs[5][0x00], 0xA0A0);
     EXPECT_EQ(con.vce.palette_pairs[5][0x5A], 0xAAA5);
     EXPECT_EQ(con.vce.palette_pairs[5][0xF1], 0xA1AF);
@@ -90,7 +90,7 @@ TEST_F(Vce, PairsHoldTheLeftPixelInTheLowByte) {
 }
 
 TEST_F(Vce, ColourZeroOfAPaletteFillsTheLowBytesOfItsFirstRowOfPairs) {
-    SetColour(16 * 9, 0x01FF);
+    SetColour(con, 16 * 9, 0x01FF);
     for (int b = 0; b < 16; ++b) {
         EXPECT_EQ(con.vce.palette_pairs[9][b] & 0xFF, 0xFF) << b;
         EXPECT_EQ(con.vce.palette_pairs[9][b] >> 8, b == 0 ? 0xFF : 0x00) << b;
@@ -101,7 +101,7 @@ TEST_F(Vce, SpritePalettesLeaveThePairTablesAlone) {
     uint16_t before[16][256];
     std::memcpy(before, con.vce.palette_pairs, sizeof before);
     for (uint16_t e = 256; e < 512; ++e)
-        SetColour(e, 0x01FF);
+        SetColour(con, e, 0x01FF);
     EXPECT_EQ(std::memcmp(before, con.vce.palette_pairs, sizeof before), 0);
     EXPECT_EQ(con.vce.colour_index[256], 0xFF);
     EXPECT_EQ(con.vce.colour_index[511], 0xFF);
@@ -112,7 +112,7 @@ TEST_F(Vce, SpritePalettesLeaveThePairTablesAlone) {
 // with entry 0 as every palette's colour 0.
 TEST_F(Vce, ChipRulePairTablesMatchTheColoursAfterEachWrite) {
     palette_pairs_rebuild_all(con, true);
-    const auto write = [](uint16_t entry, uint16_t colour) {
+    const auto write = [this](uint16_t entry, uint16_t colour) {
         dac_write_hardware(con, 2, static_cast<uint8_t>(entry));
         dac_write_hardware(con, 3, static_cast<uint8_t>(entry >> 8));
         dac_write_hardware(con, 4, static_cast<uint8_t>(colour));
@@ -153,8 +153,8 @@ struct ErrorCase {
 class VceErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(VceErrors, OtherPortsStopTheRunAndChangeNothing) {
-    video_reset(con);
-    con.machine.RunFlags = 0;
+    FreshConsole fresh;
+    Console& con = fresh.con;
     dac_write(con, 0x0402, 0x44);
     const ErrorCase& c = GetParam();
     if (c.write)

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "frontend/memory_dumps.h"
 #include "renderer_fixture.h"
 #include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::ReadFile;
 using orbek_test::ScopedCwd;
 using orbek_test::TempDir;
@@ -21,9 +21,8 @@ using video_test::SetRegister;
 using video_test::WriteVram;
 
 void FillMachine(Console& con) {
-    video_reset(con);
-    WriteVram(0x0000, {0xA55A, 0x0102});
-    WriteVram(0x7FFF, {0xBEEF});
+    WriteVram(con, 0x0000, {0xA55A, 0x0102});
+    WriteVram(con, 0x7FFF, {0xBEEF});
     SetRegister(con, VdcRegControl, 0x00CC);
     SetRegister(con, VdcRegScreenSize, 0x0050);
     SetRegister(con, VdcRegSpriteTable, 0x7F00);

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "video/frame_buffer.h"
 #include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
+#include "video/frame_buffer.h"
 #include "video/sprites.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 #include "video/vdc_hardware.h"
 
 namespace {
+
+using orbek_test::FreshConsole;
 
 constexpr uint16_t Pattern = 0x3000, Table = 0x7F00;
 constexpr uint8_t White = 0xFF;
@@ -119,7 +119,6 @@ TEST(HardwareVdcPorts, FiveSelectBitsAndRegistersThatDoNotExistIgnored) {
 TEST(HardwareVdcDma, LengthZeroCopiesOneWordAndTheRegistersEndPastTheBlock) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    video_reset(con);
     Words(con, 0x7FFF, {0xABCD});
     Put(con, VdcRegDmaControl, VdcDmaDestinationDown);
     Put(con, VdcRegDmaSource, 0x7FFF);

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "core/machine_state.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "renderer_fixture.h"
+#include "support/fresh_console.h"
+#include "video/renderer.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using video_test::SetRegister;
 
 struct LineEvent {
@@ -19,12 +19,19 @@ struct LineEvent {
     bool irq;
 };
 
+// Render a line as the scheduler does: a finished frame is handed over and
+// the next one started before the line's events.
+void RenderLine(Console& con) {
+    if (render_line(con))
+        frame_start(con);
+}
+
 // One frame from line counter 0 as the scheduler runs it: render, then the
 // events; every line whose status or request is not the quiet default is kept.
-std::vector<LineEvent> RunFrame(Console& con) {
+std::vector<LineEvent> FrameEvents(Console& con) {
     std::vector<LineEvent> events;
     for (int i = 0; i < 241; ++i) {
-        render_line(con);
+        RenderLine(con);
         con.machine.irqPending = 0;
         vdc_line_events(con);
         const bool irq = con.machine.irqPending & 0x02;
@@ -53,11 +60,12 @@ class VdcLineEvents : public testing::TestWithParam<EventCase> {};
 
 TEST_P(VdcLineEvents, StatusAndIrq1FollowTheLineCounter) {
     const EventCase& c = GetParam();
-    video_reset(con);
+    FreshConsole fresh;
+    Console& con = fresh.con;
     SetRegister(con, VdcRegControl, c.control);
     SetRegister(con, VdcRegRasterCompare, c.rasterCompare);
     con.machine.irqDisable = c.irqDisable;
-    EXPECT_EQ(RunFrame(con), c.events);
+    EXPECT_EQ(FrameEvents(con), c.events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,13 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VdcLineEventsOnce, Irq1IsRaisedOncePer241LinesAndStaysPendingUntilTaken) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    video_reset(con);
     SetRegister(con, VdcRegControl, 0x0008);
     con.machine.irqDisable = 0;
     con.machine.irqPending = 0x80;
     int raised = 0;
     for (int i = 0; i < 3 * 241; ++i) {
-        render_line(con);
+        RenderLine(con);
         vdc_line_events(con);
         if (con.machine.irqPending & 0x02) {
             ++raised;
@@ -104,7 +111,6 @@ TEST(VdcLineEventsOnce, Irq1IsRaisedOncePer241LinesAndStaysPendingUntilTaken) {
 TEST(VdcLineEventsOnce, AMaskedEventDoesNotComeBackWhenTheMaskClears) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    video_reset(con);
     SetRegister(con, VdcRegControl, 0x0008);
     con.machine.irqDisable = 0x02;
     con.machine.irqPending = 0;

@@ -5,22 +5,21 @@
 #include "core/io_page.h"
 #include "core/machine_state.h"
 #include "renderer_fixture.h"
+#include "support/fresh_console.h"
 #include "video/pattern_cache.h"
 #include "video/sprites.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using video_test::SetRegister;
 using video_test::WriteVram;
 
 class VdcPorts : public testing::Test {
 protected:
-    void SetUp(Console& con) override {
-        video_reset(con);
-        con.machine.RunFlags = 0;
-        con.errorText[0] = '\0';
-    }
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 struct SelectCase {
@@ -31,6 +30,8 @@ struct SelectCase {
 class VdcSelect : public testing::TestWithParam<SelectCase> {};
 
 TEST_P(VdcSelect, TakesTheValueModulo31) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     vdc_select(con, GetParam().value);
     EXPECT_EQ(con.vdc.selected, GetParam().selected);
 }
@@ -71,9 +72,10 @@ struct IncrementCase {
 class VdcIncrement : public testing::TestWithParam<IncrementCase> {};
 
 TEST_P(VdcIncrement, ControlBits11And12PickTheWriteStep) {
-    video_reset(con);
+    FreshConsole fresh;
+    Console& con = fresh.con;
     SetRegister(con, VdcRegControl, GetParam().control);
-    WriteVram(0x0100, {0x1111, 0x2222});
+    WriteVram(con, 0x0100, {0x1111, 0x2222});
     const uint16_t step = GetParam().step;
     EXPECT_EQ(con.vdc.vram[0x0100], 0x1111);
     EXPECT_EQ(con.vdc.vram[0x0100 + step], 0x2222);
@@ -90,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Table, VdcIncrement,
 
 TEST_F(VdcPorts, ReadAddressStepsByOneWhateverTheIncrement) {
     SetRegister(con, VdcRegControl, 0x0800);  // write step 32
-    WriteVram(0x0040, {0xA1B2});
-    WriteVram(0x0041, {0xC3D4});
+    WriteVram(con, 0x0040, {0xA1B2});
+    WriteVram(con, 0x0041, {0xC3D4});
     SetRegister(con, VdcRegReadAddress, 0x8040);  // bit 15 is dropped for the access only
     EXPECT_EQ(video_read(con, 0x0002), 0xB2);
     EXPECT_EQ(video_read(con, 0x0002), 0xB2);  // the low byte does not move the address
@@ -102,7 +104,7 @@ TEST_F(VdcPorts, ReadAddressStepsByOneWhateverTheIncrement) {
 }
 
 TEST_F(VdcPorts, ReadAddressWrapsAt16Bits) {
-    WriteVram(0x7FFF, {0x5A00});
+    WriteVram(con, 0x7FFF, {0x5A00});
     SetRegister(con, VdcRegReadAddress, 0xFFFF);
     EXPECT_EQ(video_read(con, 0x0003), 0x5A);
     EXPECT_EQ(con.vdc.registers[VdcRegReadAddress], 0x0000);
@@ -132,6 +134,8 @@ struct ScreenSizeCase {
 class VdcScreenSize : public testing::TestWithParam<ScreenSizeCase> {};
 
 TEST_P(VdcScreenSize, LowByteOfRegister9SetsTheBatShape) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const ScreenSizeCase& c = GetParam();
     vdc_select(con, VdcRegScreenSize);
     vdc_write_low(con, c.value);
@@ -180,8 +184,8 @@ struct ErrorCase {
 class VdcErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(VdcErrors, OtherPortsStopTheRun) {
-    video_reset(con);
-    con.machine.RunFlags = 0;
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const ErrorCase& c = GetParam();
     if (c.write) {
         WriteIo(con, c.address, 0x77);
@@ -204,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Table, VdcErrors,
 
 TEST_F(VdcPorts, ResetClearsVramRegistersColoursAndSpritesAndSetsTheStep) {
     SetRegister(con, VdcRegControl, 0x1800);
-    WriteVram(0x0005, {0x1234});
-    video_test::SetColour(300, 0x01FF);
+    WriteVram(con, 0x0005, {0x1234});
+    video_test::SetColour(con, 300, 0x01FF);
     con.spriteTable.sprite_attr[3] = 0x1234;
     con.vdc.line_counter = 17;
     con.vdc.bg_row_counter = 0x0099;
