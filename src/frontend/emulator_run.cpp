@@ -80,8 +80,6 @@ void ParseOptions(int argc, const char* const* argv) {
 
 namespace {
 
-bool stopRequested;
-
 // From the open file: ftell's long has 32 bits on Windows, too few for a
 // file of 2 GB or more.
 uint64_t FileSize(FILE* f) {

@@ -8,7 +8,7 @@
 //   RunEmulator                the whole run; always returns 0
 //   runningConsole             the console of the run in progress (null between runs),
 //                              for the presenter, the menu commands and the sound stream
-//   RequestStop                ends the run at the end of the line being run
+//   RequestStop, stopRequested ends the run at the end of the line being run
 //   FrameInputNow              the pad record and stop request of the described front end:
 //                              the keyboard and the first joystick, H wakes the pad
 //   RunOutcome, runOutcome     what became of the cartridge and the saved games
@@ -33,6 +33,7 @@ inline EmulatorOptions options;
 struct Console;
 struct FrameInput;
 inline Console* runningConsole = nullptr;
+inline bool stopRequested = false;  // each run starts without one
 void RequestStop();
 FrameInput FrameInputNow();
 

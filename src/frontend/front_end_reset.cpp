@@ -39,5 +39,6 @@ void ResetFrontEnd() {
     framePresenterHook = nullptr;
     menuExtension = nullptr;
     emulatorEntry = RunEmulator;
+    stopRequested = false;
     CloseDebugLog();
 }

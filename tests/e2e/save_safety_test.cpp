@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A 64 KB file system mounted for the test; root only.
 class SmallDisk : public testing::Test {
 protected:
-    void SetUp(Console& con) override {
+    void SetUp() override {
         disk_ = dir_ / "disk";
         std::filesystem::create_directory(disk_);
         if (geteuid() != 0 || mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=64k") != 0)

@@ -14,9 +14,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 
 namespace fs = std::filesystem;
 using orbek_test::TempDir;
@@ -64,10 +61,8 @@ std::vector<std::string> Entries(const fs::path& folder) {
 }
 
 TEST(Thumbnailer, WritesThePictureAtTheSizeAskedForAndNothingElse) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Case {
-        std::string con.cartridge;
+        std::string cartridge;
         const char* size;
         bool written;
         uint32_t width, height;

@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "frontend/memory_dumps.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "core/memory_map.h"
+#include "frontend/memory_dumps.h"
 #include "platform/headless/headless.h"
+#include "support/fresh_console.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::ReadFile;
 using orbek_test::ScopedCwd;
 using orbek_test::TempDir;
@@ -177,6 +176,8 @@ class BackupRamSaveFailure : public testing::TestWithParam<SaveFailure> {};
 
 TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
     const SaveFailure& c = GetParam();
+    FreshConsole fresh;
+    Console& con = fresh.con;
     TempDir dir;
     ScopedCwd cwd(dir.path());
     const std::string setup = c.setup;
