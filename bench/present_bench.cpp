@@ -2,12 +2,14 @@
 // decision, the frame-rate text and one 240-line copy (window or surface).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "core/console.h"
 #include "frontend/app_entry.h"
 #include "frontend/emulator_run.h"
+#include "frontend/front_end_reset.h"
 #include "frontend/main_window.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
@@ -18,9 +20,15 @@
 
 namespace {
 
-// The main window as WinMain makes it, once per process.
+// The main window as WinMain makes it, once per process. At exit the front
+// end hands its objects back while the platform still holds them: the window
+// bitmap's own destructor would run after the platform's records are gone.
 platform::Window* Window() {
     static platform::Window* window = [] {
+        std::atexit([] {
+            ResetFrontEnd();
+            platform::headless::ResetPlatform();
+        });
         platform::headless::SetDisplayModes({{640, 480, 8, 0}});
         presentState.zoom = 1;
         presentState.frame_skip = 1;

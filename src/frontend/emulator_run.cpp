@@ -200,6 +200,8 @@ int RunEmulator(int argc, const char* const* argv) {
                 if (!con->frameHandedOver)
                     break;
                 PresentFrame();
+                while (frameHold && frameHold())
+                    PresentFrame();
             }
             SetSoundSource(nullptr);
             runningConsole = nullptr;

@@ -37,6 +37,7 @@ void ResetFrontEnd() {
     Zero(fontGlyphs);
     Zero(frameRate);
     framePresenterHook = nullptr;
+    frameHold = nullptr;
     menuExtension = nullptr;
     emulatorEntry = RunEmulator;
     stopRequested = false;

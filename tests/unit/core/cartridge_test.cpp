@@ -49,7 +49,7 @@ std::string LoadingText(const std::filesystem::path& file) {
 }
 
 std::string Loaded(const std::filesystem::path& file, int32_t pages) {
-    return "opening " + file.string() + "...\nreading " + std::to_string(pages) + " pages ...\n";
+    return "opening " + orbek_test::NarrowPath(file) + "...\nreading " + std::to_string(pages) + " pages ...\n";
 }
 
 void ExpectNothingMapped(const Console& con) {
