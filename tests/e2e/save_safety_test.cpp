@@ -32,6 +32,16 @@ std::vector<uint8_t> Unformatted() {
     return bytes;
 }
 
+// The temporary files left in a folder ("<name>.<eight hex digits>.new").
+std::vector<std::string> Temporaries(const std::filesystem::path& dir) {
+    static const std::regex temporary(R"(.*\.[0-9a-f]{8}\.new)");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (std::regex_match(entry.path().filename().string(), temporary))
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
 // The same bytes as LoadBackupRam leaves them: the header written over the start.
 std::vector<uint8_t> Formatted(std::vector<uint8_t> bytes) {
     const uint8_t header[] = {'H', 'U', 'B', 'M', 0x00, 0xA0, 0x10, 0x80};
@@ -71,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         FifoCase{"bram.bin", 4,
                  "bram.bin is not a regular file; left alone\n"
                  "cannot save the backup RAM to bram.bin: bram.bin is not a regular file; the previous file is kept\n"},
-        FifoCase{"bram.bin.new", 4,
-                 "cannot save the backup RAM to bram.bin: bram.bin.new is not a regular file; no file was written\n"},
+        // The temporary file has a name of its own: this one is no obstacle.
+        FifoCase{"bram.bin.new", 0, ""},
         FifoCase{"ram.bin", 0, "ram.bin is not a regular file; left alone\n"},
         FifoCase{"vram.bin", 0, "vram.bin is not a regular file; left alone\n"},
         FifoCase{"vregs.bin", 0, "vregs.bin is not a regular file; left alone\n"},
@@ -112,7 +122,7 @@ TEST_F(SmallDisk, TheBackupRamGetsTheRoomBeforeTheDumps) {
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.errors, "");  // the dumps that did not fit are skipped silently
     EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Formatted(Unformatted()));
-    EXPECT_FALSE(std::filesystem::exists(disk_ / "bram.bin.new"));
+    EXPECT_EQ(Temporaries(disk_), std::vector<std::string>{});
 }
 
 TEST_F(SmallDisk, ASaveThatDoesNotFitIsToldAndKeepsTheOldFile) {
@@ -122,7 +132,7 @@ TEST_F(SmallDisk, ASaveThatDoesNotFitIsToldAndKeepsTheOldFile) {
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(r.errors, "cannot save the backup RAM to bram.bin: the disk is full; the previous file is kept\n");
     EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Unformatted());
-    EXPECT_FALSE(std::filesystem::exists(disk_ / "bram.bin.new"));
+    EXPECT_EQ(Temporaries(disk_), std::vector<std::string>{});
 }
 
 bool HaveStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
@@ -155,16 +165,20 @@ TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
     std::ifstream trace(dir / "trace.txt");
     const std::regex opened(R"re(^openat\(AT_FDCWD, "([^"]*)", ([A-Z_|]*).*\) += (\d+))re");
     const std::regex synced(R"re(^f(data)?sync\((\d+)\) += 0)re");
-    const std::regex renamed(R"re(^rename(at2?)?\(.*"bram\.bin\.new".*"bram\.bin".*\) += 0)re");
+    const std::regex renamed(R"re(^rename(at2?)?\(.*"bram\.bin\.[0-9a-f]{8}\.new".*"bram\.bin".*\) += 0)re");
+    const std::regex temporary(R"(bram\.bin\.[0-9a-f]{8}\.new)");
     std::string line, tempFd, directoryFd;
     bool renameSeen = false;
     // In order: "open NAME", "sync temp", "rename", "open directory", "sync directory".
     std::vector<std::string> events;
     for (std::smatch m; std::getline(trace, line);) {
         if (std::regex_search(line, m, opened)) {
-            events.push_back("open " + m[1].str());
-            if (m[1] == "bram.bin.new")
+            const bool isTemporary = std::regex_match(m[1].str(), temporary);
+            events.push_back(isTemporary ? "open temp" : "open " + m[1].str());
+            if (isTemporary) {
+                EXPECT_NE(m[2].str().find("O_EXCL"), std::string::npos) << line;
                 tempFd = m[3];
+            }
             if (renameSeen && m[1] == "." && m[2].str().find("O_DIRECTORY") != std::string::npos) {
                 directoryFd = m[3];
                 events.push_back("open directory");
@@ -184,8 +198,8 @@ TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
         return std::find(events.begin(), events.end(), event) - events.begin();
     };
     const auto end = static_cast<std::ptrdiff_t>(events.size());
-    ASSERT_LT(at("open bram.bin.new"), end);
-    EXPECT_LT(at("open bram.bin.new"), at("sync temp"));
+    ASSERT_LT(at("open temp"), end);
+    EXPECT_LT(at("open temp"), at("sync temp"));
     EXPECT_LT(at("sync temp"), at("rename"));
     EXPECT_LT(at("rename"), at("open directory"));
     EXPECT_LT(at("open directory"), at("sync directory"));
@@ -219,7 +233,8 @@ TEST(KilledRun, DuringTheRunOrTheSaveTheOldFileStaysWhole) {
         const auto next = RunHeadless(dir.path(), {"--frames", "2", "--", rom});
         EXPECT_EQ(next.exitStatus, 0) << at << next.errors;
         EXPECT_EQ(ReadFile(dir / "bram.bin"), Formatted(Unformatted())) << at;
-        EXPECT_FALSE(std::filesystem::exists(dir / "bram.bin.new")) << at;
+        // The killed save's temporary file may be left; the next one left none.
+        EXPECT_LE(Temporaries(dir.path()).size(), *at != '\0' ? 1u : 0u) << at;
     }
 }
 
@@ -229,7 +244,7 @@ TEST_F(SmallDisk, AReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
     const auto r = RunHeadless(disk_, {"--frames", "2", "--", RomPath("idle").string()});
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(r.errors,
-              "cannot save the backup RAM to bram.bin: bram.bin.new: read-only file system; the previous file is kept\n");
+              "cannot save the backup RAM to bram.bin: read-only file system; the previous file is kept\n");
     EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Unformatted());
 }
 
