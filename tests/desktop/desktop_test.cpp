@@ -594,6 +594,10 @@ TEST_F(Desktop, ASettingsFileThatDoesNotParseIsKeptUntilASettingChanges) {
     EXPECT_TRUE(WaitUntil(Answer, [&] { return text().find("zoom = 2") != std::string::npos; })) << text();
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_NE(text().find("width = 640"), std::string::npos) << text();
+    // The user's file, kept aside before the first save.
+    std::ifstream bad(file.string() + ".bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), std::istreambuf_iterator<char>()), broken);
+    EXPECT_NE(Output().find("kept as " + file.string() + ".bad"), std::string::npos) << Output();
 }
 
 
@@ -699,8 +703,8 @@ TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
         << "button I still waits for a key";
     ASSERT_TRUE(startWaiting(rows[1], before));  // button II: Z
     Tool({"xdotool", "key", "z"});
-    ASSERT_TRUE(WaitUntil(Answer, [&] { return text().find("keys = [ 'Z' ]") != std::string::npos; })) << text();
-    EXPECT_NE(text().find("keys = [ 'Left Shift', 'Right Shift' ]"), std::string::npos) << text();
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return text().find("keys = [ \"Z\" ]") != std::string::npos; })) << text();
+    EXPECT_NE(text().find("keys = [ \"Left Shift\", \"Right Shift\" ]"), std::string::npos) << text();
     EXPECT_TRUE(orbek_.Running());
 
     // The window's close box sits at the right of its title bar, which spans
