@@ -253,12 +253,23 @@ int WriteFileDurably(const char* name, const void* data, size_t size) {
         return FileNotRegular;
 
     std::string temporary;
+    int error = WriteTemporaryFile(target.string(), data, size, temporary);
+    if (error == 0)
+        error = ReplaceFileDurably(temporary.c_str(), target.string().c_str());
+    if (error != 0 && !temporary.empty())
+        std::remove(temporary.c_str());  // ours: made by this call
+    return error;
+}
+
+int WriteTemporaryFile(const std::string& beside, const void* data, size_t size, std::string& temporary) {
+    temporary.clear();
     int fd = -1;
+    std::string name;
     for (int i = 0; i < MaxTemporaryTries && fd < 0; ++i) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%08x.new", static_cast<unsigned>(NameNoise()));
-        temporary = target.string() + suffix;
-        fd = CreateExclusive(temporary);
+        name = beside + suffix;
+        fd = CreateExclusive(name);
         if (fd < 0 && errno != EEXIST)
             return errno;
     }
@@ -270,11 +281,12 @@ int WriteFileDurably(const char* name, const void* data, size_t size) {
     const int closed = CloseDescriptor(fd);
     if (error == 0)
         error = closed;
-    if (error == 0)
-        error = ReplaceFileDurably(temporary.c_str(), target.string().c_str());
-    if (error != 0)
-        std::remove(temporary.c_str());  // ours: made by this call
-    return error;
+    if (error != 0) {
+        std::remove(name.c_str());
+        return error;
+    }
+    temporary = name;
+    return 0;
 }
 
 int ReadRegularFile(const char* name, size_t limit, std::vector<uint8_t>& bytes) {

@@ -10,6 +10,7 @@
 //   SyncFile            flushes a stream through to the disk
 //   ReplaceFileDurably  renames a complete file over another, durably
 //   WriteFileDurably    a file's whole new content, in place in one step
+//   WriteTemporaryFile  a complete new file of this call's own beside a name
 //   ReadRegularFile     a whole regular file of at most some size
 //
 // Errors are errno values (on every system) or FileNotRegular; EFBIG is a
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 inline constexpr int FileNotRegular = -1;
@@ -50,6 +52,11 @@ int ReplaceFileDurably(const char* from, const char* to);
 // target is followed, so its file is the one replaced; a target that is not
 // a regular file is refused. 0, or the error (then the target is as it was).
 int WriteFileDurably(const char* target, const void* data, size_t size);
+
+// The temporary file of WriteFileDurably, written and flushed to the disk,
+// for a caller that puts it in place itself: "<beside>.<8 hex digits>.new",
+// returned in `temporary`. 0, or the error (then no file is left).
+int WriteTemporaryFile(const std::string& beside, const void* data, size_t size, std::string& temporary);
 
 // The whole file, opened as OpenRegularFile does; EFBIG when it holds more
 // than `limit` bytes (no more than that is read). 0, or the error.
