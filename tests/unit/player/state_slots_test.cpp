@@ -3,6 +3,7 @@
 // messages for what goes wrong, screenshots that never replace one another.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -207,6 +208,79 @@ TEST(StateSlots, SaysWhatWentWrong) {
         "State 2 not saved: Not a directory",
     };
     EXPECT_EQ(messages, expected);
+}
+
+// Whatever sits at a slot's names, the slot menu and the load answer at
+// once (a watchdog ends a program that waits) and say why.
+TEST(StateSlots, NamesThatAreNoFilesAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        const char* loaded;  // the load's message
+    };
+    const Case cases[] = {{"fifo", "State 2 not loaded: not a regular file"},
+                          {"zero", "State 2 not loaded: not a regular file"},
+                          {"folder", "State 2 not loaded: is a directory"},
+                          {"huge", "Not an Orbek state file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerRun run;
+        std::string loaded, saved;
+        bool thumbnailRead = true, savedOk = true;
+        alarm(30);
+        run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+            if (n != 3)
+                return;
+            const std::string what = c.what;
+            const uint32_t crc = CartridgeCrc32();
+            fs::create_directories(StatesFolder());
+            orbek_test::WriteFile(StatePath(crc, 3), {1});  // slot 3 is taken: its thumbnail is read
+            for (const std::string& name : {StatePath(crc, 2), ThumbnailPath(crc, 3)}) {
+                if (what == "fifo") {
+                    ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+                } else if (what == "zero") {
+                    fs::create_symlink("/dev/zero", name);
+                } else if (what == "folder") {
+                    fs::create_directory(name);
+                } else {
+                    orbek_test::WriteFile(name, {});
+                    fs::resize_file(name, std::uintmax_t{8} << 30);  // sparse
+                }
+            }
+            Picture thumbnail;
+            thumbnailRead = LoadSlotThumbnail(3, thumbnail);
+            LoadStateFromSlot(2, loaded);
+            savedOk = SaveStateToSlot(2, saved);
+        }, 4);
+        alarm(0);
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_FALSE(thumbnailRead);
+        const bool replaced = std::string(c.what) == "huge";  // a regular file: a state takes its place
+        EXPECT_EQ(savedOk, replaced) << saved;
+        if (!replaced) {
+            EXPECT_EQ(saved.rfind("State 2 not saved: ", 0), 0u) << saved;
+        }
+    }
+}
+
+// A state or thumbnail that is a link is written through, as "bram.bin" is.
+TEST(StateSlots, ALinkedSlotIsWrittenThrough) {
+    PlayerRun run;
+    orbek_test::TempDir elsewhere;
+    std::string saved;
+    run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        if (n != 3)
+            return;
+        const uint32_t crc = CartridgeCrc32();
+        fs::create_directories(StatesFolder());
+        fs::create_symlink(elsewhere / "kept.state", StatePath(crc, 4));
+        fs::create_symlink(elsewhere / "kept.png", ThumbnailPath(crc, 4));
+        EXPECT_TRUE(SaveStateToSlot(4, saved));
+        EXPECT_TRUE(fs::is_symlink(StatePath(crc, 4)));
+        EXPECT_TRUE(fs::is_symlink(ThumbnailPath(crc, 4)));
+    }, 4);
+    EXPECT_EQ(saved, "State 4 saved");
+    EXPECT_EQ(FilesIn(elsewhere.path()), (std::vector<std::string>{"kept.png", "kept.state"}));
+    EXPECT_GT(fs::file_size(elsewhere / "kept.state"), 1000u);
 }
 
 TEST(Screenshots, EachIsANewFileOfTheNativePicture) {
