@@ -88,6 +88,62 @@ INSTANTIATE_TEST_SUITE_P(
         FifoCase{"vregs.bin", 0, "vregs.bin is not a regular file; left alone\n"},
         FifoCase{"debug.txt", 0, "debug.txt is not a regular file; left alone\n"}));
 
+// What can sit at a name the program opens, on each of its roads: the run
+// never waits (it is stopped after 20 s), names the file and the reason, and
+// ends with its status for that.
+struct OddEntryCase {
+    const char* entry;  // fifo, zero (a link to /dev/zero), folder, huge (8 GB, sparse)
+    const char* road;   // cartridge, thumbnail, screenshot
+    int status;
+    const char* said;  // on standard output for the cartridge, standard error for the pictures
+};
+
+class OddEntryOnARoad : public testing::TestWithParam<OddEntryCase> {};
+
+TEST_P(OddEntryOnARoad, IsRefusedAtOnceWithItsReason) {
+    const OddEntryCase& c = GetParam();
+    TempDir dir;
+    const std::filesystem::path name = dir / "odd";
+    const std::string entry = c.entry;
+    if (entry == "fifo") {
+        ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    } else if (entry == "zero") {
+        std::filesystem::create_symlink("/dev/zero", name);
+    } else if (entry == "folder") {
+        std::filesystem::create_directory(name);
+    } else {
+        WriteFile(name, {});
+        std::filesystem::resize_file(name, std::uintmax_t{8} << 30);
+    }
+    const std::string road = c.road;
+    std::vector<std::string> args{"--frames", "10"};
+    if (road != "cartridge")
+        args.insert(args.end(), {"--" + road, name.string()});
+    args.insert(args.end(), {"--", road == "cartridge" ? name.string() : RomPath("video_background").string()});
+    orbek_test::RunOptions watchdog;
+    watchdog.stopAfterSeconds = 20;
+    const auto r = RunHeadless(dir.path(), args, watchdog);
+    EXPECT_EQ(r.exitStatus, c.status) << r.output << r.errors;
+    const std::string said = std::string(c.said).replace(std::string(c.said).find("NAME"), 4, name.string());
+    EXPECT_NE((road == "cartridge" ? r.output : r.errors).find(said), std::string::npos) << r.output << r.errors;
+    if (entry == "fifo" || entry == "zero") {
+        EXPECT_EQ(std::filesystem::symlink_status(name).type(),
+                  entry == "fifo" ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddEntryOnARoad,
+    testing::Values(OddEntryCase{"fifo", "cartridge", 3, "error: NAME: not a regular file\n"},
+                    OddEntryCase{"zero", "cartridge", 3, "error: NAME: not a regular file\n"},
+                    OddEntryCase{"folder", "cartridge", 3, "error: NAME: is a directory\n"},
+                    OddEntryCase{"huge", "cartridge", 3, "error: NAME has 1048576 pages, more than the 247 that fit\n"},
+                    OddEntryCase{"fifo", "thumbnail", 1, "orbek-headless: cannot write NAME: not a regular file\n"},
+                    OddEntryCase{"zero", "thumbnail", 1, "orbek-headless: cannot write NAME: not a regular file\n"},
+                    OddEntryCase{"folder", "thumbnail", 1, "orbek-headless: cannot write NAME: is a directory\n"},
+                    OddEntryCase{"fifo", "screenshot", 1, "orbek-headless: cannot write NAME: not a regular file\n"},
+                    OddEntryCase{"zero", "screenshot", 1, "orbek-headless: cannot write NAME: not a regular file\n"}));
+
 // A 64 KB file system mounted for the test; root only.
 class SmallDisk : public testing::Test {
 protected:
