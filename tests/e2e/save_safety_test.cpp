@@ -3,16 +3,22 @@
 // backup RAM before any dump and makes that save durable.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -292,6 +298,83 @@ TEST(KilledRun, DuringTheRunOrTheSaveTheOldFileStaysWhole) {
         // The killed save's temporary file may be left; the next one left none.
         EXPECT_LE(Temporaries(dir.path()).size(), *at != '\0' ? 1u : 0u) << at;
     }
+}
+
+// Two runs of orbek-headless in one folder, as two windows started from the
+// menu entry share theirs, round after round, some killed at a random
+// moment: "bram.bin" is always a whole page, the old one or one that a run
+// saved, and a run that ends says so when its save failed.
+TEST(TwoRunsInOneFolder, EachSaveLandsWholeOrIsReported) {
+    const std::string rom = RomPath("bram_counter").string();
+    // The count each run length leaves (the machine is deterministic).
+    const auto countAfter = [&](int frames) {
+        TempDir alone;
+        const auto r = RunHeadless(alone.path(), {"--frames", std::to_string(frames), "--", rom});
+        EXPECT_EQ(r.exitStatus, 0) << r.errors;
+        const std::vector<uint8_t> page = ReadFile(alone / "bram.bin");
+        return page.size() == 8192 ? std::vector<uint8_t>(page.begin() + 16, page.begin() + 18) : page;
+    };
+    const std::vector<uint8_t> counts[2] = {countAfter(3), countAfter(7)};
+    ASSERT_NE(counts[0], counts[1]);
+    const std::vector<uint8_t> old = Formatted(Unformatted());
+
+    TempDir dir;
+    WriteFile(dir / "bram.bin", old);
+    std::mt19937 random(2027);
+    int failures = 0, kills = 0;
+    constexpr int Rounds = 300;
+    for (int round = 0; round < Rounds; ++round) {
+        pid_t runs[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string errors = (dir / ("errors" + std::to_string(i))).string();
+            runs[i] = fork();
+            ASSERT_GE(runs[i], 0);
+            if (runs[i] == 0) {
+                const int out = open("/dev/null", O_WRONLY);
+                const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0)
+                    _exit(127);
+                const std::string frames = i == 0 ? "3" : "7";
+                execl(ORBEK_HEADLESS, ORBEK_HEADLESS, "--frames", frames.c_str(), "--", rom.c_str(), nullptr);
+                _exit(127);
+            }
+        }
+        const int victim = static_cast<int>(random() % 4);  // 0 or 1: that run; 2 or 3: none
+        if (victim < 2) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+            kill(runs[victim], SIGKILL);
+        }
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+            if (WIFSIGNALED(status)) {
+                EXPECT_EQ(i, victim) << "round " << round;
+                ++kills;
+                continue;
+            }
+            ASSERT_TRUE(WIFEXITED(status));
+            const std::string said = orbek_test::ReadTextFile(dir / ("errors" + std::to_string(i)));
+            if (WEXITSTATUS(status) == 4) {
+                ++failures;
+                EXPECT_NE(said.find("cannot save the backup RAM to bram.bin: "), std::string::npos) << said;
+            } else {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round << ": " << said;
+            }
+        }
+        const std::vector<uint8_t> page = ReadFile(dir / "bram.bin");
+        ASSERT_EQ(page.size(), 8192u) << "round " << round;
+        std::vector<uint8_t> base = page;
+        base[16] = old[16];
+        base[17] = old[17];
+        ASSERT_EQ(base, old) << "round " << round << ": a mixed page";
+        const std::vector<uint8_t> count(page.begin() + 16, page.begin() + 18);
+        ASSERT_TRUE(count == counts[0] || count == counts[1] || count == std::vector<uint8_t>(old.begin() + 16, old.begin() + 18))
+            << "round " << round;
+    }
+    EXPECT_EQ(failures, 0) << "saves that failed with no obstacle";
+    EXPECT_GT(kills, 0);
+    // Only a killed run may have left its temporary file.
+    EXPECT_LE(Temporaries(dir.path()).size(), static_cast<size_t>(kills));
 }
 
 TEST_F(SmallDisk, AReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
