@@ -136,14 +136,20 @@ void ReadString(const toml::node_view<const toml::node> node, std::string& value
 void ReadBinding(const toml::node_view<const toml::node> node, InputBinding& binding) {
     if (!node.is_table())
         return;
-    // At most two keys, all names; anything else keeps the default keys.
+    // At most two keys, all names; anything else keeps the default keys. An
+    // empty name is no key, so the keys fill the slots from the first, as
+    // the file is written.
     if (const toml::array* keys = node["keys"].as_array(); keys && keys->size() <= binding.keys.size()) {
         InputBinding read{};
         size_t count = 0;
-        for (const toml::node& key : *keys)
-            if (const auto name = key.value_exact<std::string>())
+        bool allNames = true;
+        for (const toml::node& key : *keys) {
+            const auto name = key.value_exact<std::string>();
+            allNames = allNames && name;
+            if (name && !name->empty())
                 read.keys[count++] = *name;
-        if (count == keys->size())
+        }
+        if (allNames)
             binding.keys = read.keys;
     }
     ReadString(node["button"], binding.button);

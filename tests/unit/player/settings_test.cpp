@@ -243,6 +243,7 @@ TEST_F(SettingsFile, ValuesOutOfRangeTakeTheirDefaults) {
           "[view]\nframe_skip = 3\nzoom = 3\nscaling = \"huge\"\nvsync = 1\n"
           "[input]\nturbo_rate = 31\n"
           "[input.i]\nkeys = [\"A\", \"B\", \"C\"]\nbutton = \"y\"\n"
+          "[input.ii]\nkeys = [\"\", \"X\"]\n"
           "[files]\nstate_slot = 0\nrecent_cartridges = [\"/a.pce\", \"/a.pce\", 5, \"/b.pce\"]\n");
     player::Settings s;
     ASSERT_TRUE(player::LoadSettings(path, s, nullptr));
@@ -256,6 +257,8 @@ TEST_F(SettingsFile, ValuesOutOfRangeTakeTheirDefaults) {
     EXPECT_EQ(s.turbo_rate, d.turbo_rate);
     EXPECT_EQ(s.bindings[player::PadI].keys, d.bindings[player::PadI].keys);  // three keys: not a binding
     EXPECT_EQ(s.bindings[player::PadI].button, "y");
+    // An empty name is no key: the file reads as it would be written.
+    EXPECT_EQ(s.bindings[player::PadII].keys, (std::array<std::string, 2>{"X", ""}));
     EXPECT_EQ(s.state_slot, d.state_slot);
     EXPECT_EQ(s.recent_cartridges, (std::vector<std::string>{"/a.pce", "/b.pce"}));
 }
