@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -235,6 +240,56 @@ TEST_F(SettingsFile, WhatIsNoSettingsFileIsRefusedAtOnce) {
         EXPECT_EQ(error, path + ": " + c.reason) << what;
         EXPECT_EQ(s, player::Settings{}) << what;
     }
+}
+
+// Two programs saving their settings into one file, over and over, killed
+// and started again at random moments: a reader always finds a whole file,
+// one writer's or the other's, and no save fails.
+TEST_F(SettingsFile, TwoWritersKilledAtRandomLeaveAWholeFile) {
+    player::Settings mine[2];
+    mine[0].zoom = 2;
+    mine[0].recent_cartridges = {"/games/a.pce"};
+    mine[1].turbo_rate = 29;
+    mine[1].recent_cartridges = {"/games/b.pce", std::string(3000, 'b')};
+    ASSERT_TRUE(player::SaveSettings(path, mine[0], nullptr));
+    const auto start = [&](int which) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (;;)
+                if (!player::SaveSettings(path, mine[which], nullptr))
+                    _exit(1);
+        }
+        return pid;
+    };
+    pid_t writers[2] = {start(0), start(1)};
+    ASSERT_GT(writers[0], 0);
+    ASSERT_GT(writers[1], 0);
+    std::mt19937 random(7);
+    int reads = 0, torn = 0, kills = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+        player::Settings read;
+        if (!player::LoadSettings(path, read, nullptr) || !(read == mine[0] || read == mine[1]))
+            ++torn;
+        ++reads;
+        if (random() % 50 == 0) {
+            const int which = static_cast<int>(random() % 2);
+            kill(writers[which], SIGKILL);
+            int status = 0;
+            waitpid(writers[which], &status, 0);
+            EXPECT_TRUE(WIFSIGNALED(status)) << "a save failed";
+            ++kills;
+            writers[which] = start(which);
+        }
+    }
+    for (const pid_t writer : writers) {
+        kill(writer, SIGKILL);
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "a save failed";
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads, " << kills << " kills";
+    EXPECT_GT(kills, 10);
 }
 
 // Values out of their range (or of the wrong type) keep their defaults; the rest of the file is read.
