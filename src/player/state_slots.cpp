@@ -59,11 +59,11 @@ bool Usable(int slot, const char* verb, std::string& message) {
     return false;
 }
 
-// "" or why the folder cannot be made (short: the player reads it on the picture).
-std::string CreateFolder(const std::string& folder) {
+// 0 or an errno value.
+int CreateFolder(const std::string& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    return error ? FileErrorText(error.value()) : "";
+    return error ? error.value() : 0;
 }
 
 // 0, ENOENT for a slot never saved, or another errno value; FileNotRegular
@@ -130,13 +130,11 @@ bool SaveStateToSlot(int slot, std::string& message) {
     std::vector<uint8_t> bytes;
     SaveMachineState(bytes);
     const uint32_t crc = CartridgeCrc32();
-    std::string reason = CreateFolder(StatesFolder());
-    if (reason.empty()) {
-        if (const int error = WriteFileDurably(StatePath(crc, slot).c_str(), bytes.data(), bytes.size()))
-            reason = FileErrorText(error);
-    }
-    if (!reason.empty()) {
-        message = SlotName(slot) + " not saved: " + reason;
+    int error = CreateFolder(StatesFolder());
+    if (error == 0)
+        error = WriteFileDurably(StatePath(crc, slot).c_str(), bytes.data(), bytes.size());
+    if (error != 0) {
+        message = SlotName(slot) + " not saved: " + FileErrorText(error);
         return false;
     }
     Picture picture;
@@ -198,19 +196,17 @@ std::string ScreenshotsFolder() {
 
 bool SaveScreenshot(std::string& message) {
     const std::string folder = ScreenshotsFolder();
-    std::string reason = CreateFolder(folder);
+    int error = CreateFolder(folder);
     Picture picture;
     CapturePicture(picture);
     std::vector<uint8_t> png;
     std::string temporary;
-    if (reason.empty() && !EncodePng(picture, png))
-        reason = "no picture";
-    if (reason.empty()) {
-        if (const int error = WriteTemporaryFile(folder + "/.screenshot.png", png.data(), png.size(), temporary))
-            reason = FileErrorText(error);
-    }
-    if (!reason.empty()) {
-        message = "Screenshot not saved: " + reason;
+    if (error == 0 && !EncodePng(picture, png))
+        error = ENOMEM;  // a captured picture always has pixels
+    if (error == 0)
+        error = WriteTemporaryFile(folder + "/.screenshot.png", png.data(), png.size(), temporary);
+    if (error != 0) {
+        message = std::string("Screenshot not saved: ") + FileErrorText(error);
         return false;
     }
 
@@ -221,7 +217,6 @@ bool SaveScreenshot(std::string& message) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = folder + "/" + CartridgeName() + "-" + stamp;
     // link() refuses a name that exists, so no screenshot is ever replaced.
-    int error = EEXIST;
     for (int n = 1; n < 1000; ++n) {
         const std::string name = n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
         if (link(temporary.c_str(), name.c_str()) == 0) {
@@ -235,6 +230,6 @@ bool SaveScreenshot(std::string& message) {
         }
     }
     std::remove(temporary.c_str());
-    message = std::string("Screenshot not saved: ") + FileErrorText(error);
+    message = std::string("Screenshot not saved: ") + FileErrorText(error != 0 ? error : EEXIST);
     return false;
 }
