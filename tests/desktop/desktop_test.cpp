@@ -2,6 +2,7 @@
 // a test cartridge, drives it with xdotool and looks at the window through
 // ImageMagick's import, then checks what the run left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
 #include <zlib.h>
 
@@ -591,6 +592,45 @@ TEST_F(Desktop, TwoWindowsSavingIntoOneFolderLeaveEveryFileWhole) {
         size_t temporaries = FilesIn(states, ".new").size() + FilesIn(settings.parent_path(), ".new").size() +
                              FilesIn(dir_.path(), ".new").size();
         EXPECT_LE(temporaries, kills);
+    }
+}
+
+// What can sit at the names the program reads at its start (the settings,
+// the pad mappings): the window opens all the same, within the usual time,
+// and one line names each file refused and why.
+TEST_F(Desktop, SettingsAndPadMappingsThatAreNoFilesHoldNothingUp) {
+    const std::filesystem::path config = dir_ / "home" / ".config" / "orbek";
+    const std::filesystem::path settings = config / "orbek.toml", mappings = config / "gamecontrollerdb.txt";
+    struct Case {
+        const char* entry;
+        const char* settingsReason;
+        const char* mappingsReason;
+    };
+    const Case cases[] = {{"fifo", "not a regular file", "not a regular file"},
+                          {"zero", "not a regular file", "not a regular file"},
+                          {"huge", "larger than 1 MB", "larger than 1 MB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        for (const std::filesystem::path& name : {settings, mappings}) {
+            const std::string entry = c.entry;
+            if (entry == "fifo") {
+                ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+            } else if (entry == "zero") {
+                std::filesystem::create_symlink("/dev/zero", name);
+            } else {
+                std::ofstream{name};
+                std::filesystem::resize_file(name, std::uintmax_t{8} << 30);  // sparse
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));  // throws when no window opens
+        const std::string settingsLine = "orbek: " + settings.string() + ": " + c.settingsReason;
+        const std::string mappingsLine = "orbek: " + mappings.string() + ": not read: " + c.mappingsReason + "\n";
+        EXPECT_TRUE(WaitUntil(Answer, [&] {
+            return Output().find(settingsLine) != std::string::npos && Output().find(mappingsLine) != std::string::npos;
+        })) << Output();
+        ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     }
 }
 
