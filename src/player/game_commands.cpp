@@ -1,12 +1,14 @@
 #include "player/game_commands.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "core/console.h"
+#include "core/safe_file.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/emulator_run.h"
@@ -283,16 +285,20 @@ void OpenCartridge(const std::string& path) {
                     " characters): " + path);
         return;
     }
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    // Opened as the loader opens it: a FIFO or a device is refused at once
+    // instead of holding the window.
+    int error = 0;
+    FILE* file = OpenRegularFile(path.c_str(), "rb", &error);
+    if (!file && error == ENOENT) {
         ShowMessage("Cartridge not found: " + path);
         ForgetRecent(path);
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, error) || !file ||
-        file.peek() == std::ifstream::traits_type::eof()) {
-        ShowMessage("Cartridge cannot be read: " + path);
+    const bool empty = file && std::fgetc(file) == EOF;
+    if (file)
+        std::fclose(file);
+    if (!file || empty) {
+        ShowMessage("Cartridge cannot be read: " + path + ": " + (empty ? "empty" : FileErrorText(error)));
         ForgetRecent(path);
         return;
     }
