@@ -15,14 +15,15 @@
 
 #include <cstdint>
 
+struct Console;
+
 inline constexpr int ErrorTextSize = 128;
-inline char errorText[ErrorTextSize];
 
-uint8_t ReadIo(uint16_t address);
-void WriteIo(uint16_t address, uint8_t value);
+uint8_t ReadIo(Console& con, uint16_t address);
+void WriteIo(Console& con, uint16_t address, uint8_t value);
 
-uint8_t ReadIoHardware(uint16_t address);
-void WriteIoHardware(uint16_t address, uint8_t value);
+uint8_t ReadIoHardware(Console& con, uint16_t address);
+void WriteIoHardware(Console& con, uint16_t address, uint8_t value);
 
 // The chip's open bus, kept simple: the last byte written or read through
 // the I/O page (ST0, ST1 and ST2 go straight to the VDC and leave it). The
@@ -34,13 +35,7 @@ struct IoOpenBus {
     uint8_t logged[0x2000 / 8];  // one bit per offset in the I/O page
     int lines;
 };
-inline IoOpenBus ioOpenBus;
 
-struct IoDecoder {
-    uint8_t (*read)(uint16_t address);
-    void (*write)(uint16_t address, uint8_t value);
-};
-inline IoDecoder ioDecoder = {ReadIo, WriteIo};
 
 // format holds one "%4.4X"-style placeholder for the address.
-void ReportIoError(const char* format, uint16_t address);
+void ReportIoError(Console& con, const char* format, uint16_t address);

@@ -1,8 +1,9 @@
 // The two sets of rules a run can follow: the console as this program has
 // always described it (the default), or the real chips' behaviour ("-hw"),
 // which programs from today's homebrew toolchains rely on. The choice is made
-// once, at reset, by pointing the I/O decoder and the scanline loop at one
-// set of functions; no hot path asks which rules are in force.
+// once, at reset, by pointing the console's RuleSet at one of the two below,
+// which hold the I/O decoder and the scanline loop; no hot path asks which
+// rules are in force.
 //
 // What the chip's rules change, each in one place:
 //   ReadIoHardware, WriteIoHardware (io_page.cpp)
@@ -36,8 +37,13 @@
 //       a line, behind-the-background sprites, overflow and collision
 //   pad_write_live (joypad.cpp)          the pad live from the start, no H key
 //
+//   DescribedRules, ChipRules   the two RuleSets (console.h)
 //   SelectMachineRules   chooses, and clears what the chip's rules keep per
 //                        run; the chip starts at its low speed
 #pragma once
 
-void SelectMachineRules(bool hardware);
+#include "core/machine_state.h"
+
+struct Console;
+
+void SelectMachineRules(Console& con, Rules rules);

@@ -1,17 +1,64 @@
 #include "core/safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int MaxLinks = 40;  // as the kernel allows in one path
+constexpr int MaxTemporaryTries = 100;
+
+// Different in every call and every process: the temporary file's name.
+uint64_t NameNoise() {
+    static uint64_t counter;
+    uint64_t x = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+#ifdef _WIN32
+                 (static_cast<uint64_t>(GetCurrentProcessId()) << 40) ^
+#else
+                 (static_cast<uint64_t>(getpid()) << 40) ^
+#endif
+                 (++counter * 0x9E3779B97F4A7C15ull);
+    // splitmix64's finaliser: neighbouring inputs give unrelated names.
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// The file a chain of links ends at (the path itself when it is no link).
+int ResolveLinks(const char* name, fs::path& target) {
+    target = name;
+    for (int i = 0;; ++i) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec)))
+            return 0;
+        if (i == MaxLinks)
+            return ELOOP;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec)
+            return ec.value();
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -60,6 +107,29 @@ int ReplaceFileDurably(const char* from, const char* to) {
     default: return EIO;
     }
 }
+
+namespace {
+
+int CreateExclusive(const std::string& name) {
+    return _open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+        const int n = _write(fd, data, chunk);
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int SyncDescriptor(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+int CloseDescriptor(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+}  // namespace
 
 #else
 
@@ -117,6 +187,32 @@ int ReplaceFileDurably(const char* from, const char* to) {
     return 0;
 }
 
+
+namespace {
+
+int CreateExclusive(const std::string& name) {
+    // O_EXCL also refuses a link, even one that leads nowhere.
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int SyncDescriptor(int fd) { return fsync(fd) == 0 ? 0 : errno; }
+int CloseDescriptor(int fd) { return close(fd) == 0 ? 0 : errno; }
+
+}  // namespace
+
 #endif
 
 const char* FileErrorText(int error) {
@@ -129,6 +225,8 @@ const char* FileErrorText(int error) {
     case ENOSPC: return "the disk is full";
     case EROFS: return "read-only file system";
     case ENAMETOOLONG: return "name too long";
+    case EFBIG: return "too large";
+    case ELOOP: return "too many symbolic links";
     default: return std::strerror(error);
     }
 }
@@ -141,4 +239,71 @@ FILE* OpenDumpFile(const char* name) {
     if (!file && error == FileNotRegular)
         ReportRefusedFile(name);
     return file;
+}
+
+int WriteFileDurably(const char* name, const void* data, size_t size) {
+    fs::path target;
+    if (const int error = ResolveLinks(name, target))
+        return error;
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::is_directory(status))
+        return EISDIR;
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return FileNotRegular;
+
+    std::string temporary;
+    int error = WriteTemporaryFile(target.string(), data, size, temporary);
+    if (error == 0)
+        error = ReplaceFileDurably(temporary.c_str(), target.string().c_str());
+    if (error != 0 && !temporary.empty())
+        std::remove(temporary.c_str());  // ours: made by this call
+    return error;
+}
+
+int WriteTemporaryFile(const std::string& beside, const void* data, size_t size, std::string& temporary) {
+    temporary.clear();
+    int fd = -1;
+    std::string name;
+    for (int i = 0; i < MaxTemporaryTries && fd < 0; ++i) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.new", static_cast<unsigned>(NameNoise()));
+        name = beside + suffix;
+        fd = CreateExclusive(name);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    int error = WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    if (error == 0)
+        error = SyncDescriptor(fd);
+    const int closed = CloseDescriptor(fd);
+    if (error == 0)
+        error = closed;
+    if (error != 0) {
+        std::remove(name.c_str());
+        return error;
+    }
+    temporary = name;
+    return 0;
+}
+
+int ReadRegularFile(const char* name, size_t limit, std::vector<uint8_t>& bytes) {
+    int error = 0;
+    FILE* file = OpenRegularFile(name, "rb", &error);
+    if (!file)
+        return error;
+    bytes.clear();
+    uint8_t buffer[16384];
+    size_t got;
+    // One byte past the limit tells a file that is too large, whatever its
+    // size says (a file can grow while it is read).
+    while (bytes.size() <= limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + std::min(got, limit + 1 - bytes.size()));
+    error = std::ferror(file) ? EIO : bytes.size() > limit ? EFBIG : 0;
+    std::fclose(file);
+    if (error != 0)
+        bytes.clear();
+    return error;
 }

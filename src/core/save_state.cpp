@@ -1,14 +1,17 @@
 #include "core/save_state.h"
 
+#include "core/console.h"
+
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "core/cartridge.h"
 #include "core/cpu.h"
 #include "core/cpu_core.h"
-#include "core/emulator_run.h"
+#include "core/console.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_state.h"
@@ -97,22 +100,27 @@ struct Image {
 
 // The live records, seen through the same names as an Image.
 struct Live {
-    MachineState& machine = ::machine;
-    int32_t& timerClocksLeft = ::timerClocksLeft;
-    int& cpuClockShift = ::cpuClockShift;
-    int& cpuClockShiftNext = ::cpuClockShiftNext;
-    uint8_t& tmaLatch = ::tmaLatch;
-    int32_t& lineClocksLeft = ::lineClocksLeft;
-    int32_t& timerMark = ::timerMark;
-    uint8_t& openBus = ioOpenBus.value;
-    uint8_t (&ram)[RamPages * PageSize] = ramBlock;
-    uint8_t (&scratch)[PageSize] = scratchPage;
-    VdcState& vdc = ::vdc;
-    VdcHardware& vdcHw = ::vdcHw;
-    VceState& vce = ::vce;
-    SpriteTable& sprites = spriteTable;
-    PsgState& psg = ::psg;
-    PadState& pad = ::pad;
+    explicit Live(Console& con)
+        : machine(con.machine), timerClocksLeft(con.timerClocksLeft), cpuClockShift(con.cpuClockShift),
+          cpuClockShiftNext(con.cpuClockShiftNext), tmaLatch(con.tmaLatch), lineClocksLeft(con.lineClocksLeft),
+          timerMark(con.timerMark), openBus(con.ioOpenBus.value), ram(con.ramBlock), scratch(con.scratchPage),
+          vdc(con.vdc), vdcHw(con.vdcHw), vce(con.vce), sprites(con.spriteTable), psg(con.psg), pad(con.pad) {}
+    MachineState& machine;
+    int32_t& timerClocksLeft;
+    int& cpuClockShift;
+    int& cpuClockShiftNext;
+    uint8_t& tmaLatch;
+    int32_t& lineClocksLeft;
+    int32_t& timerMark;
+    uint8_t& openBus;
+    uint8_t (&ram)[RamPages * PageSize];
+    uint8_t (&scratch)[PageSize];
+    VdcState& vdc;
+    VdcHardware& vdcHw;
+    VceState& vce;
+    SpriteTable& sprites;
+    PsgState& psg;
+    PadState& pad;
 };
 
 class Writer {
@@ -266,9 +274,9 @@ struct Counter {
 
 size_t PayloadSize() {
     static const size_t size = [] {
-        Live live;
+        const auto image = std::make_unique<Image>();
         Counter counter;
-        Fields(counter, live);
+        Fields(counter, *image);
         return counter.n + sizeof Image::picture;
     }();
     return size;
@@ -284,7 +292,7 @@ uint32_t Get32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool HardwareRules() { return scanlineLoop == RunScanlinesHardware; }
+bool HardwareRules(const Console& con) { return con.rules->rules == Rules::Chip; }
 
 // Values the machine could never hold, which would send an index astray.
 bool Plausible(const Image& m, bool hardware) {
@@ -332,45 +340,45 @@ bool Plausible(const Image& m, bool hardware) {
 }
 
 // The state is in place; what is worked out from it follows.
-void Rebuild(bool hardware) {
+void Rebuild(Console& con, bool hardware) {
     for (int i = 0; i < VceColours; ++i)
-        vce.colour_index[i] = static_cast<uint8_t>(vce.colours[i] >> 1);
-    palette_pairs_rebuild_all(hardware);
-    pattern_cache_rebuild();
+        con.vce.colour_index[i] = static_cast<uint8_t>(con.vce.colours[i] >> 1);
+    palette_pairs_rebuild_all(con, hardware);
+    pattern_cache_rebuild(con);
     if (hardware)
-        sprite_lines_rebuild_hardware();
+        sprite_lines_rebuild_hardware(con);
     else
-        sprite_lines_rebuild();
-    MapZeroPage();
+        sprite_lines_rebuild(con);
+    MapZeroPage(con);
 }
 
-void Commit(const Image& m) {
-    const uint16_t stop = machine.RunFlags & RunStopBits;
-    machine = m.machine;
-    machine.RunFlags = static_cast<uint16_t>(m.machine.RunFlags | stop);
-    timerClocksLeft = m.timerClocksLeft;
-    cpuClockShift = m.cpuClockShift;
-    cpuClockShiftNext = m.cpuClockShiftNext;
-    tmaLatch = m.tmaLatch;
-    lineClocksLeft = m.lineClocksLeft;
-    timerMark = m.timerMark;
-    ioOpenBus.value = m.openBus;
-    std::memcpy(ramBlock, m.ram, sizeof ramBlock);
-    std::memcpy(scratchPage, m.scratch, sizeof scratchPage);
-    vdc = m.vdc;
-    vdcHw = m.vdcHw;
-    vce.control = m.vce.control;
-    vce.colour_address = m.vce.colour_address;
-    std::memcpy(vce.colours, m.vce.colours, sizeof vce.colours);
-    spriteTable = m.sprites;
+void Commit(Console& con, const Image& m) {
+    const uint16_t stop = con.machine.RunFlags & RunStopBits;
+    con.machine = m.machine;
+    con.machine.RunFlags = static_cast<uint16_t>(m.machine.RunFlags | stop);
+    con.timerClocksLeft = m.timerClocksLeft;
+    con.cpuClockShift = m.cpuClockShift;
+    con.cpuClockShiftNext = m.cpuClockShiftNext;
+    con.tmaLatch = m.tmaLatch;
+    con.lineClocksLeft = m.lineClocksLeft;
+    con.timerMark = m.timerMark;
+    con.ioOpenBus.value = m.openBus;
+    std::memcpy(con.ramBlock, m.ram, sizeof con.ramBlock);
+    std::memcpy(con.scratchPage, m.scratch, sizeof con.scratchPage);
+    con.vdc = m.vdc;
+    con.vdcHw = m.vdcHw;
+    con.vce.control = m.vce.control;
+    con.vce.colour_address = m.vce.colour_address;
+    std::memcpy(con.vce.colours, m.vce.colours, sizeof con.vce.colours);
+    con.spriteTable = m.sprites;
 
-    psg.psg_selected = m.psg.psg_selected;
-    psg.psg_enable_mask = m.psg.psg_enable_mask;
-    psg.main_left = m.psg.main_left;
-    psg.main_right = m.psg.main_right;
+    con.psg.psg_selected = m.psg.psg_selected;
+    con.psg.psg_enable_mask = m.psg.psg_enable_mask;
+    con.psg.main_left = m.psg.main_left;
+    con.psg.main_right = m.psg.main_right;
     for (int k = 0; k < PsgChannels; ++k) {
         const PsgChannel& from = m.psg.channels[k];
-        PsgChannel& to = psg.channels[k];
+        PsgChannel& to = con.psg.channels[k];
         to.period = from.period;
         to.wave_index = from.wave_index;
         to.balance_left = from.balance_left;
@@ -384,9 +392,9 @@ void Commit(const Image& m) {
         to.phase.store(from.phase.load(relaxed), relaxed);
         to.step.store(from.step.load(relaxed), relaxed);
     }
-    pad = m.pad;
+    con.pad = m.pad;
     for (int line = 0; line < FrameLines; ++line)
-        std::memcpy(&frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth);
+        std::memcpy(&con.frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth);
 }
 
 }  // namespace
@@ -410,33 +418,33 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
     return ~crc;
 }
 
-uint32_t CartridgeCrc32() { return cartridge.crc32; }
+uint32_t CartridgeCrc32(Console& con) { return con.cartridge.crc32; }
 
-void SaveMachineState(std::vector<uint8_t>& out) {
+void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
     const size_t payload = PayloadSize();
     out.resize(HeaderSize + payload + TrailerSize);
     uint8_t* const p = out.data();
     std::memcpy(p, Magic, sizeof Magic);
     Put32(p + 8, StateFormatVersion);
-    Put32(p + 12, CartridgeCrc32());
-    p[16] = HardwareRules() ? 1 : 0;
+    Put32(p + 12, CartridgeCrc32(con));
+    p[16] = HardwareRules(con) ? 1 : 0;
     p[17] = p[18] = p[19] = 0;
     Put32(p + 20, static_cast<uint32_t>(payload));
 
-    Live live;
-    const uint16_t runFlags = machine.RunFlags;
-    machine.RunFlags &= static_cast<uint16_t>(~RunStopBits);
+    Live live{con};
+    const uint16_t runFlags = con.machine.RunFlags;
+    con.machine.RunFlags &= static_cast<uint16_t>(~RunStopBits);
     Writer writer(p + HeaderSize);
     Fields(writer, live);
-    machine.RunFlags = runFlags;
+    con.machine.RunFlags = runFlags;
     for (int line = 0; line < FrameLines; ++line)
-        writer.Bytes(&frameBuffer.lines[line][FramePictureLeft], PictureWidth);
+        writer.Bytes(&con.frameBuffer.lines[line][FramePictureLeft], PictureWidth);
 
     const size_t body = HeaderSize + payload;
     Put32(p + body, Crc32({p, body}));
 }
 
-bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error) {
+bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string& error) {
     const uint8_t* const p = bytes.data();
     const size_t size = bytes.size();
     const size_t magicSeen = size < sizeof Magic ? size : sizeof Magic;
@@ -472,11 +480,11 @@ bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error) {
         error = "State file is damaged";
         return false;
     }
-    if (Get32(p + 12) != CartridgeCrc32()) {
+    if (Get32(p + 12) != CartridgeCrc32(con)) {
         error = "State is for another cartridge";
         return false;
     }
-    const bool hardware = HardwareRules();
+    const bool hardware = HardwareRules(con);
     if ((p[16] == 1) != hardware) {
         error = hardware ? "State was saved without Hardware Mode; turn it off to load it"
                          : "State was saved in Hardware Mode; turn it on to load it";
@@ -493,8 +501,8 @@ bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error) {
         error = "State file is damaged";
         return false;
     }
-    Commit(staging);
-    Rebuild(hardware);
+    Commit(con, staging);
+    Rebuild(con, hardware);
     error.clear();
     return true;
 }

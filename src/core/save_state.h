@@ -15,14 +15,16 @@
 #include <string>
 #include <vector>
 
+struct Console;
+
 inline constexpr uint32_t StateFormatVersion = 1;
 
 // out is replaced; its capacity is reused, so a kept vector allocates once.
-void SaveMachineState(std::vector<uint8_t>& out);
+void SaveMachineState(Console& con, std::vector<uint8_t>& out);
 
 // True when the state is now the machine. False with a short message for the
 // user in `error`; then nothing of the machine has changed.
-bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error);
+bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string& error);
 
-uint32_t CartridgeCrc32();
+uint32_t CartridgeCrc32(Console& con);
 uint32_t Crc32(std::span<const uint8_t> bytes);

@@ -1,6 +1,6 @@
 #include "frontend/app_entry.h"
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "frontend/debug_log.h"
 #include "frontend/display_modes.h"
 #include "frontend/main_window.h"

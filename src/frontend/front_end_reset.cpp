@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/emulator_run.h"
+#include "frontend/emulator_run.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"
@@ -37,7 +37,9 @@ void ResetFrontEnd() {
     Zero(fontGlyphs);
     Zero(frameRate);
     framePresenterHook = nullptr;
+    frameHold = nullptr;
     menuExtension = nullptr;
     emulatorEntry = RunEmulator;
+    stopRequested = false;
     CloseDebugLog();
 }

@@ -1,4 +1,6 @@
 #include "frontend/overlay.h"
+#include "core/console.h"
+#include "frontend/emulator_run.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -42,7 +44,7 @@ void DrawOverlayText(int x, int y, const char* format, ...) {
             const int line = y + r;
             if (line < 0 || line >= FrameLines)
                 continue;
-            uint8_t* row = frameBuffer.lines[line];
+            uint8_t* row = runningConsole->frameBuffer.lines[line];
             if (column >= 0 && column + GlyphWidth <= FrameLineBytes) {
                 std::memcpy(row + column, &fontGlyphs.rows[code][r], 4);
                 continue;

@@ -1,4 +1,6 @@
 #include "frontend/present.h"
+#include "core/console.h"
+#include "frontend/emulator_run.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,12 +18,13 @@ namespace {
 // the centring column. Rows and columns beyond the destination are left
 // out. memcpy moves the line in words as wide as the machine has, then the
 // tail bytes.
-void CopyPicture(uint8_t* destination, int32_t pitch, int32_t destinationWidth, int32_t destinationRows, int w) {
-    const int column = (BitmapWidth - w) >> 1;
-    const int shown = std::clamp(destinationWidth - column, 0, w);
-    const int rows = std::min<int32_t>(FrameLines, destinationRows);
+void CopyPicture(uint8_t* destination, int32_t pitch, int32_t destinationWidth, int32_t destinationRows,
+                 const FramePicture& frame) {
+    const int column = (BitmapWidth - frame.width) >> 1;
+    const int shown = std::clamp(destinationWidth - column, 0, frame.width);
+    const int rows = std::min<int32_t>(frame.lines, destinationRows);
     for (int k = 0; k < rows; ++k)
-        std::memcpy(destination + static_cast<ptrdiff_t>(k) * pitch + column, &frameBuffer.lines[k][FramePictureLeft],
+        std::memcpy(destination + static_cast<ptrdiff_t>(k) * pitch + column, frame.pixels + k * frame.pitch,
                     static_cast<size_t>(shown));
 }
 
@@ -52,12 +55,12 @@ void PumpMessages() {
     platform::Message message;
     while (platform::PeekMessage(message)) {
         if (message.message == platform::WM_QUIT)
-            machine.RunFlags |= RunFlagStop;
+            RequestStop();
         platform::DispatchMessage(message);
     }
 }
 
-void ShowFullScreen(int w) {
+void ShowFullScreen(const FramePicture& frame) {
     if (presentState.vsync_enabled)
         platform::WaitForVerticalBlank(presentState.display);
     platform::SurfaceLock lock{};
@@ -66,18 +69,18 @@ void ShowFullScreen(int w) {
         platform::RestoreSurface(presentState.primary_surface);
     if (result < 0)
         return;
-    CopyPicture(lock.pixels, lock.pitch, lock.width, lock.height, w);
+    CopyPicture(lock.pixels, lock.pitch, lock.width, lock.height, frame);
     platform::UnlockSurface(presentState.primary_surface, lock.pixels);
 }
 
 // V-blank sync holds the window's frames to the display's refresh too.
-void ShowWindowed(int w) {
+void ShowWindowed(const FramePicture& frame) {
     if (!dib.pixels())
         return;
     if (presentState.vsync_enabled && presentState.display)
         platform::WaitForVerticalBlank(presentState.display);
     const platform::BitmapDescription& d = dib.description();
-    CopyPicture(dib.pixels(), d.bytesPerRow, d.width, d.height, w);
+    CopyPicture(dib.pixels(), d.bytesPerRow, d.width, d.height, frame);
     platform::StretchBitmap(presentState.window, presentState.dst_rect, presentState.src_rect, dib.bitmap());
 }
 
@@ -96,13 +99,15 @@ void PresentFrame() {
         return;
     presentState.render_enabled = presentState.frame_skip != 0 ? 1 : 0;
 
-    const int w = DisplayWidth(vdc.registers[11]);
+    if (!runningConsole)
+        return;
+    const FramePicture frame = LastFrame(*runningConsole);
     DrawFrameRate();
 
     if (presentState.primary_surface)
-        ShowFullScreen(w);
+        ShowFullScreen(frame);
     else
-        ShowWindowed(w);
+        ShowWindowed(frame);
 }
 
 void ComputeLayout(int32_t cw, int32_t ch) {

@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 namespace platform {
 
@@ -315,7 +315,7 @@ const std::vector<const char*>& CommandLineWords();
 
 // ---- keys, joystick, clock -------------------------------------------------------------
 
-// Is the key held at this moment (virtual-key codes of core/virtual_keys.h)?
+// Is the key held at this moment (virtual-key codes of platform/virtual_keys.h)?
 bool KeyHeld(uint8_t virtualKey);
 
 struct JoystickPosition {

@@ -1,18 +1,17 @@
 #include "player/game_commands.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include "core/emulator_run.h"
-#include "core/host.h"
-#include "core/interrupts.h"
-#include "core/machine_rules.h"
-#include "core/machine_state.h"
+#include "core/console.h"
+#include "core/safe_file.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "player/game_menu.h"
@@ -26,9 +25,6 @@ namespace {
 
 constexpr MenuExtension gameMenuExtension{AttachGameMenu, HandleGameCommand, UpdateGameMenu};
 
-// The machine as the program starts: each run starts from it, as the first
-// did (a run leaves its stop bits behind).
-const MachineState startMachine = machine;
 PlayerServices services;
 FramePresenterHook chainedHook;
 
@@ -38,7 +34,7 @@ uint32_t pending[PendingCapacity];
 size_t pendingCount;
 
 bool paused;
-bool insidePause;      // PresentFrame called from the pause loop
+bool holding;          // the run presents the paused picture instead of running frames
 bool runAnnounced;     // the run's cartridge is in the recent list
 bool soundHeld;        // the stream was closed for the pause
 FrameBuffer pausedPicture;
@@ -89,7 +85,7 @@ void SelectSlot(int slot) {
 void RequestRestart(const std::string& path, bool hardware) {
     restart = {true, path, hardware};
     paused = false;
-    machine.RunFlags |= RunFlagStop;
+    RequestStop();
 }
 
 void ToggleHardwareMode() {
@@ -106,13 +102,11 @@ void Perform(uint32_t command) {
     case ID_GAME_LOAD_STATE:
         // A paused game shows the frame it was saved at.
         if (LoadStateFromSlot(StateSlot(), text) && paused)
-            std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+            std::memcpy(&pausedPicture, &runningConsole->frameBuffer, sizeof pausedPicture);
         break;
     case ID_GAME_SCREENSHOT: SaveScreenshot(text); break;
     case ID_GAME_RESET:
-        // As the run starts: the CPU reset, then the rules' own start.
-        ResetCpu();
-        SelectMachineRules(options.hardwareMode);
+        ResetConsole(*runningConsole);
         text = "Reset";
         break;
     case ID_GAME_HARDWARE_MODE: ToggleHardwareMode(); return;
@@ -133,25 +127,36 @@ void Queue(uint32_t command) {
         pending[pendingCount++] = command;
 }
 
-// The pause: the frame presenter runs on with the picture of the moment the
-// pause began, so the window draws and answers; the sound stream is closed
-// meanwhile, as a stream fed by the PSG would go on sounding its last notes.
-void PauseLoop() {
-    std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+// The pause: the run presents the picture of the moment the pause began
+// instead of running frames (HoldFrames), so the window draws and answers;
+// the sound stream is closed meanwhile, as a stream fed by the PSG would go
+// on sounding its last notes.
+void BeginPause() {
+    std::memcpy(&pausedPicture, &runningConsole->frameBuffer, sizeof pausedPicture);
     soundHeld = frontEndFlags.sound_enabled == 1 && sound_switch(presentState.window, false) >= 0;
-    insidePause = true;
-    while (paused && !restart.wanted && !(machine.RunFlags & RunFlagStop)) {
-        std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
-        RunPending();
-        PresentFrame();
-        if (HostKeyDown(VK_ESCAPE))  // the scanline loop that would see it waits
-            machine.RunFlags |= RunFlagStop;
-    }
-    insidePause = false;
-    std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
+    holding = true;
+}
+
+void EndPause() {
+    holding = false;
+    std::memcpy(&runningConsole->frameBuffer, &pausedPicture, sizeof pausedPicture);
     if (soundHeld && frontEndFlags.sound_enabled == 1)
         sound_switch(presentState.window, true);
     soundHeld = false;
+}
+
+// Asked by the run after each presented frame.
+bool HoldFrames() {
+    if (!holding)
+        return false;
+    // The run reads the keys again only after the pause, when Escape may be up.
+    if (platform::KeyHeld(VK_ESCAPE))
+        RequestStop();
+    // A stop asked for meanwhile (Escape, the window closed) ends the pause.
+    if (paused && !restart.wanted && !FrameInputNow().stop)
+        return true;
+    EndPause();
+    return false;
 }
 
 void Call(void (*function)()) {
@@ -168,6 +173,7 @@ void StartPlayer(const PlayerServices& given) {
     menuExtension = &gameMenuExtension;
     chainedHook = framePresenterHook;
     framePresenterHook = PlayerFrame;
+    frameHold = HoldFrames;
     emulatorEntry = RunGames;
 }
 
@@ -205,16 +211,19 @@ bool HandleGameCommand(platform::Window*, uint32_t command) {
 void PlayerFrame() {
     if (chainedHook)
         chainedHook();
-    if (!insidePause) {
+    if (holding) {
+        std::memcpy(&runningConsole->frameBuffer, &pausedPicture, sizeof pausedPicture);
+        RunPending();
+    } else {
         if (!runAnnounced) {
             runAnnounced = true;
             RememberCartridge();
         }
         RunPending();
         if (paused && !restart.wanted)
-            PauseLoop();
+            BeginPause();
     }
-    DrawScreenMessages(paused && insidePause);
+    DrawScreenMessages(paused && holding);
 }
 
 int RunGames(int argc, const char* const* argv) {
@@ -233,7 +242,6 @@ int RunGames(int argc, const char* const* argv) {
         restart = {};
         runAnnounced = false;
         pendingCount = 0;
-        machine = startMachine;
         RunEmulator(static_cast<int>(vector.size()), vector.data());
         if (runOutcome.cartridgeLoaded) {
             lastLoaded = words;
@@ -277,16 +285,20 @@ void OpenCartridge(const std::string& path) {
                     " characters): " + path);
         return;
     }
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    // Opened as the loader opens it: a FIFO or a device is refused at once
+    // instead of holding the window.
+    int error = 0;
+    FILE* file = OpenRegularFile(path.c_str(), "rb", &error);
+    if (!file && error == ENOENT) {
         ShowMessage("Cartridge not found: " + path);
         ForgetRecent(path);
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, error) || !file ||
-        file.peek() == std::ifstream::traits_type::eof()) {
-        ShowMessage("Cartridge cannot be read: " + path);
+    const bool empty = file && std::fgetc(file) == EOF;
+    if (file)
+        std::fclose(file);
+    if (!file || empty) {
+        ShowMessage("Cartridge cannot be read: " + path + ": " + (empty ? "empty" : FileErrorText(error)));
         ForgetRecent(path);
         return;
     }
@@ -315,7 +327,7 @@ void ResetGameCommands() {
     std::memset(pending, 0, sizeof pending);
     pendingCount = 0;
     paused = false;
-    insidePause = false;
+    holding = false;
     runAnnounced = false;
     soundHeld = false;
     std::construct_at(&pausedPicture);  // too large for a temporary

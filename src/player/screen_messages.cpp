@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/console.h"
+#include "frontend/emulator_run.h"
 #include "frontend/overlay.h"
 #include "platform/platform.h"
 #include "player/game_menu.h"
@@ -50,8 +52,9 @@ void DrawBox(const std::vector<std::string>& lines, int y) {
     const int width = std::min<int>(static_cast<int>(longest) * GlyphWidth + 2, MaxDisplayWidth);
     const int top = std::max(y - 1, 0);
     const int bottom = std::min(y + static_cast<int>(lines.size()) * LineHeight, FrameLines);
+    FrameBuffer& picture = runningConsole->frameBuffer;
     for (int row = top; row < bottom; ++row)
-        std::memset(&frameBuffer.lines[row][FramePictureLeft], TextBackground, static_cast<size_t>(width));
+        std::memset(&picture.lines[row][FramePictureLeft], TextBackground, static_cast<size_t>(width));
     for (size_t i = 0; i < lines.size(); ++i)
         DrawOverlayText(1, y + static_cast<int>(i) * LineHeight, "%s", lines[i].c_str());
 }

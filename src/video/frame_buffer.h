@@ -16,7 +16,6 @@ inline constexpr int MaxDisplayWidth = 320;
 struct FrameBuffer {
     uint8_t lines[FrameLines][FrameLineBytes];
 };
-inline FrameBuffer frameBuffer;
 
 // 8 x (n + 1) for n = low byte of register 11 below 40, else 320.
 inline int DisplayWidth(uint16_t register11) {

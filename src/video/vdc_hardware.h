@@ -30,6 +30,8 @@
 
 #include <cstdint>
 
+struct Console;
+
 inline constexpr uint16_t HwFrameLines = 262;
 inline constexpr uint16_t HwLongFrameLines = 263;  // VCE control bit 2
 inline constexpr uint8_t VceControlLongFrame = 0x04;
@@ -78,20 +80,19 @@ struct VdcHardware {
     uint8_t events;        // status bits seen since the last line's events
     bool satbPending;      // register 19 written since the last table DMA
 };
-inline VdcHardware vdcHw;
 
-void vdc_hardware_reset();
-void vdc_select_hardware(uint8_t value);
-void vdc_write_low_hardware(uint8_t value);
-void vdc_write_high_hardware(uint8_t value);
-void video_write_hardware(uint16_t port, uint8_t value);
-uint8_t video_read_hardware(uint16_t port);
+void vdc_hardware_reset(Console& con);
+void vdc_select_hardware(Console& con, uint8_t value);
+void vdc_write_low_hardware(Console& con, uint8_t value);
+void vdc_write_high_hardware(Console& con, uint8_t value);
+void video_write_hardware(Console& con, uint16_t port, uint8_t value);
+uint8_t video_read_hardware(Console& con, uint16_t port);
 
 // Called by render_line_hardware after it has handled vdcHw.frameLine: counts
 // the line, opens the window, starts the blank (with the table DMA) and ends
 // the frame. Returns true when the frame is over; the caller presents it and
 // then starts the next with vdc_frame_start_hardware.
-bool vdc_frame_line_hardware();
-void vdc_frame_start_hardware();
+bool vdc_frame_line_hardware(Console& con);
+void vdc_frame_start_hardware(Console& con);
 
-void vdc_line_events_hardware();
+void vdc_line_events_hardware(Console& con);

@@ -4,13 +4,14 @@
 
 #include <fstream>
 
-#include "core/emulator_run.h"
 #include "core/save_state.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
 #include "player/state_slots.h"
 #include "player_harness.h"
+#include "support/running_console.h"
 
 using namespace player;
 using player_harness::PlayerRun;
@@ -152,7 +153,11 @@ TEST(GameMenuStates, RecentCartridgesListTheStoredPathsNewestFirst) {
 TEST(GameMenuStates, TheSlotMenuChecksTheSlotAndDatesTheSlotsWithAState) {
     store.state_slot = 4;
     InsideWindow(player_harness::AllServices(), [] {
-        const std::string path = StatePath(CartridgeCrc32(), 2);
+        // As during a run: the slots are the running cartridge's.
+        orbek_test::RunningConsole running;
+        ASSERT_EQ(LoadCartridge(running.con, orbek_test::ReadFile(orbek_test::RomPath("colour_cycle"))),
+                  CartridgeProblem::None);
+        const std::string path = StatePath(CartridgeCrc32(running.con), 2);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "state";
         hl::OpenPopup(Slots());

@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
+#include "support/running_console.h"
 #include "video/frame_buffer.h"
 
 using namespace player;
@@ -44,7 +45,7 @@ TEST(ScreenMessages, LongTextsBreakAtSpacesOrWithinAWordTooLong) {
 
 TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
     Settings settings;
-    settings.bindings[PadRun].keys = {"Q", ""};
+    settings.bindings[player::PadRun].keys = {"Q", ""};
     const std::vector<std::string> lines = KeyHelpLines(settings);
     auto shows = [&](const std::string& start) {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
@@ -63,16 +64,18 @@ TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
 // The message sits at the picture's bottom and the help below the frame-rate
 // line; the rows between stay as the frame left them.
 TEST(ScreenMessages, TextGoesIntoTheFrameBufferWhereItIsShown) {
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
-    auto rowsTouched = [](const FrameBuffer& before) {
+    auto rowsTouched = [&con](const FrameBuffer& before) {
         std::vector<int> rows;
         for (int y = 0; y < FrameLines; ++y)
-            if (std::memcmp(before.lines[y], frameBuffer.lines[y], FrameLineBytes) != 0)
+            if (std::memcmp(before.lines[y], con.frameBuffer.lines[y], FrameLineBytes) != 0)
                 rows.push_back(y);
         return rows;
     };
-    std::memset(&frameBuffer, 0x03, sizeof frameBuffer);
-    const FrameBuffer clean = frameBuffer;
+    std::memset(&con.frameBuffer, 0x03, sizeof con.frameBuffer);
+    const FrameBuffer clean = con.frameBuffer;
     hl::SetClock(0);
     ShowMessage("State 2 saved");
     DrawScreenMessages(false);
@@ -81,7 +84,7 @@ TEST(ScreenMessages, TextGoesIntoTheFrameBufferWhereItIsShown) {
     EXPECT_GE(rows.front(), FrameLines - 10);
     EXPECT_EQ(rows.back(), FrameLines - 3);  // a row of the box's background below the text
 
-    frameBuffer = clean;
+    con.frameBuffer = clean;
     hl::SetClock(MessageDuration);
     SetKeyHelpShown(true, Settings{});
     DrawScreenMessages(true);
