@@ -9,7 +9,7 @@
 
 #include "core/cartridge.h"
 #include "core/console.h"
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"
 #include "frontend/memory_dumps.h"

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "core/console.h"
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #include "frontend/app_entry.h"
 #include "frontend/present.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 
 // libpng reports errors by longjmp: the functions that call it hold only C
 // objects (malloc'd memory, libpng's structures), freed on every way out, as

@@ -2,7 +2,7 @@
 // the headless platform's captures and the desktop program's screenshots.
 //
 //   Picture            8-bit RGB pixels, rows top to bottom
-//   WritePng           a picture into a file, replacing it whole (core/safe_file.h)
+//   WritePng           a picture into a file, replacing it whole (platform/safe_file.h)
 //   ReadPng            a PNG file into a picture (any colour type, as RGB);
 //                      regular files only, never waiting on one
 //   EncodePng, DecodePng  the same in memory

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/console.h"
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/emulator_run.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 
 namespace player {
 

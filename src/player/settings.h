@@ -103,7 +103,7 @@ bool ParseSettings(std::string_view text, const std::string& path, Settings& set
 bool KeepBrokenSettings(const std::string& path, std::string* error);
 
 // Creates the folder when missing, checks that the text reads back as these
-// settings, and writes it as core/safe_file.h's WriteFileDurably does. False
+// settings, and writes it as platform/safe_file.h's WriteFileDurably does. False
 // with the reason in *error; the old file is then as it was.
 bool SaveSettings(const std::string& path, const Settings& settings, std::string* error);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #include "core/save_state.h"
 #include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"

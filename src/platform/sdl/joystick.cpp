@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_platform.h"

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
