@@ -1,5 +1,10 @@
 #include "apps/front_end_entry.h"
 
 #include "frontend/app_entry.h"
+#include "frontend/stop_report.h"
 
-int RunFrontEnd(int showCommand) { return WinMain(showCommand); }
+int RunFrontEnd(int showCommand) {
+    emulatorEntry = RunReportingStops;
+    WinMain(showCommand);
+    return DesktopExitStatus(runOutcome);
+}

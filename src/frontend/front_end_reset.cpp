@@ -38,6 +38,7 @@ void ResetFrontEnd() {
     Zero(frameRate);
     framePresenterHook = nullptr;
     menuExtension = nullptr;
+    cartridgeOpener = nullptr;
     emulatorEntry = RunEmulator;
     stopRequested = false;
     CloseDebugLog();

@@ -1,17 +1,21 @@
 #include "player/game_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "core/cartridge.h"
 #include "core/console.h"
+#include "core/save_state.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
+#include "frontend/stop_report.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
 #include "player/state_slots.h"
@@ -43,6 +47,16 @@ struct Restart {
     bool hardware;
 };
 Restart restart;
+bool resetInRun;  // the Game menu's Reset ran in this run
+
+// The hardware settings before the Game menu's Hardware Mode changed them,
+// for a run in the new mode that stops at once.
+struct HardwareChoice {
+    bool changed;
+    bool mode;
+    std::vector<uint32_t> cartridges;
+};
+HardwareChoice hardwareBefore;
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b))
@@ -88,7 +102,11 @@ void RequestRestart(const std::string& path, bool hardware) {
 
 void ToggleHardwareMode() {
     Settings settings = services.settings();
+    hardwareBefore = {true, settings.hardware_mode, settings.hardware_cartridges};
     settings.hardware_mode = !options.hardwareMode;
+    // Off means off for this cartridge too.
+    if (!settings.hardware_mode)
+        std::erase(settings.hardware_cartridges, runOutcome.cartridgeCrc32);
     services.change_settings(settings);
     RequestRestart(options.cartridgePath, settings.hardware_mode);
 }
@@ -105,6 +123,7 @@ void Perform(uint32_t command) {
     case ID_GAME_SCREENSHOT: SaveScreenshot(text); break;
     case ID_GAME_RESET:
         ResetConsole(*runningConsole);
+        resetInRun = true;
         text = "Reset";
         break;
     case ID_GAME_HARDWARE_MODE: ToggleHardwareMode(); return;
@@ -164,6 +183,7 @@ void StartPlayer(const PlayerServices& given) {
     chainedHook = framePresenterHook;
     framePresenterHook = PlayerFrame;
     emulatorEntry = RunGames;
+    cartridgeOpener = [](const char* path) { OpenCartridge(path); };
 }
 
 bool HandleGameCommand(platform::Window*, uint32_t command) {
@@ -212,14 +232,80 @@ void PlayerFrame() {
     DrawScreenMessages(paused && insidePause);
 }
 
+namespace {
+
+bool HasWord(const std::vector<std::string>& words, const char* word) {
+    return std::any_of(words.begin(), words.end(), [word](const std::string& w) { return EqualsIgnoringCase(w, word); });
+}
+
+// The last path word, as ParseOptions takes it.
+std::string CartridgeWord(const std::vector<std::string>& words) {
+    std::string path = "cart.pce";
+    for (size_t i = 1; i < words.size(); ++i)
+        if (!words[i].empty() && words[i][0] != '-')
+            path = words[i];
+    return path;
+}
+
+// The CRC32 of the pages LoadCartridge would take from the file; false when
+// it cannot be read or holds no page.
+bool CartridgeFileCrc32(const std::string& path, uint32_t& crc) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || size > MaxCartridgeFileSize)
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return false;
+    const ImageLayout layout = LayoutOf(bytes.size(), bytes[0]);
+    if (layout.pageCount == 0 || layout.pageCount > static_cast<uint64_t>(MaxCartridgePages))
+        return false;
+    std::vector<uint8_t> pages(static_cast<size_t>(layout.pageCount) * 0x2000);
+    if (layout.start < bytes.size())
+        std::copy_n(bytes.begin() + layout.start, std::min(pages.size(), bytes.size() - layout.start), pages.begin());
+    crc = Crc32(pages);
+    return true;
+}
+
+// A cartridge the user once restarted in Hardware Mode starts in it.
+void AddRememberedHardware(std::vector<std::string>& words) {
+    const std::vector<uint32_t>& remembered = services.settings().hardware_cartridges;
+    uint32_t crc = 0;
+    if (remembered.empty() || HasWord(words, "-hw") || !CartridgeFileCrc32(CartridgeWord(words), crc) ||
+        std::find(remembered.begin(), remembered.end(), crc) == remembered.end())
+        return;
+    words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+}
+
+void RememberHardware(uint32_t crc) {
+    Settings settings = services.settings();
+    if (std::find(settings.hardware_cartridges.begin(), settings.hardware_cartridges.end(), crc) !=
+        settings.hardware_cartridges.end())
+        return;
+    settings.hardware_cartridges.push_back(crc);
+    services.change_settings(settings);
+}
+
+void RestoreHardwareChoice() {
+    Settings settings = services.settings();
+    settings.hardware_mode = hardwareBefore.mode;
+    settings.hardware_cartridges = hardwareBefore.cartridges;
+    services.change_settings(settings);
+}
+
+}  // namespace
+
 int RunGames(int argc, const char* const* argv) {
     std::vector<std::string> words(argv, argv + argc);
-    bool hardware = false;
-    for (const std::string& word : words)
-        hardware = hardware || EqualsIgnoringCase(word, "-hw");
-    if (services.settings().hardware_mode && !hardware)
+    if (services.settings().hardware_mode && !HasWord(words, "-hw"))
         words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+    AddRememberedHardware(words);
     std::vector<std::string> lastLoaded;  // the words of the last run whose cartridge loaded
+    // The words of the run whose Game menu started this one; empty for the first.
+    std::vector<std::string> before;
     bool fellBack = false;
     for (;;) {
         std::vector<const char*> vector;
@@ -227,7 +313,10 @@ int RunGames(int argc, const char* const* argv) {
             vector.push_back(word.c_str());
         restart = {};
         runAnnounced = false;
+        resetInRun = false;
         pendingCount = 0;
+        const bool hardwareChanged = hardwareBefore.changed;
+        hardwareBefore.changed = false;
         RunEmulator(static_cast<int>(vector.size()), vector.data());
         if (runOutcome.cartridgeLoaded) {
             lastLoaded = words;
@@ -241,10 +330,32 @@ int RunGames(int argc, const char* const* argv) {
             fellBack = true;
             continue;
         }
+        if (RunFailed(runOutcome)) {
+            // A stop after a Game-menu action brings back what ran before it.
+            const std::vector<std::string> back = resetInRun ? words : before;
+            const bool hardware =
+                AskAfterStop(presentState.window, runOutcome, options.cartridgePath,
+                             back.empty() ? "Close" : "Back to the game");
+            if (hardware) {
+                RememberHardware(runOutcome.cartridgeCrc32);
+                words = RestartWords(words, options.cartridgePath, true);
+                continue;
+            }
+            if (back.empty())
+                return 0;
+            if (hardwareChanged && !resetInRun)
+                RestoreHardwareChoice();
+            words = back;
+            before.clear();
+            fellBack = false;
+            continue;
+        }
         if (!restart.wanted)
             return 0;
         fellBack = false;
+        before = words;
         words = RestartWords(words, restart.path, restart.hardware);
+        AddRememberedHardware(words);
     }
 }
 
@@ -312,6 +423,8 @@ void ResetGameCommands() {
     insidePause = false;
     runAnnounced = false;
     soundHeld = false;
+    resetInRun = false;
+    hardwareBefore = {};
     std::construct_at(&pausedPicture);  // too large for a temporary
     restart = {};
 }
