@@ -144,6 +144,8 @@ bool LoadCartridgeFile(Console& con, const char* path) {
 
 void DebugLogLine(void*, const char* line) { DebugLog("%s", line); }
 
+bool padAsleepTold;  // once a run
+
 }  // namespace
 
 void RequestStop() { stopRequested = true; }
@@ -180,6 +182,12 @@ FrameInput FrameInputNow() {
             input.pad |= b.pad;
     input.wake = platform::KeyHeld(VK_H);
     input.stop = stopRequested || platform::KeyHeld(VK_ESCAPE);
+    // Under the chip's rules the pad is always live; without scanning H cannot help.
+    if (input.pad != 0 && !padAsleepTold && padAsleepHook && runningConsole && !options.hardwareMode &&
+        options.analog && !(runningConsole->pad.JoypadMode & PadLive)) {
+        padAsleepTold = true;
+        padAsleepHook();
+    }
     return input;
 }
 
@@ -189,6 +197,7 @@ int RunEmulator(int argc, const char* const* argv) {
         options.hardwareMode ? Rules::Chip : Rules::Described, options.region, options.analog});
     con->log = {DebugLogLine, nullptr};
     stopRequested = false;
+    padAsleepTold = false;
     runOutcome = {};
     runOutcome.hardwareMode = options.hardwareMode;
     LoadBackupRam(*con);

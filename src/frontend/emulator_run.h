@@ -11,6 +11,7 @@
 //   RequestStop, stopRequested ends the run at the end of the line being run
 //   FrameInputNow              the pad record and stop request of the described front end:
 //                              the keyboard and the first joystick, H wakes the pad
+//   padAsleepHook              told once a run when a pad key is pressed before H woke the pad
 //   RunOutcome, runOutcome     what became of the cartridge, the run and the saved games
 #pragma once
 
@@ -37,6 +38,7 @@ inline Console* runningConsole = nullptr;
 inline bool stopRequested = false;  // each run starts without one
 void RequestStop();
 FrameInput FrameInputNow();
+inline void (*padAsleepHook)() = nullptr;
 
 void ParseOptions(int argc, const char* const* argv);
 int RunEmulator(int argc, const char* const* argv);

@@ -39,6 +39,7 @@ void ResetFrontEnd() {
     framePresenterHook = nullptr;
     menuExtension = nullptr;
     cartridgeOpener = nullptr;
+    padAsleepHook = nullptr;
     emulatorEntry = RunEmulator;
     stopRequested = false;
     CloseDebugLog();

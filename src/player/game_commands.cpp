@@ -28,6 +28,7 @@ namespace {
 constexpr MenuExtension gameMenuExtension{AttachGameMenu, HandleGameCommand, UpdateGameMenu};
 
 PlayerServices services;
+constexpr uint32_t PadHintDuration = 4000;
 FramePresenterHook chainedHook;
 
 // Commands that touch the machine or the picture, waiting for the next frame.
@@ -184,6 +185,7 @@ void StartPlayer(const PlayerServices& given) {
     framePresenterHook = PlayerFrame;
     emulatorEntry = RunGames;
     cartridgeOpener = [](const char* path) { OpenCartridge(path); };
+    padAsleepHook = [] { ShowMessage("Hold H to connect the pad", PadHintDuration); };
 }
 
 bool HandleGameCommand(platform::Window*, uint32_t command) {

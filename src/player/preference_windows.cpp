@@ -173,6 +173,20 @@ void OpenKeyboardAndPadWindow() {
     StopWaiting();
 }
 
+bool ClosePreferenceWindow() {
+    if (keyboardOpen && waiting != Waiting::Nothing)
+        return true;  // the press cancels the assignment (TakePressed)
+    if (keyboardOpen) {
+        keyboardOpen = false;
+        return true;
+    }
+    if (settingsOpen) {
+        settingsOpen = false;
+        return true;
+    }
+    return false;
+}
+
 bool DrawPreferenceWindows() {
     if (keyboardOpen && waiting != Waiting::Nothing)
         TakePressed();

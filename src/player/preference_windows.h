@@ -4,6 +4,7 @@
 //   OpenSettingsWindow         "Settings…": picture scaling, turbo rate
 //   OpenKeyboardAndPadWindow   "Keyboard and Pad…": the key and pad button of each pad input
 //   DrawPreferenceWindows      draws whichever is open; whether one holds the game
+//   ClosePreferenceWindow      Escape: closes the open one; false when none is
 #pragma once
 
 namespace player {
@@ -12,5 +13,6 @@ void OpenSettingsWindow();
 void OpenKeyboardAndPadWindow();
 // Between ImGui's NewFrame and Render.
 bool DrawPreferenceWindows();
+bool ClosePreferenceWindow();
 
 }  // namespace player

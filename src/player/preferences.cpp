@@ -195,6 +195,7 @@ void StartPreferences() {
     written = current;
     ApplyToPlatform(current);
     platform::sdl::SetImGuiWindowsHook(EachPresentation);
+    platform::sdl::SetEscapeHook(ClosePreferenceWindow);
 }
 
 const Settings& CurrentSettings() { return current; }

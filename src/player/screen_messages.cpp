@@ -18,6 +18,7 @@ namespace {
 std::string message;
 std::vector<std::string> messageLines;
 uint32_t messageShownAt;
+uint32_t messageDuration = MessageDuration;
 bool keyHelpShown;
 std::vector<std::string> keyHelpLines;
 const std::string noMessage;
@@ -41,6 +42,7 @@ constexpr KeyText GameKeyTexts[] = {
     {ID_GAME_RESET, "reset"},
     {ID_GAME_SCREENSHOT, "screenshot"},
     {ID_GAME_FULL_SCREEN, "full screen"},
+    {ID_FILE_OPEN, "open a cartridge"},
 };
 
 // A box of lines at picture row y: each line on the glyphs' background, with
@@ -61,14 +63,15 @@ void DrawBox(const std::vector<std::string>& lines, int y) {
 
 }  // namespace
 
-void ShowMessage(std::string_view text) {
+void ShowMessage(std::string_view text, uint32_t duration) {
     message.assign(text);
     messageLines = MessageLines(text, MessageColumns);
     messageShownAt = platform::Milliseconds();
+    messageDuration = duration;
 }
 
 const std::string& CurrentMessage() {
-    if (message.empty() || platform::Milliseconds() - messageShownAt >= MessageDuration)
+    if (message.empty() || platform::Milliseconds() - messageShownAt >= messageDuration)
         return noMessage;
     return message;
 }
@@ -103,6 +106,8 @@ std::string KeyCommandName(const platform::KeyCommand& key) {
         name += "F" + std::to_string(key.key - platform::KeyF1 + 1);
     else if (key.key == platform::KeyEnter)
         name += "Enter";
+    else if (key.key == platform::KeyO)
+        name += "O";
     return name;
 }
 
@@ -157,6 +162,7 @@ void ResetScreenMessages() {
     message = {};
     messageLines = {};
     messageShownAt = 0;
+    messageDuration = MessageDuration;
     keyHelpShown = false;
     keyHelpLines = {};
 }

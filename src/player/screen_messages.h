@@ -4,7 +4,7 @@
 // captured for states and screenshots.
 //
 //   MessageDuration       how long a message stays (milliseconds)
-//   ShowMessage           replaces the message; the two seconds start now
+//   ShowMessage           replaces the message; its two seconds (or as given) start now
 //   CurrentMessage        the message shown now, "" when none
 //   MessageLines          a text cut into lines the picture's width holds
 //   KeyCommandName        a key of the Game menu as its item shows it ("Shift+F6")
@@ -27,7 +27,7 @@ namespace player {
 inline constexpr uint32_t MessageDuration = 2000;
 inline constexpr int MessageColumns = 78;  // glyphs a line of the picture holds, with a margin
 
-void ShowMessage(std::string_view text);
+void ShowMessage(std::string_view text, uint32_t duration = MessageDuration);
 const std::string& CurrentMessage();
 std::vector<std::string> MessageLines(std::string_view text, int columns);
 

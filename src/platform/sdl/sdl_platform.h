@@ -9,6 +9,7 @@
 //   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
 //             player's windows over the picture), ToggleDesktopFullScreen,
 //             DesktopFullScreen
+//   window    EscapeHook, SetEscapeHook (Escape closes a window over the picture)
 // The pad mapping and turbo rate are set through key_map.h, the scaling of
 // the picture through picture_scaling.h.
 #pragma once
@@ -48,6 +49,12 @@ const std::string& ChooserFolder();
 using ImGuiWindowsHook = bool (*)();
 void SetImGuiWindowsHook(ImGuiWindowsHook hook);
 bool ImGuiWindowsOpen();  // the hook's last answer
+
+// Escape pressed while no menu is open: the hook answers whether it closed
+// one of its windows (the key then ends nothing). Escape closes an open menu
+// before any of this.
+using EscapeHook = bool (*)();
+void SetEscapeHook(EscapeHook hook);
 
 // The window over the whole desktop at its resolution, or back; nothing while
 // the picture is in one of the display modes of the menu.

@@ -9,6 +9,7 @@
 #include "frontend/menu.h"
 #include "frontend/stop_report.h"
 #include "player/game_menu.h"
+#include "player/screen_messages.h"
 #include "player_harness.h"
 
 using namespace player;
@@ -153,4 +154,31 @@ TEST(FileOpen, TheChosenCartridgeRunsInPlaceOfTheOther) {
     EXPECT_EQ(hl::OpenFileDialogs().size(), 1u);
     EXPECT_EQ(pathLater, chosen);
     EXPECT_EQ(store.recent_cartridges.front(), Absolute(chosen));
+}
+
+// A pad key before H has woken the pad says how to wake it, once a run; under the
+// chip's rules, or with the scanning off, the pad needs no H.
+TEST(PadHint, AKeyBeforeHSaysHowToConnectThePadOnce) {
+    struct Case {
+        std::vector<std::string> extra;
+        bool told;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"-hw"}, false}, Case{{"-noanalog"}, false}}) {
+        SCOPED_TRACE(c.extra.empty() ? "described rules" : c.extra[0]);
+        ResetScreenMessages();
+        PlayerRun run;
+        std::vector<std::string> words{Rom("pad_reader")};
+        words.insert(words.end(), c.extra.begin(), c.extra.end());
+        std::string first, second;
+        run.Run(words, [&](uint32_t n) {
+            hl::SetKey(VK_LEFT, n == 3);
+            hl::SetKey(VK_RIGHT, n == 300);  // the first message has gone by now
+            if (n == 5)
+                first = CurrentMessage();
+            if (n == 302)
+                second = CurrentMessage();
+        }, 302);
+        EXPECT_EQ(first, c.told ? "Hold H to connect the pad" : "");
+        EXPECT_EQ(second, "") << "told more than once";
+    }
 }
