@@ -123,11 +123,11 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     for (int i = 0; i < request.filterCount; ++i)
         AddFilter(chooser, request.filters[i], i + 1 == request.selectedFilter);
-    // Like the original dialog, start in the current folder when it holds
-    // files of the selected kind; elsewhere in the folder of the last file
-    // chosen, or where the desktop starts.
-    bool placed = false;
-    if (request.selectedFilter >= 1 && request.selectedFilter <= request.filterCount) {
+    // In the folder of the last file chosen; before the first choice, like
+    // the original dialog, in the current folder when it holds files of the
+    // selected kind, or where the desktop starts.
+    bool placed = !lastFolder.empty() && gtk_file_chooser_set_current_folder(chooser, lastFolder.c_str());
+    if (!placed && request.selectedFilter >= 1 && request.selectedFilter <= request.filterCount) {
         const char* patterns = request.filters[request.selectedFilter - 1].patterns;
         if (char* here = g_get_current_dir()) {
             if (platform::sdl::FolderHolds(here, patterns ? patterns : ""))
@@ -135,8 +135,6 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
             g_free(here);
         }
     }
-    if (!placed && !lastFolder.empty())
-        gtk_file_chooser_set_current_folder(chooser, lastFolder.c_str());
     std::string chosen;
     const WindowAnswering answering;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
@@ -144,13 +142,19 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
             chosen = name;
             g_free(name);
         }
-        if (char* folder = gtk_file_chooser_get_current_folder(chooser)) {
+        // The chosen file's folder, wherever the dialog was looking when it closed.
+        if (char* folder = chosen.empty() ? nullptr : g_path_get_dirname(chosen.c_str())) {
             lastFolder = folder;
             g_free(folder);
         }
     }
+    // Off the screen before the emulation starts, and the events still on
+    // their way to it (the release of the key that closed it) taken while
+    // its widgets exist: afterwards GTK complains about each on the terminal.
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
     g_object_unref(native);
-    // Let GTK take the dialog off the screen before the emulation starts.
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
     return chosen;
