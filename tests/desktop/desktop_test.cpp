@@ -100,6 +100,45 @@ protected:
         return {};
     }
 
+    // A dialog of the program (titled as its window), or "".
+    std::string ProgramDialog() const {
+        for (const std::string& id : FindWindows("^Orbek/Win32$")) {
+            int width = 0, height = 0;
+            Size(id, width, height);
+            if (id != window_ && !(width == PictureWidth && height > PictureHeight))
+                return id;
+        }
+        return {};
+    }
+
+    // Holds a key in the given window for a moment, as a user's press lasts.
+    void PressIn(const std::string& window, const std::string& key) const {
+        Tool({"xdotool", "windowfocus", "--sync", window});
+        Tool({"xdotool", "keydown", key});
+        std::this_thread::sleep_for(200ms);
+        Tool({"xdotool", "keyup", key});
+    }
+
+    // In the open file chooser: a typed location, then Return.
+    void ChooseInChooser(const std::string& location) const {
+        std::string chooser;
+        if (!WaitUntil(Answer, [&] { return !(chooser = DialogWindow()).empty(); }))
+            throw std::runtime_error("no file chooser appeared");
+        Tool({"xdotool", "windowfocus", "--sync", chooser});
+        Tool({"xdotool", "key", "ctrl+l"});
+        std::this_thread::sleep_for(300ms);
+        Tool({"xdotool", "type", "--delay", "10", location});
+        std::this_thread::sleep_for(300ms);
+        Tool({"xdotool", "key", "Return"});
+        if (!WaitUntil(Answer, [&] { return DialogWindow().empty(); }))
+            throw std::runtime_error("the file chooser stayed open after " + location);
+    }
+
+    std::string SettingsText() const {
+        std::ifstream in(dir_ / "home" / ".config" / "orbek" / "orbek.toml");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     void Size(const std::string& window, int& width, int& height) const {
         const ToolResult result = Tool({"xdotool", "getwindowgeometry", "--shell", window});
         std::istringstream lines(result.output);
@@ -714,6 +753,133 @@ TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
     const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
     ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
     EXPECT_EQ(ram.at(3), 0x03) << "buttons seen pressed: I (Shift) and II (Z)";
+}
+
+// A program that stops on an error under the described rules: a dialog says
+// so, and its Hardware Mode button (Return) runs it under the chip's rules,
+// where cc65's library shows its text; the cartridge keeps the choice.
+TEST_F(Desktop, AStopOnAnErrorAsksAndHardwareModeRunsTheCc65Program) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("console_joystick").string()}));
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return !(dialog = ProgramDialog()).empty(); })) << "no dialog: " << Output();
+    EXPECT_TRUE(orbek_.Running());
+    PressIn(dialog, "Return");
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return ProgramDialog().empty(); })) << "the dialog stayed";
+    // "HELLO FROM CC65" in white from picture row 16 on, on black.
+    const Box text{0, bar_ + 10, 160, bar_ + 60};
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        const Screenshot shot = Shot();
+        return DominantColour(shot, text) == Black &&
+               !InkSpans(shot, text, Black, Along::Rows, 0).empty();
+    })) << "no text of the cc65 program";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_NE(SettingsText().find("hardware_cartridges = [ '"), std::string::npos) << SettingsText();
+    EXPECT_NE(Output().find(" at "), std::string::npos);
+}
+
+// Whatever keeps a run from going, a dialog tells it, and the program's status
+// says what happened once the dialog is closed (Escape).
+TEST_F(Desktop, AFailedRunIsToldAndEndsWithItsStatus) {
+    struct Case {
+        const char* what;
+        std::string path;
+        int status;
+    };
+    std::filesystem::create_directory(dir_ / "folder.pce");
+    std::ofstream(dir_ / "empty.pce").close();
+    std::ofstream(dir_ / "huge.pce").close();
+    std::filesystem::resize_file(dir_ / "huge.pce", 300u << 20);  // sparse: no room taken
+    const Case cases[] = {
+        {"a missing file", (dir_ / "missing.pce").string(), 3},
+        {"a directory", (dir_ / "folder.pce").string(), 3},
+        {"an empty file", (dir_ / "empty.pce").string(), 3},
+        {"a 300 MB file", (dir_ / "huge.pce").string(), 3},
+        {"an unanswered I/O write", RomPath("hw_io_mirrors").string(), 5},
+        {"an illegal opcode", RomPath("hw_cpu_undefined").string(), 5},
+        {"a cc65 program", RomPath("console_joystick").string(), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildProcess orbek;
+        ASSERT_TRUE(orbek.Start({ORBEK_PROGRAM, c.path}, dir_.path(), environment_, dir_ / "output.txt"));
+        std::string dialog;
+        ASSERT_TRUE(WaitUntil(Answer, [&] {
+            for (const std::string& id : FindWindows("^Orbek/Win32$")) {
+                int width = 0, height = 0;
+                Size(id, width, height);
+                if (!(width == PictureWidth && height > PictureHeight))
+                    dialog = id;
+            }
+            return !dialog.empty() || !orbek.Running();
+        }));
+        ASSERT_FALSE(dialog.empty()) << "ended without a dialog: " << Output();
+        EXPECT_TRUE(orbek.Running());
+        PressIn(dialog, "Escape");
+        const std::optional<int> status = orbek.WaitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << "still running after the dialog";
+        EXPECT_EQ(*status, c.status) << Output();
+    }
+}
+
+TEST_F(Desktop, FileOpenAndCtrlOStartTheChosenCartridgeInTheChoosersLastFolder) {
+    // The working folder holds a cartridge too: the chooser opens there only
+    // until a file elsewhere is chosen.
+    std::filesystem::copy_file(RomPath("colour_cycle"), dir_ / "here.pce");
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ClickItem(FileMenu, FileItems, 0);
+    ASSERT_NO_FATAL_FAILURE(ChooseInChooser(std::filesystem::absolute(RomPath("red_screen")).string()));
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "red_screen did not start";
+
+    // A bare name is looked for in the folder the chooser shows.
+    Tool({"xdotool", "windowfocus", "--sync", window_});
+    Tool({"xdotool", "key", "ctrl+o"});
+    ASSERT_NO_FATAL_FAILURE(ChooseInChooser("press_colour.pce"));
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Rgb{0, 0, 255}; }))
+        << "press_colour did not start: " << ToString(PictureColour(Shot()));
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::string folder = std::filesystem::absolute(RomPath("red_screen")).parent_path().string();
+    EXPECT_NE(SettingsText().find("last_folder = '" + folder + "'"), std::string::npos) << SettingsText();
+    EXPECT_EQ(Output().find("Gtk-"), std::string::npos) << Output();
+}
+
+TEST_F(Desktop, APadKeyBeforeHSaysHowToConnectThePad) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    const Box picture{40, bar_ + 10, 280, bar_ + PictureHeight};  // the frame-rate text aside
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    ASSERT_TRUE(InkSpans(Shot(), picture, Red, Along::Rows, 0).empty()) << "text before any key";
+    HoldKey("Left");
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return !InkSpans(Shot(), picture, Red, Along::Rows, 0).empty(); }))
+        << "no message over the picture";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// Alt+Enter switches the full screen on and off; the pad sees neither key.
+TEST_F(Desktop, AltEnterLeavesThePadUntouched) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    HoldKey("h");
+    for (int i = 0; i < 2; ++i) {
+        Tool({"xdotool", "windowfocus", "--sync", window_});
+        Tool({"xdotool", "keydown", "Alt_L"});
+        Tool({"xdotool", "keydown", "Return"});
+        std::this_thread::sleep_for(350ms);
+        Tool({"xdotool", "keyup", "Return"});
+        Tool({"xdotool", "keyup", "Alt_L"});
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
+    ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
+    EXPECT_EQ(ram.at(3), 0x00) << "buttons seen pressed";
+}
+
+TEST_F(Desktop, EscapeClosesAnOpenMenuBeforeItEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    OpenMenu(FileMenu, FileItems);
+    HoldKey("Escape");
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return !PopupBox(Shot()); })) << "the menu stayed open";
+    EXPECT_TRUE(orbek_.Running()) << "Escape ended the run with the menu open";
+    EXPECT_TRUE(PictureChangesFrom(PictureColour(Shot()))) << "the game did not go on";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
 }  // namespace
