@@ -231,7 +231,6 @@ void PlayerFrame() {
         if (paused && !restart.wanted)
             PauseLoop();
     }
-    DrawScreenMessages(paused && insidePause);
 }
 
 namespace {

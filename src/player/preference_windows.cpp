@@ -7,12 +7,15 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <string>
 
 #include "platform/sdl/sdl_platform.h"
 #include "player/input_capture.h"
 #include "player/preferences.h"
+#include "player/screen_messages.h"
 
 namespace player {
 
@@ -171,6 +174,58 @@ void OpenSettingsWindow() { settingsOpen = true; }
 void OpenKeyboardAndPadWindow() {
     keyboardOpen = true;
     StopWaiting();
+}
+
+// Boxes of white words on dark grey over the picture, at the whole scale
+// of the picture's height; the help, which a small window cannot hold whole,
+// scrolls in a window of its own.
+void DrawScreenTexts(const ScreenTexts& texts) {
+    const SDL_Rect area = platform::sdl::PictureArea();
+    const int scale = std::clamp(area.h / 240, 1, platform::sdl::OverlayScaleMax);
+    ImFont* font = platform::sdl::OverlayFont(scale);
+    if (!font || area.w <= 0 || area.h <= 0)
+        return;
+    const float unit = static_cast<float>(scale);
+    const float pad = 3 * unit, line = font->FontSize;
+    const ImU32 background = IM_COL32(32, 32, 32, 255), ink = IM_COL32(255, 255, 255, 255);
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const auto box = [&](const std::vector<std::string>& lines, float x, float y) {
+        float width = 0;
+        for (const std::string& text : lines)
+            width = std::max(width, font->CalcTextSizeA(line, FLT_MAX, 0, text.c_str()).x);
+        list->AddRectFilled(ImVec2(x, y), ImVec2(x + width + 2 * pad, y + lines.size() * line + 2 * pad), background);
+        for (size_t i = 0; i < lines.size(); ++i)
+            list->AddText(font, line, ImVec2(x + pad, y + pad + i * line), ink, lines[i].c_str());
+        return y + lines.size() * line + 2 * pad;
+    };
+    const float left = static_cast<float>(area.x) + 4 * unit;
+    // Below the frame rate the picture shows in its top rows.
+    float y = static_cast<float>(area.y) + 9 * unit;
+    if (texts.pause)
+        y = box(*texts.pause, left, y) + unit;
+    if (texts.message)
+        box(*texts.message, left, static_cast<float>(area.y + area.h) - texts.message->size() * line - 2 * pad - 2 * unit);
+    if (!texts.help)
+        return;
+    const float bottom = static_cast<float>(area.y + area.h) - 2 * unit;
+    ImGui::SetNextWindowPos(ImVec2(left, y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(static_cast<float>(area.w) - 8 * unit, bottom - y));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+    ImGui::PushStyleColor(ImGuiCol_Text, ink);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pad, pad));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushFont(font);
+    constexpr ImGuiWindowFlags flags = (ImGuiWindowFlags_NoDecoration & ~ImGuiWindowFlags_NoScrollbar) |
+                                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (ImGui::Begin("##keys", nullptr, flags))
+        for (const std::string& text : *texts.help)
+            ImGui::TextUnformatted(text.c_str());
+    ImGui::End();
+    ImGui::PopFont();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(2);
 }
 
 bool ClosePreferenceWindow() {

@@ -5,6 +5,7 @@
 //   OpenKeyboardAndPadWindow   "Keyboard and Pad…": the key and pad button of each pad input
 //   DrawPreferenceWindows      draws whichever is open; whether one holds the game
 //   ClosePreferenceWindow      Escape: closes the open one; false when none is
+//   DrawScreenTexts            the player's words over the picture (screen_messages.h)
 #pragma once
 
 namespace player {
@@ -14,5 +15,7 @@ void OpenKeyboardAndPadWindow();
 // Between ImGui's NewFrame and Render.
 bool DrawPreferenceWindows();
 bool ClosePreferenceWindow();
+struct ScreenTexts;
+void DrawScreenTexts(const ScreenTexts& texts);
 
 }  // namespace player

@@ -9,7 +9,9 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/sdl/sdl_platform.h"
+#include "player/game_commands.h"
 #include "player/preference_windows.h"
+#include "player/screen_messages.h"
 
 namespace player {
 
@@ -178,6 +180,7 @@ bool EachPresentation() {
             Write();
         }
     }
+    DrawScreenTexts(ScreenTextsNow(GamePaused()));
     return DrawPreferenceWindows();
 }
 

@@ -650,10 +650,11 @@ TEST_F(Desktop, F3PausesTheGameAndTheWindowStillAnswers) {
         EXPECT_EQ(PictureColour(Shot()), held) << "the picture changed " << (i + 1) * 250 << " ms into the pause";
     }
     // Marked: State Slot's arrow, Pause, Recent Cartridges' arrow.
+    const Screenshot paused = Shot();  // with the pause line over the picture
     const Popup game = OpenMenu(GameMenu, GameItems);
     EXPECT_EQ(MarkedItems(game), (std::vector<int>{2, 3, RecentCartridges}));
     Click(20, bar_ + 200);  // left of the pop-up: it closes
-    ASSERT_TRUE(WaitUntil(Answer, [&] { return !PopupBox(Shot()); }));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return SameInside(paused, Shot(), Picture()); }));
     EXPECT_EQ(PictureColour(Shot()), held);
     Tool({"xdotool", "key", "F3"});
     EXPECT_TRUE(PictureChangesFrom(held)) << "the game did not go on";
@@ -880,6 +881,48 @@ TEST_F(Desktop, EscapeClosesAnOpenMenuBeforeItEndsTheRun) {
     EXPECT_TRUE(orbek_.Running()) << "Escape ended the run with the menu open";
     EXPECT_TRUE(PictureChangesFrom(PictureColour(Shot()))) << "the game did not go on";
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// The player's words are drawn by the interface layer at the window's scale:
+// a line of the pad's hint is at least 13 pixels tall at 1x, and three times
+// as tall (give or take a pixel a side) at 3x, where the font is made anew.
+TEST_F(Desktop, TheFrontEndsWordsAreReadableAndScaleWithTheWindow) {
+    // The rows of the picture's lower half holding light grey to white (the
+    // text's edges are smoothed; the picture is red, the box dark grey).
+    const auto light = [](Rgb c) { return std::min({c.r, c.g, c.b}) > 100; };
+    const auto inkRows = [&](int scale) {
+        const Screenshot shot = Shot();
+        Span rows{-1, -1};
+        for (int y = bar_ + PictureHeight * scale / 2; y < bar_ + PictureHeight * scale; ++y)
+            for (int x = 0; x < PictureWidth * scale; ++x)
+                if (light(shot.At(x, y))) {
+                    rows = {rows.first < 0 ? y : rows.first, y};
+                    break;
+                }
+        return rows;
+    };
+    int height[2] = {};
+    for (const int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+        if (scale > 1) {
+            Tool({"xdotool", "windowsize", "--sync", window_, std::to_string(PictureWidth * scale),
+                  std::to_string(bar_ + PictureHeight * scale)});
+            ASSERT_TRUE(WaitUntil(Answer, [&] {
+                int w = 0, h = 0;
+                Size(w, h);
+                return w == PictureWidth * scale && Shot().At(PictureWidth * scale / 2, bar_ + 100) == Red;
+            }));
+        }
+        HoldKey("Left");
+        Span rows;
+        ASSERT_TRUE(WaitUntil(Answer, [&] { return (rows = inkRows(scale)).first >= 0; })) << "no hint shown";
+        height[scale == 1 ? 0 : 1] = rows.Length();
+        ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    }
+    EXPECT_GE(height[0], 13);
+    EXPECT_GE(height[1], 3 * height[0] - 3);
+    EXPECT_LE(height[1], 3 * height[0] + 3);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+
 #include "platform/sdl/palette_conversion.h"
 
 namespace platform::sdl {
