@@ -134,6 +134,32 @@ protected:
             throw std::runtime_error("the file chooser stayed open after " + location);
     }
 
+    Screenshot RootShot() const {
+        const ToolResult result = Tool({"import", "-window", "root", "-depth", "8", "ppm:-"});
+        const std::optional<Screenshot> shot = ParsePpm(result.output);
+        if (!shot)
+            throw std::runtime_error("import could not take a picture of the screen");
+        return *shot;
+    }
+    // The 320x240 picture four times on the 1280x1024 screen, centred in the
+    // rows below top (the menu bar, or none), black above and below; for
+    // red_screen, its 256 red columns in the middle, black beside.
+    static bool ScaledOnBlack(const Screenshot& shot, int top, Rgb colour, bool bordered) {
+        constexpr Rgb Black{0, 0, 0};
+        if (shot.width != 1280 || shot.height != 1024)
+            return false;
+        const int first = top + (1024 - top - 960) / 2, middle = first + 480;
+        return shot.At(640, first + 1) == colour && shot.At(640, first + 958) == colour &&
+               shot.At(640, first - 2) == Black && shot.At(640, first + 961) == Black &&
+               (!bordered || (shot.At(130, middle) == colour && shot.At(1149, middle) == colour &&
+                              shot.At(126, middle) == Black && shot.At(1153, middle) == Black));
+    }
+    bool WindowBack() const {
+        int width = 0, height = 0;
+        Size(width, height);
+        return width == PictureWidth && height == bar_ + PictureHeight;
+    }
+
     std::string SettingsText() const {
         std::ifstream in(dir_ / "home" / ".config" / "orbek" / "orbek.toml");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -923,6 +949,61 @@ TEST_F(Desktop, TheFrontEndsWordsAreReadableAndScaleWithTheWindow) {
     EXPECT_GE(height[0], 13);
     EXPECT_GE(height[1], 3 * height[0] - 3);
     EXPECT_LE(height[1], 3 * height[0] + 3);
+}
+
+// The screen of 1280x1024: View > Display Mode's mode of that size, and
+// Alt+Enter, show the picture at the largest whole multiple (4) centred on
+// black (the start setting of the scaling); leaving Alt+Enter's full screen
+// gives the window its 320x240 client area back, without a window manager too.
+TEST_F(Desktop, ADisplayModeShowsThePictureScaledOnBlack) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));  // all blue, for the menu's sake
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Blue; }));
+
+    const Popup view = OpenMenu(ViewMenu, ViewItems);
+    Tool({"xdotool", "mousemove", "--sync", std::to_string((view.box.left + view.box.right) / 2),
+          std::to_string(view.items[DisplayMode].Middle())});
+    // The sub-menu opens beside Display Mode and reaches below the View
+    // pop-up: there its last item is, the largest mode, the screen's.
+    Box sub{};
+    std::vector<Span> rows;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        const Screenshot shot = Shot();
+        Box box{shot.width, shot.height, 0, 0};
+        for (int y = view.box.bottom + 1; y < bar_ + PictureHeight; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (!(shot.At(x, y) == view.shot.At(x, y)))
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+        if (box.Width() < 60 || box.Height() < 10)
+            return false;
+        sub = box;
+        const Box inside{box.left + 2, box.top, box.right - 2, box.bottom - 2};
+        rows.clear();
+        for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
+            if (r.Length() >= 4)
+                rows.push_back(r);
+        return !rows.empty();
+    })) << "no Display Mode sub-menu";
+    Click((sub.left + sub.right) / 2, rows.back().Middle());
+    Screenshot shot;
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return ScaledOnBlack(shot = RootShot(), 0, Blue, false); }))
+        << "the display mode does not show the scaled picture on black; centre " << ToString(shot.At(640, 512))
+        << ", corner " << ToString(shot.At(5, 5));
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+TEST_F(Desktop, AltEnterShowsThePictureScaledOnBlackAndTheWindowComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    Screenshot shot;
+    Tool({"xdotool", "windowfocus", "--sync", window_});
+    Tool({"xdotool", "key", "alt+Return"});
+    // The menu bar stays above the desktop-sized window.
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return ScaledOnBlack(shot = RootShot(), bar_, Red, true); }))
+        << "Alt+Enter does not show the scaled picture on black; centre " << ToString(shot.At(640, 512));
+    Tool({"xdotool", "key", "alt+Return"});
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return WindowBack(); })) << "the window stayed the screen's size";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ bool pointerInside;
 ImVec2 pointer;
 ImGuiWindowsHook windowsHook;
 bool windowsOpen;
+int windowWidth, windowHeight;  // before the desktop full screen
 ImFont* overlayFont;
 int overlayScale = 1;
 int overlayScaleWanted = 1;
@@ -131,6 +132,7 @@ void CloseScreen() {
     windowsOpen = false;
     overlayFont = nullptr;
     overlayScale = overlayScaleWanted = 1;
+    windowWidth = windowHeight = 0;
 }
 
 SDL_Window* ScreenWindow() { return window; }
@@ -235,7 +237,16 @@ bool ImGuiWindowsOpen() { return windowsOpen; }
 void ToggleDesktopFullScreen() {
     if (!window || fullScreen)
         return;
-    SDL_SetWindowFullscreen(window, DesktopFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager nothing gives the window its size back.
+    if (DesktopFullScreen()) {
+        SDL_SetWindowFullscreen(window, 0);
+        if (windowWidth > 0 && windowHeight > 0)
+            SDL_SetWindowSize(window, windowWidth, windowHeight);
+    } else {
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    FitX11Window(window);
 }
 
 bool DesktopFullScreen() {
