@@ -27,6 +27,13 @@ bool settingsOpen;
 bool keyboardOpen;
 Waiting waiting = Waiting::Nothing;
 PadInput waitingFor;
+// A key pressed for one input that drives another: asked about first.
+struct Swap {
+    PadInput input = PadInputCount;
+    std::string key;
+    PadInput owner = PadInputCount;
+};
+Swap swap;
 
 // Taken from the events as they arrive: a key pressed and let go between two
 // presentations never shows in the keyboard state.
@@ -68,7 +75,13 @@ void TakePressed() {
     }
     Settings s = CurrentSettings();
     if (waiting == Waiting::Key && key != SDL_SCANCODE_UNKNOWN) {
-        AssignKey(s.bindings, waitingFor, SDL_GetScancodeName(static_cast<SDL_Scancode>(key)));
+        const std::string name = SDL_GetScancodeName(static_cast<SDL_Scancode>(key));
+        if (const PadInput owner = KeyOwner(s.bindings, waitingFor, name); owner != PadInputCount) {
+            swap = {waitingFor, name, owner};
+            StopWaiting();
+            return;
+        }
+        AssignKey(s.bindings, waitingFor, name);
     } else if (waiting == Waiting::Button && button != SDL_CONTROLLER_BUTTON_INVALID) {
         AssignButton(s.bindings, waitingFor,
                      SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button)));
@@ -128,13 +141,34 @@ void DrawKeyboardAndPad() {
         return;
     }
     const Settings& s = CurrentSettings();
-    ImGui::TextUnformatted(waiting == Waiting::Nothing ? "Click, then press the new key or button."
-                           : waiting == Waiting::Key   ? "Press a key (Escape cancels)."
-                                                       : "Press a pad button (Escape cancels).");
+    if (swap.input != PadInputCount) {
+        ImGui::Text("Key \"%s\" drives pad %s. Swap?", swap.key.c_str(), PadInputNames[swap.owner]);
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Swap")) {
+            Settings changed = s;
+            SwapKey(changed.bindings, swap.input, swap.key);
+            swap = {};
+            ChangeSettings(changed);
+        }
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Cancel"))
+            swap = {};
+    } else {
+        ImGui::TextUnformatted(waiting == Waiting::Nothing ? "Click, then press the new key or button."
+                               : waiting == Waiting::Key   ? "Press a key (Escape cancels)."
+                                                           : "Press a pad button (Escape cancels).");
+    }
+    // The columns as wide as their longest name, so that none is cut.
+    const float padding = 2 * ImGui::GetStyle().FramePadding.x;
+    float keyWidth = 140, buttonWidth = 70;
+    for (const InputBinding& b : s.bindings) {
+        keyWidth = std::max(keyWidth, ImGui::CalcTextSize(KeysLabel(b).c_str()).x + padding);
+        buttonWidth = std::max(buttonWidth, ImGui::CalcTextSize(b.button.c_str()).x + padding);
+    }
     if (ImGui::BeginTable("bindings", 3, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
         ImGui::TableSetupColumn("Pad");
-        ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 140);
-        ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 70);
+        ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, keyWidth);
+        ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, buttonWidth);
         ImGui::TableHeadersRow();
         for (int i = 0; i < PadInputCount; ++i) {
             const auto input = static_cast<PadInput>(i);
@@ -173,6 +207,7 @@ void OpenSettingsWindow() { settingsOpen = true; }
 
 void OpenKeyboardAndPadWindow() {
     keyboardOpen = true;
+    swap = {};
     StopWaiting();
 }
 
@@ -231,6 +266,10 @@ void DrawScreenTexts(const ScreenTexts& texts) {
 bool ClosePreferenceWindow() {
     if (keyboardOpen && waiting != Waiting::Nothing)
         return true;  // the press cancels the assignment (TakePressed)
+    if (keyboardOpen && swap.input != PadInputCount) {
+        swap = {};
+        return true;
+    }
     if (keyboardOpen) {
         keyboardOpen = false;
         return true;
