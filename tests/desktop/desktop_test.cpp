@@ -1006,5 +1006,49 @@ TEST_F(Desktop, AltEnterShowsThePictureScaledOnBlackAndTheWindowComesBack) {
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
+// At Double Size's client area the Keyboard and Pad window holds all ten inputs without
+// scrolling: ten rows of key buttons, and the window's foot (its Close
+// button's row) above the client area's bottom.
+TEST_F(Desktop, KeyboardAndPadFitsItsContentAtDoubleSize) {
+    constexpr int KeyboardAndPad = 10;
+    constexpr Rgb KeyButton{170, 204, 244}, KeyButtonOtherRow{160, 194, 234}, WindowBackground{240, 240, 240};
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    ClickItem(OpenMenu(GameMenu, GameItems), KeyboardAndPad);
+    std::this_thread::sleep_for(1s);  // the click taken before the window changes under it
+    // Double Size's client area (the menu waits while the window is open).
+    Tool({"xdotool", "windowsize", "--sync", window_, std::to_string(2 * PictureWidth),
+          std::to_string(bar_ + 2 * PictureHeight)});
+    Tool({"xdotool", "mousemove", "--sync", "600", std::to_string(bar_ + 2 * PictureHeight - 4)});
+    std::vector<Span> rows;
+    int foot = 0;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        const Screenshot shot = Shot();
+        rows.clear();
+        foot = 0;
+        for (int y = bar_; y < shot.height; ++y) {
+            bool button = false;
+            for (int x = 140; x < 170 && !button; ++x)
+                button = shot.At(x, y) == KeyButton || shot.At(x, y) == KeyButtonOtherRow;
+            if (shot.At(12, y) == WindowBackground)
+                foot = y;
+            if (!button)
+                continue;
+            if (!rows.empty() && rows.back().last == y - 1)
+                rows.back().last = y;
+            else
+                rows.push_back({y, y});
+        }
+        std::erase_if(rows, [](const Span& r) { return r.Length() < 10; });
+        return rows.size() >= 10;
+    })) << "key buttons seen: " << rows.size();
+    EXPECT_EQ(rows.size(), 10u);
+    EXPECT_LT(foot, bar_ + 2 * PictureHeight - 8) << "the window reaches the bottom: it scrolls";
+    EXPECT_GT(foot, rows.back().last) << "no foot below the last row";
+    HoldKey("Escape");  // closes the window; the next ends the run
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return orbek_.Running() && Shot().At(12, foot) != WindowBackground; }))
+        << "Escape did not close the window";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
 }  // namespace
 }  // namespace desktop_test
