@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/cartridge.h"
@@ -98,7 +99,7 @@ struct FileCloser {
 };
 
 // The image file, read whole when the console can take it; progress and
-// errors on standard output.
+// errors on standard output, the reason also in the run's outcome.
 bool LoadCartridgeFile(Console& con, const char* path) {
     std::printf("opening %s...\n", path);
 
@@ -109,6 +110,7 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     if (!f) {
         std::printf("error loading file !\n");
         std::printf("error: %s: %s\n", path, FileErrorText(error));
+        runOutcome.loadError = FileErrorText(error);
         return false;
     }
     FileCloser closer{f};
@@ -117,11 +119,14 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     const ImageLayout layout = LayoutOf(size, first == EOF ? 0 : static_cast<uint8_t>(first));
     if (layout.pageCount == 0) {
         std::printf("error: %s holds no 8 KB page\n", path);
+        runOutcome.loadError = "it holds no 8 KB page";
         return false;
     }
     if (layout.pageCount > static_cast<uint64_t>(MaxCartridgePages)) {
         std::printf("error: %s has %llu pages, more than the %i that fit\n", path,
                     static_cast<unsigned long long>(layout.pageCount), MaxCartridgePages);
+        runOutcome.loadError = "it has " + std::to_string(layout.pageCount) + " pages, more than the " +
+                               std::to_string(MaxCartridgePages) + " that fit";
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -131,12 +136,15 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     bytes.resize(static_cast<size_t>(size));
     if (LoadCartridge(con, bytes) == CartridgeProblem::NoMemory) {
         std::printf("error allocating memory !\n");
+        runOutcome.loadError = "not enough memory";
         return false;
     }
     return true;
 }
 
 void DebugLogLine(void*, const char* line) { DebugLog("%s", line); }
+
+bool padAsleepTold;  // once a run
 
 }  // namespace
 
@@ -174,6 +182,12 @@ FrameInput FrameInputNow() {
             input.pad |= b.pad;
     input.wake = platform::KeyHeld(VK_H);
     input.stop = stopRequested || platform::KeyHeld(VK_ESCAPE);
+    // Under the chip's rules the pad is always live; without scanning H cannot help.
+    if (input.pad != 0 && !padAsleepTold && padAsleepHook && runningConsole && !options.hardwareMode &&
+        options.analog && !(runningConsole->pad.JoypadMode & PadLive)) {
+        padAsleepTold = true;
+        padAsleepHook();
+    }
     return input;
 }
 
@@ -183,12 +197,18 @@ int RunEmulator(int argc, const char* const* argv) {
         options.hardwareMode ? Rules::Chip : Rules::Described, options.region, options.analog});
     con->log = {DebugLogLine, nullptr};
     stopRequested = false;
+    padAsleepTold = false;
+    runOutcome = {};
+    runOutcome.hardwareMode = options.hardwareMode;
     LoadBackupRam(*con);
 
     const bool loaded = !options.cartridgePathRejected && LoadCartridgeFile(*con, options.cartridgePath);
-    if (options.cartridgePathRejected)
+    if (options.cartridgePathRejected) {
         std::printf("error loading file !\n");
+        runOutcome.loadError = "the path is longer than " + std::to_string(CartridgePathSize - 1) + " characters";
+    }
     if (loaded) {
+        runOutcome.cartridgeCrc32 = con->cartridge.crc32;
         ResetConsole(*con);
         if (options.startMode == 0) {
             runningConsole = con.get();
@@ -206,6 +226,10 @@ int RunEmulator(int argc, const char* const* argv) {
             SetSoundSource(nullptr);
             runningConsole = nullptr;
             const MachineState& machine = con->machine;
+            runOutcome.illegalOpcode = (machine.RunFlags & RunFlagIllegal) != 0;
+            runOutcome.errorText = (machine.RunFlags & RunFlagStop) ? con->errorText : "";
+            runOutcome.stoppedOnError = runOutcome.illegalOpcode || !runOutcome.errorText.empty();
+            runOutcome.stopPc = machine.PC;
             if (machine.RunFlags & RunFlagIllegal) {
                 std::printf("Illegal opcode at %4.4X\n", machine.PC);
                 // Only the described rules stop on an opcode: the chip runs every one.
