@@ -29,7 +29,8 @@ void WriteIoHardware(Console& con, uint16_t address, uint8_t value);
 // The chip's open bus, kept simple: the last byte written or read through
 // the I/O page (ST0, ST1 and ST2 go straight to the VDC and leave it). The
 // first touch of each address nothing answers puts one line in the console's
-// log sink (the program's debug log), up to IoUnansweredLines lines a run and then one saying the list stops.
+// log sink (the program's debug log), up to IoUnansweredLines lines a run and
+// then one saying the list stops.
 inline constexpr int IoUnansweredLines = 32;
 struct IoOpenBus {
     uint8_t value;
