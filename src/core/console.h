@@ -131,8 +131,9 @@ struct Console {
     HwSpriteLines hwSprites{};
     alignas(8) uint8_t backgroundNumbers[FrameLineBytes + 8] = {};
     FrameBuffer frameBuffer{};
-    // Whether lines are drawn into frameBuffer during this frame (frame skipping).
-    bool renderEnabled = false;
+    // Whether lines are drawn into frameBuffer during this frame (a host that
+    // skips frames clears it for those it will not show).
+    bool renderEnabled = true;
     // RunFrame returned with a finished frame: the line's work goes on at the next call.
     bool frameHandedOver = false;
 
