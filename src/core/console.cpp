@@ -48,8 +48,8 @@ std::string StopMessage(const Console& con) {
 }
 
 FramePicture LastFrame(const Console& con) {
-    return {DisplayWidth(con.vdc.registers[VdcRegDisplayWidth]), FrameLines, FrameLineBytes,
-            &con.frameBuffer.lines[0][FramePictureLeft]};
+    const int width = con.rules->rules == Rules::Chip ? con.hwShape.width : DisplayWidth(con.vdc.registers[VdcRegDisplayWidth]);
+    return {width, FrameLines, FrameLineStride, &con.frameBuffer.lines[0][FramePictureLeft]};
 }
 
 void SetInput(Console& con, const FrameInput& input) { con.input = input; }

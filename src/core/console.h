@@ -124,6 +124,9 @@ struct Console {
     // Video: VDC (and its chip-rule frame), VCE, pattern cache, sprites, picture.
     VdcState vdc{};
     VdcHardware vdcHw{};
+    HwPictureShape hwShape{};  // worked out at each frame start, never saved
+    // A window line that starts left of the picture, drawn before its visible part is copied.
+    alignas(8) uint8_t hwWindowLine[FrameLineBytes] = {};
     VceState vce{};
     PatternCache patternCache{};
     SpriteTable spriteTable{};

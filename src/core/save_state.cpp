@@ -55,7 +55,9 @@ static_assert(sizeof(IoOpenBus) == 1 + 0x2000 / 8 + 3 + 4);
 constexpr uint8_t Magic[8] = {'O', 'R', 'B', 'K', 'S', 'T', 'A', 'T'};
 constexpr size_t HeaderSize = 24;
 constexpr size_t TrailerSize = 4;
-constexpr int PictureWidth = MaxDisplayWidth;
+// The picture's columns a state keeps: the described picture's widest, or
+// the chip's.
+constexpr int PictureWidth(bool hardware) { return hardware ? HwPictureMaxWidth : MaxDisplayWidth; }
 
 // The stop bits end the run that is going on; they never travel with a state.
 constexpr uint16_t RunStopBits = RunFlagIllegal | RunFlagTrap | RunFlagStop;
@@ -95,7 +97,7 @@ struct Image {
     SpriteTable sprites;
     PsgState psg;
     PadState pad;
-    uint8_t picture[FrameLines][PictureWidth];
+    uint8_t picture[FrameLines][HwPictureMaxWidth];
 };
 
 // The live records, seen through the same names as an Image.
@@ -272,14 +274,14 @@ struct Counter {
     void Words(uint16_t*, size_t k) { n += 2 * k; }
 };
 
-size_t PayloadSize() {
-    static const size_t size = [] {
+size_t PayloadSize(bool hardware) {
+    static const size_t fields = [] {
         const auto image = std::make_unique<Image>();
         Counter counter;
         Fields(counter, *image);
-        return counter.n + sizeof Image::picture;
+        return counter.n;
     }();
-    return size;
+    return fields + size_t{FrameLines} * PictureWidth(hardware);
 }
 
 void Put32(uint8_t* p, uint32_t v) {
@@ -393,8 +395,9 @@ void Commit(Console& con, const Image& m) {
         to.step.store(from.step.load(relaxed), relaxed);
     }
     con.pad = m.pad;
+    const bool hardware = HardwareRules(con);
     for (int line = 0; line < FrameLines; ++line)
-        std::memcpy(&con.frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth);
+        std::memcpy(&con.frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth(hardware));
 }
 
 }  // namespace
@@ -421,7 +424,7 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
 uint32_t CartridgeCrc32(Console& con) { return con.cartridge.crc32; }
 
 void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
-    const size_t payload = PayloadSize();
+    const size_t payload = PayloadSize(HardwareRules(con));
     out.resize(HeaderSize + payload + TrailerSize);
     uint8_t* const p = out.data();
     std::memcpy(p, Magic, sizeof Magic);
@@ -438,7 +441,7 @@ void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
     Fields(writer, live);
     con.machine.RunFlags = runFlags;
     for (int line = 0; line < FrameLines; ++line)
-        writer.Bytes(&con.frameBuffer.lines[line][FramePictureLeft], PictureWidth);
+        writer.Bytes(&con.frameBuffer.lines[line][FramePictureLeft], PictureWidth(HardwareRules(con)));
 
     const size_t body = HeaderSize + payload;
     Put32(p + body, Crc32({p, body}));
@@ -465,7 +468,9 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
         error = "State file is from an older version of Orbek";
         return false;
     }
-    const size_t payload = PayloadSize();
+    // The picture's size follows the rules the state was saved under; a
+    // mismatch with the console's is told below.
+    const size_t payload = PayloadSize(p[16] == 1);
     if (Get32(p + 20) != payload) {
         error = "State file is damaged";
         return false;
@@ -496,13 +501,15 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
     Reader reader(p + HeaderSize);
     Fields(reader, staging);
     for (auto& line : staging.picture)
-        reader.Bytes(line, PictureWidth);
+        reader.Bytes(line, PictureWidth(hardware));
     if (!reader.valid() || !Plausible(staging, hardware)) {
         error = "State file is damaged";
         return false;
     }
     Commit(con, staging);
     Rebuild(con, hardware);
+    if (hardware)
+        vdc_picture_shape_hardware(con);
     error.clear();
     return true;
 }

@@ -94,7 +94,26 @@ uint8_t video_read_hardware(Console& con, uint16_t port) {
     }
 }
 
+void vdc_picture_shape_hardware(Console& con) {
+    // By dot clock: where the usual settings open the window, and the colour
+    // encoder's line (1365 master clocks) in whole characters.
+    static constexpr int16_t LeftDots[4] = {48, 64, 128, 128};
+    static constexpr int16_t LineLimit[4] = {336, 448, 512, 512};
+    const int clock = con.vce.control & VceControlDotClock;
+    const int window = 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1);
+    const int limit = LineLimit[clock];
+    con.hwShape.width = static_cast<int16_t>(window < HwPictureMinWidth ? HwPictureMinWidth : window > limit ? limit : window);
+    con.hwShape.leftDots = LeftDots[clock];
+}
+
+HwWindow vdc_window_hardware(const Console& con) {
+    const uint16_t sync = con.vdc.registers[VdcRegHorizontalSync];
+    const int start = 8 * ((sync & 0x1F) + (sync >> 8 & 0x7F) + 2);
+    return {start - con.hwShape.leftDots, 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1)};
+}
+
 void vdc_frame_start_hardware(Console& con) {
+    vdc_picture_shape_hardware(con);
     con.vdcHw.frameLine = 0;
     con.vdcHw.frameLines = (con.vce.control & VceControlLongFrame) ? HwLongFrameLines : HwFrameLines;
     const uint16_t vertical = con.vdc.registers[VdcRegVerticalSync];

@@ -234,14 +234,16 @@ TEST(HardwareModeLog, DescribedRulesLogNothingAboutTheIoPage) {
 // hw_video_picture.s, drawn in this process: its 320 picture columns of
 // a line as each set of rules gives them.
 constexpr uint8_t Backdrop = 0x03, OwnColour0 = 0x1C, Colour1 = 0xE0, SpriteWhite = 0xFF;
+constexpr uint8_t Overscan = 0x1F;  // entry 0x100, shown outside the chip's window
 
 std::vector<uint8_t> PictureLine(int line, bool hardware) {
     // The chip: display line = picture line, sprites at Y - 64, 16 a line,
-    // the window 200 lines. Described: sprites at Y - 65, no limit.
+    // the window 200 lines, the overscan colour below. Described: sprites at
+    // Y - 65, no limit.
     const int shift = hardware ? 0 : 1;
     std::vector<uint8_t> out(MaxDisplayWidth);
     if (hardware && line >= 200) {
-        std::fill(out.begin(), out.end(), Backdrop);
+        std::fill(out.begin(), out.end(), Overscan);
         return out;
     }
     for (int c = 0; c < MaxDisplayWidth; ++c)

@@ -72,7 +72,7 @@ std::vector<uint8_t> VramBytes(Console& con) {
 
 Line Row(Console& con, int line) {
     Line out;
-    std::copy(std::begin(con.frameBuffer.lines[line]), std::end(con.frameBuffer.lines[line]), out.begin());
+    std::copy_n(std::begin(con.frameBuffer.lines[line]), FrameLineBytes, out.begin());
     return out;
 }
 
