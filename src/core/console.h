@@ -125,8 +125,6 @@ struct Console {
     VdcState vdc{};
     VdcHardware vdcHw{};
     HwPictureShape hwShape{};  // worked out at each frame start, never saved
-    // A window line that starts left of the picture, drawn before its visible part is copied.
-    alignas(8) uint8_t hwWindowLine[FrameLineBytes] = {};
     VceState vce{};
     PatternCache patternCache{};
     SpriteTable spriteTable{};

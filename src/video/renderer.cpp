@@ -187,35 +187,27 @@ inline void FillOverscan(uint8_t* row, int from, int to, int width, uint8_t colo
 bool render_line_hardware(Console& con) {
     const uint32_t line = con.vdcHw.frameLine;
     const int pictureLine = static_cast<int>(line) - HwPictureTop;
-    uint8_t* const out = pictureLine >= 0 && pictureLine < FrameLines && con.renderEnabled
-                             ? con.frameBuffer.lines[pictureLine]
-                             : nullptr;
-    uint8_t* const row = out != nullptr ? out + FramePictureLeft : nullptr;
+    const bool drawn = pictureLine >= 0 && pictureLine < FrameLines && con.renderEnabled;
     const int width = con.hwShape.width;
     const uint8_t overscan = con.vce.colour_index[VceOverscanColour];
     if (line >= con.vdcHw.windowStart && line < con.vdcHw.windowEnd) {
         const uint32_t displayLine = line - con.vdcHw.windowStart;
         const HwWindow window = vdc_window_hardware(con);
-        const int end = window.left + window.width;
-        if (out != nullptr && window.left >= 0 && window.left < width) [[likely]] {
+        if (drawn && window.left < width) [[likely]] {
             // The window's line puts its column 0 at byte FramePictureLeft.
-            DrawLineHardware(con, out + window.left, displayLine);
+            uint8_t* const row = FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft);
+            DrawLineHardware(con, row + window.left - FramePictureLeft, displayLine);
             FillOverscan(row, 0, window.left, width, overscan);
-            FillOverscan(row, end, width, width, overscan);
-        } else if (out != nullptr && window.left < 0 && end > 0) {
-            DrawLineHardware(con, con.hwWindowLine, displayLine);
-            const int shown = end < width ? end : width;
-            std::memcpy(row, con.hwWindowLine + FramePictureLeft - window.left, static_cast<size_t>(shown));
-            FillOverscan(row, shown, width, width, overscan);
+            FillOverscan(row, window.left + window.width, width, width, overscan);
         } else {
-            if (out != nullptr)
-                std::memset(row, overscan, static_cast<size_t>(width));
+            if (drawn)
+                std::memset(FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft), overscan, static_cast<size_t>(width));
             if (con.vdc.registers[VdcRegControl] & VdcControlSprites)
                 con.vdcHw.events |= sprite_line_hardware(con, displayLine, nullptr, nullptr);
         }
         ++con.vdc.bg_row_counter;
-    } else if (out != nullptr) {
-        std::memset(row, overscan, static_cast<size_t>(width));
+    } else if (drawn) {
+        std::memset(FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft), overscan, static_cast<size_t>(width));
     }
     return vdc_frame_line_hardware(con);
 }

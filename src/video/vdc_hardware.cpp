@@ -99,6 +99,8 @@ void vdc_picture_shape_hardware(Console& con) {
     // encoder's line (1365 master clocks) in whole characters.
     static constexpr int16_t LeftDots[4] = {48, 64, 128, 128};
     static constexpr int16_t LineLimit[4] = {336, 448, 512, 512};
+    // HSW 0 and HDS 0 open the window 16 dots after the sync.
+    static_assert(16 - LeftDots[3] >= HwWindowLeftmost, "the earliest window fits left of the picture");
     const int clock = con.vce.control & VceControlDotClock;
     const int window = 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1);
     const int limit = LineLimit[clock];

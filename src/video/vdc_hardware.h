@@ -108,7 +108,7 @@ struct HwPictureShape {
 };
 
 // The window on one line, in picture columns: it may start left of the
-// picture or beyond its right edge.
+// picture (HwWindowLeftmost at most) or beyond its right edge.
 struct HwWindow {
     int left;
     int width;
