@@ -299,7 +299,7 @@ struct CpuCore {
         return ReadMemory(con, address);
     }
     CPU_INLINE void Write(uint16_t address, uint8_t value) {
-        if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+        if (F == Fetch::Window && con.bankTables.writeTrap[con.machine.mpr[address >> 13]]) [[unlikely]] {
             Store();
             WriteMemory(con, address, value);
             Load();

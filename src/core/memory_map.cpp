@@ -1,5 +1,6 @@
 #include "core/memory_map.h"
 
+#include "core/cartridge.h"
 #include "core/console.h"
 
 void InitMemoryMap(Console& con) {
@@ -13,8 +14,18 @@ void InitMemoryMap(Console& con) {
         con.bankTables.readBank[BankRam0 + k] = con.ramBlock + k * PageSize;
         con.bankTables.writeBank[BankRam0 + k] = con.ramBlock + k * PageSize;
     }
+    for (bool& trap : con.bankTables.writeTrap)
+        trap = false;
+    con.bankTables.writeTrap[BankIo] = true;
     con.bankTables.readBank[BankBram] = con.bramPage;
     con.bankTables.writeBank[BankBram] = con.bramPage;
     con.machine.mpr[0] = BankIo;
     con.machine.mpr[1] = BankRam0;
+}
+
+void TrappedWrite(Console& con, uint8_t bank, uint16_t address, uint8_t value) {
+    if (bank == BankIo)
+        con.rules->writeIo(con, address, value);
+    else
+        cartridge_write(con, address, value);
 }

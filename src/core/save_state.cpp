@@ -97,6 +97,7 @@ struct Image {
     SpriteTable sprites;
     PsgState psg;
     PadState pad;
+    uint8_t switchedIn;  // under the chip's rules only
     uint8_t picture[FrameLines][HwPictureMaxWidth];
 };
 
@@ -106,7 +107,8 @@ struct Live {
         : machine(con.machine), timerClocksLeft(con.timerClocksLeft), cpuClockShift(con.cpuClockShift),
           cpuClockShiftNext(con.cpuClockShiftNext), tmaLatch(con.tmaLatch), lineClocksLeft(con.lineClocksLeft),
           timerMark(con.timerMark), openBus(con.ioOpenBus.value), ram(con.ramBlock), scratch(con.scratchPage),
-          vdc(con.vdc), vdcHw(con.vdcHw), vce(con.vce), sprites(con.spriteTable), psg(con.psg), pad(con.pad) {}
+          vdc(con.vdc), vdcHw(con.vdcHw), vce(con.vce), sprites(con.spriteTable), psg(con.psg), pad(con.pad),
+          switchedIn(con.cartridge.switchedIn) {}
     MachineState& machine;
     int32_t& timerClocksLeft;
     int& cpuClockShift;
@@ -123,6 +125,7 @@ struct Live {
     SpriteTable& sprites;
     PsgState& psg;
     PadState& pad;
+    uint8_t& switchedIn;
 };
 
 class Writer {
@@ -212,7 +215,7 @@ private:
 // The payload's layout: one list for writing and reading. The picture is
 // kept apart, because the live one sits inside the frame buffer's lines.
 template <typename Io, typename M>
-void Fields(Io& io, M& m) {
+void Fields(Io& io, M& m, bool hardware) {
     MachineState& c = m.machine;
     io.Field(c.A), io.Field(c.X), io.Field(c.Y), io.Field(c.S), io.Field(c.P);
     io.Field(c.PC);
@@ -259,6 +262,9 @@ void Fields(Io& io, M& m) {
     }
 
     io.Field(m.pad.JoypadMode), io.Field(m.pad.pad_nibble), io.Field(m.pad.pad_mask);
+    // The chip's loader switches the banks of large cards.
+    if (hardware)
+        io.Field(m.switchedIn);
 }
 
 // The payload's size: the bytes Fields writes. Every field is written at its
@@ -275,13 +281,14 @@ struct Counter {
 };
 
 size_t PayloadSize(bool hardware) {
-    static const size_t fields = [] {
+    static const auto fields = [](bool chip) {
         const auto image = std::make_unique<Image>();
         Counter counter;
-        Fields(counter, *image);
+        Fields(counter, *image, chip);
         return counter.n;
-    }();
-    return fields + size_t{FrameLines} * PictureWidth(hardware);
+    };
+    static const size_t described = fields(false), chip = fields(true);
+    return (hardware ? chip : described) + size_t{FrameLines} * PictureWidth(hardware);
 }
 
 void Put32(uint8_t* p, uint32_t v) {
@@ -320,7 +327,7 @@ bool Plausible(const Image& m, bool hardware) {
         if (h.frameLines != HwFrameLines && h.frameLines != HwLongFrameLines)
             return false;
         if (h.frameLine > h.frameLines || h.windowStart > h.windowEnd || h.windowEnd > h.frameLines ||
-            h.raster > 0x3FF)
+            h.raster > 0x3FF || m.switchedIn > 3)
             return false;
     }
     if (m.vce.colour_address > VceAddressMask)
@@ -396,6 +403,8 @@ void Commit(Console& con, const Image& m) {
     }
     con.pad = m.pad;
     const bool hardware = HardwareRules(con);
+    if (hardware)
+        SelectSwitchedPart(con, m.switchedIn);
     for (int line = 0; line < FrameLines; ++line)
         std::memcpy(&con.frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth(hardware));
 }
@@ -438,7 +447,7 @@ void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
     const uint16_t runFlags = con.machine.RunFlags;
     con.machine.RunFlags &= static_cast<uint16_t>(~RunStopBits);
     Writer writer(p + HeaderSize);
-    Fields(writer, live);
+    Fields(writer, live, HardwareRules(con));
     con.machine.RunFlags = runFlags;
     for (int line = 0; line < FrameLines; ++line)
         writer.Bytes(&con.frameBuffer.lines[line][FramePictureLeft], PictureWidth(HardwareRules(con)));
@@ -499,7 +508,7 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
     // Kept between loads: it is as large as the state.
     static Image staging;
     Reader reader(p + HeaderSize);
-    Fields(reader, staging);
+    Fields(reader, staging, hardware);
     for (auto& line : staging.picture)
         reader.Bytes(line, PictureWidth(hardware));
     if (!reader.valid() || !Plausible(staging, hardware)) {
