@@ -48,7 +48,7 @@ std::string StopMessage(const Console& con) {
 }
 
 FramePicture LastFrame(const Console& con) {
-    const int width = con.rules->rules == Rules::Chip ? con.hwShape.width : DisplayWidth(con.vdc.registers[VdcRegDisplayWidth]);
+    const int width = con.rules->rules == Rules::Chip ? con.hwShape.shown : DisplayWidth(con.vdc.registers[VdcRegDisplayWidth]);
     return {width, FrameLines, FrameLineStride, &con.frameBuffer.lines[0][FramePictureLeft]};
 }
 

@@ -517,8 +517,10 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
     }
     Commit(con, staging);
     Rebuild(con, hardware);
-    if (hardware)
+    if (hardware) {
         vdc_picture_shape_hardware(con);
+        con.hwShape.shown = con.hwShape.width;
+    }
     error.clear();
     return true;
 }

@@ -209,5 +209,8 @@ bool render_line_hardware(Console& con) {
     } else if (drawn) {
         std::memset(FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft), overscan, static_cast<size_t>(width));
     }
-    return vdc_frame_line_hardware(con);
+    const bool ended = vdc_frame_line_hardware(con);
+    if (ended && con.renderEnabled)
+        con.hwShape.shown = static_cast<int16_t>(width);
+    return ended;
 }

@@ -40,6 +40,7 @@ void VramDma(Console& con) {
 void vdc_hardware_reset(Console& con) {
     con.vdcHw = {};
     vdc_frame_start_hardware(con);
+    con.hwShape.shown = con.hwShape.width;
 }
 
 void vdc_select_hardware(Console& con, uint8_t value) { con.vdc.selected = value & 0x1F; }

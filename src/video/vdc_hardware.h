@@ -39,6 +39,7 @@
 //   video_write_hardware, video_read_hardware   the I/O decoder's entries
 //   vdc_frame_start_hardware    a frame's length and window, from the registers as they are
 //   vdc_picture_shape_hardware  the picture's width and left edge, from the registers as they are
+//                               (a frame's start; a save state's, which also takes it as shown)
 //   vdc_window_hardware         where the display window lies on the line being drawn
 //   vdc_frame_line_hardware     moves the frame on by one line (render side)
 //   vdc_line_events_hardware    latches the line's status bits and IRQ1
@@ -105,6 +106,7 @@ inline constexpr uint8_t VceControlDotClock = 0x03;
 struct HwPictureShape {
     int16_t width;     // pixels per line of this frame's picture
     int16_t leftDots;  // dots from the start of the sync to the picture's column 0
+    int16_t shown;     // the width of the last frame drawn: what the frame buffer holds
 };
 
 // The window on one line, in picture columns: it may start left of the

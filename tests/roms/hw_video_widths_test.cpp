@@ -107,6 +107,23 @@ TEST(PictureWidthChange, FollowsTheRegistersAtTheNextFrame) {
     EXPECT_EQ(row[511], Colour2);
 }
 
+// A frame left undrawn (frame skipping) leaves the picture, and its width,
+// as the last drawn frame made them.
+TEST(PictureWidthChange, AnUndrawnFrameKeepsTheLastDrawnWidth) {
+    FreshConsole fresh({.rules = Rules::Chip});
+    Console& con = fresh.con;
+    ASSERT_EQ(RunFrames(con, Cartridge(Cases[0]), 3).width, 256);
+    con.vce.control = 2;
+    con.vdc.registers[10] = 0x0C02;
+    con.vdc.registers[11] = 0x043F;
+    con.renderEnabled = false;
+    RunFrame(con);
+    EXPECT_EQ(LastFrame(con).width, 256);
+    con.renderEnabled = true;
+    RunFrame(con);
+    EXPECT_EQ(LastFrame(con).width, 512);
+}
+
 // The described rules keep their width rule: at most 320 pixels, from register 11 alone.
 TEST(PictureWidthDescribed, StaysAtMost320) {
     FreshConsole fresh;
