@@ -96,6 +96,12 @@ uint8_t TurnedBack(uint8_t b) { return Reversed(b); }
 
 bool BitsReversed(const uint8_t* page0) { return !StartsLikeCode(page0, AsStored) && StartsLikeCode(page0, TurnedBack); }
 
+CardLayout ChipLayout(uint64_t pages) {
+    if (pages == ThreeMegabitPages)
+        return CardLayout::ThreeMegabit;
+    return pages > static_cast<uint64_t>(SwitchedAbovePages) ? CardLayout::Switched : CardLayout::AsFound;
+}
+
 }  // namespace
 
 int32_t PageLimit(Rules rules, uint64_t pageCount) {
@@ -152,10 +158,7 @@ CartridgeProblem LoadCartridge(Console& con, std::span<const uint8_t> file) {
     con.cartridge.pageCount = static_cast<int32_t>(layout.pageCount);
     con.cartridge.crc32 = Crc32({pages, bytes});
     con.cartridge.bitsReversed = reversed;
-    con.cartridge.layout = !chip                                           ? CardLayout::AsFound
-                           : layout.pageCount == ThreeMegabitPages           ? CardLayout::ThreeMegabit
-                           : layout.pageCount > static_cast<uint64_t>(SwitchedAbovePages) ? CardLayout::Switched
-                                                                             : CardLayout::AsFound;
+    con.cartridge.layout = chip ? ChipLayout(layout.pageCount) : CardLayout::AsFound;
     ClearBanks(con);
     switch (con.cartridge.layout) {
     case CardLayout::AsFound: MapPages(con); break;
