@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
+#include "core/save_state.h"
 #include "support/fresh_console.h"
 #include "support/test_support.h"
 
@@ -122,6 +124,26 @@ TEST(PictureWidthChange, AnUndrawnFrameKeepsTheLastDrawnWidth) {
     con.renderEnabled = true;
     RunFrame(con);
     EXPECT_EQ(LastFrame(con).width, 512);
+}
+
+// A save state keeps the whole picture of a 512-pixel frame.
+TEST(PictureWidthState, ASaveStateKeepsTheWholeWidth) {
+    FreshConsole fresh({.rules = Rules::Chip});
+    Console& con = fresh.con;
+    const FramePicture frame = RunFrames(con, Cartridge(Cases[2]), 4);
+    ASSERT_EQ(frame.width, 512);
+    const auto row = [&](int l) {
+        const uint8_t* p = frame.pixels + static_cast<ptrdiff_t>(l) * frame.pitch;
+        return std::vector<uint8_t>(p, p + frame.width);
+    };
+    const std::vector<uint8_t> before = row(100);
+    std::vector<uint8_t> state;
+    SaveMachineState(con, state);
+    std::memset(con.frameBuffer.lines[100], 0, FrameLineStride);
+    std::string error;
+    ASSERT_TRUE(LoadMachineState(con, state, error)) << error;
+    EXPECT_EQ(LastFrame(con).width, 512);
+    EXPECT_EQ(row(100), before);
 }
 
 // The described rules keep their width rule: at most 320 pixels, from register 11 alone.
