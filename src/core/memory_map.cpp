@@ -1,6 +1,5 @@
 #include "core/memory_map.h"
 
-#include "core/cartridge.h"
 #include "core/console.h"
 
 void InitMemoryMap(Console& con) {
@@ -23,9 +22,3 @@ void InitMemoryMap(Console& con) {
     con.machine.mpr[1] = BankRam0;
 }
 
-void TrappedWrite(Console& con, uint8_t bank, uint16_t address, uint8_t value) {
-    if (bank == BankIo)
-        con.rules->writeIo(con, address, value);
-    else
-        cartridge_write(con, address, value);
-}

@@ -32,7 +32,12 @@ inline uint8_t ReadMemory(Console& con, uint16_t address) {
     return con.bankTables.readBank[bank][address & 0x1FFF];
 }
 
-void TrappedWrite(Console& con, uint8_t bank, uint16_t address, uint8_t value);
+inline void TrappedWrite(Console& con, uint8_t bank, uint16_t address, uint8_t value) {
+    if (bank == BankIo)
+        con.rules->writeIo(con, address, value);
+    else
+        cartridge_write(con, address, value);
+}
 
 inline void WriteMemory(Console& con, uint16_t address, uint8_t value) {
     const uint8_t bank = con.machine.mpr[address >> 13];

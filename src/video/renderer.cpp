@@ -144,6 +144,14 @@ void DrawLineHardware(Console& con, uint8_t* out, uint32_t displayLine) {
         con.vdcHw.events |= sprite_line_hardware(con, displayLine, out, numbers);
 }
 
+// Columns from-to of a picture line, clipped to the picture, in the overscan colour.
+void FillOverscan(uint8_t* row, int from, int to, int width, uint8_t colour) {
+    from = from < 0 ? 0 : from;
+    to = to > width ? width : to;
+    if (from < to)
+        std::memset(row + from, colour, static_cast<size_t>(to - from));
+}
+
 }  // namespace
 
 void draw_line(Console& con, uint32_t line) {
@@ -176,12 +184,10 @@ void frame_start(Console& con) {
     con.vdc.bg_row_counter = con.vdc.registers[VdcRegScrollY];
 }
 
-// Columns from-to of a picture line, clipped to the picture, in the overscan colour.
-inline void FillOverscan(uint8_t* row, int from, int to, int width, uint8_t colour) {
-    from = from < 0 ? 0 : from;
-    to = to > width ? width : to;
-    if (from < to)
-        std::memset(row + from, colour, static_cast<size_t>(to - from));
+HwWindow vdc_window_hardware(const Console& con) {
+    const uint16_t sync = con.vdc.registers[VdcRegHorizontalSync];
+    const int start = 8 * ((sync & 0x1F) + (sync >> 8 & 0x7F) + 2);
+    return {start - con.hwShape.leftDots, 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1)};
 }
 
 bool render_line_hardware(Console& con) {

@@ -109,12 +109,6 @@ void vdc_picture_shape_hardware(Console& con) {
     con.hwShape.leftDots = LeftDots[clock];
 }
 
-HwWindow vdc_window_hardware(const Console& con) {
-    const uint16_t sync = con.vdc.registers[VdcRegHorizontalSync];
-    const int start = 8 * ((sync & 0x1F) + (sync >> 8 & 0x7F) + 2);
-    return {start - con.hwShape.leftDots, 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1)};
-}
-
 void vdc_frame_start_hardware(Console& con) {
     vdc_picture_shape_hardware(con);
     con.vdcHw.frameLine = 0;

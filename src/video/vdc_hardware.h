@@ -40,6 +40,8 @@
 //   vdc_frame_start_hardware    a frame's length and window, from the registers as they are
 //   vdc_picture_shape_hardware  the picture's width and left edge, from the registers as they are
 //                               (a frame's start; a save state's, which also takes it as shown)
+//
+// renderer.cpp:
 //   vdc_window_hardware         where the display window lies on the line being drawn
 //   vdc_frame_line_hardware     moves the frame on by one line (render side)
 //   vdc_line_events_hardware    latches the line's status bits and IRQ1
