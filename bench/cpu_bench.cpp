@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/machine_state.h"
@@ -52,23 +55,22 @@ constexpr uint16_t ResetAddress = 0xE000;
 constexpr uint16_t SubroutineAddress = 0xE020;
 static_assert(sizeof Program == SubroutineAddress - ResetAddress + 5);
 
-alignas(64) uint8_t romPage[PageSize];
-
-void SetUpMachine(Console& con) {
-    InitMemoryMap(con);
-    std::memcpy(romPage, Program, sizeof Program);
+// The program as an 8 KB cartridge, reset; false when it cannot be loaded.
+bool SetUpMachine(Console& con) {
+    std::vector<uint8_t> rom(PageSize, 0);
+    std::memcpy(rom.data(), Program, sizeof Program);
     for (int i = 0; i < 256; ++i)
-        romPage[0x100 + i] = static_cast<uint8_t>(i * 7);
-    romPage[0x1FFE] = ResetAddress & 0xFF;
-    romPage[0x1FFF] = ResetAddress >> 8;
-    con.cartridge.pages = romPage;
-    con.cartridge.pageCount = 1;
-    con.bankTables.readBank[0] = romPage;
-    con.machine.mpr[7] = 0;
+        rom[0x100 + i] = static_cast<uint8_t>(i * 7);
+    rom[0x1FFE] = ResetAddress & 0xFF;
+    rom[0x1FFF] = ResetAddress >> 8;
+    InitMemoryMap(con);
+    if (LoadCartridge(con, rom) != CartridgeProblem::None)
+        return false;
     con.ramBlock[0x12] = 0x00;  // ($12) points at $2300
     con.ramBlock[0x13] = 0x23;
     ResetCpu(con);
     con.machine.RunFlags = 0;
+    return true;
 }
 
 // Each set of rules: its interpreter, the cycles of a line, and what the
@@ -91,13 +93,12 @@ struct Chip {
 // of 1 ends every call after one instruction.
 template <typename R>
 double CyclesPerInstruction(Console& con) {
-    SetUpMachine(con);
     constexpr int Steps = 200000;
     int64_t cycles = 0;
     for (int i = 0; i < Steps; ++i) {
         con.machine.cycleBudget = 1;
         con.machine.RunFlags = 0;
-        R::Execute();
+        R::Execute(con);
         cycles += 1 - (con.machine.cycleBudget - R::AddedAtLineEnd);
     }
     return static_cast<double>(cycles) / Steps;
@@ -106,17 +107,23 @@ double CyclesPerInstruction(Console& con) {
 template <typename R>
 [[gnu::noinline]] void RunBenchLines(Console& con, int lines) {
     for (int i = 0; i < lines; ++i) {
-        R::Execute();
+        R::Execute(con);
         con.machine.RunFlags = 0;
         con.machine.cycleBudget += R::Line - R::AddedAtLineEnd;
     }
 }
 
 template <typename R>
-void RunBenchmark(Console& con, benchmark::State& state) {
+void RunBenchmark(benchmark::State& state) {
+    const auto console = std::make_unique<Console>();
+    Console& con = *console;
     con.cpuClockShift = con.cpuClockShiftNext = 0;  // the chip's high speed
-    const double cyclesPerInstruction = CyclesPerInstruction<R>(con);
-    SetUpMachine(con);
+    const bool loaded = SetUpMachine(con);
+    const double cyclesPerInstruction = loaded ? CyclesPerInstruction<R>(con) : 0;
+    if (!loaded || !SetUpMachine(con)) {
+        state.SkipWithError("the program cannot be loaded");
+        return;
+    }
     int64_t lines = 0;
     for (auto _ : state) {
         RunBenchLines<R>(con, R::Lines);
@@ -131,8 +138,8 @@ void RunBenchmark(Console& con, benchmark::State& state) {
     state.counters["instructions"] = benchmark::Counter(cycles / cyclesPerInstruction);
     state.counters["cycles/instruction"] = cyclesPerInstruction;
 }
-void BM_ExecuteLine(Console& con, benchmark::State& state) { RunBenchmark<Described>(con, state); }
-void BM_ExecuteLineHardware(Console& con, benchmark::State& state) { RunBenchmark<Chip>(con, state); }
+void BM_ExecuteLine(benchmark::State& state) { RunBenchmark<Described>(state); }
+void BM_ExecuteLineHardware(benchmark::State& state) { RunBenchmark<Chip>(state); }
 BENCHMARK(BM_ExecuteLine);
 BENCHMARK(BM_ExecuteLine)->Iterations(50);
 BENCHMARK(BM_ExecuteLineHardware);

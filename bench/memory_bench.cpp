@@ -2,13 +2,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "core/console.h"
 #include "core/memory_map.h"
 
 namespace {
 
-void SetUpMixedBanks(Console& con) {
-    InitMemoryMap(con);
+// A console from power-on, no cartridge, the segments spread over the kinds of bank.
+std::unique_ptr<Console> MixedBanks() {
+    auto console = std::make_unique<Console>();
+    Console& con = *console;
     con.machine.mpr[0] = 0xF8;  // RAM
     con.machine.mpr[1] = 0xF9;
     con.machine.mpr[2] = 0x00;  // ROM bank (scratch page without a cartridge)
@@ -17,10 +21,12 @@ void SetUpMixedBanks(Console& con) {
     con.machine.mpr[5] = 0xFA;
     con.machine.mpr[6] = 0x01;
     con.machine.mpr[7] = 0xFB;
+    return console;
 }
 
-void BM_ReadMemory(Console& con, benchmark::State& state) {
-    SetUpMixedBanks(con);
+void BM_ReadMemory(benchmark::State& state) {
+    const auto console = MixedBanks();
+    Console& con = *console;
     uint16_t address = 0;
     uint32_t sum = 0;
     for (auto _ : state) {
@@ -34,8 +40,9 @@ void BM_ReadMemory(Console& con, benchmark::State& state) {
 }
 BENCHMARK(BM_ReadMemory);
 
-void BM_WriteMemory(Console& con, benchmark::State& state) {
-    SetUpMixedBanks(con);
+void BM_WriteMemory(benchmark::State& state) {
+    const auto console = MixedBanks();
+    Console& con = *console;
     uint16_t address = 0;
     for (auto _ : state) {
         for (int i = 0; i < 1024; ++i) {

@@ -3,14 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 
+#include "core/console.h"
 #include "sound/mixer.h"
 #include "sound/psg.h"
 
 namespace {
 
 void SixChannelsOn(Console& con) {
-    psg_reset(con);
     for (uint8_t n = 1; n <= 6; ++n) {
         psg_write(con, 0x0800, n);
         psg_write(con, 0x0804, 0x00);
@@ -23,11 +24,12 @@ void SixChannelsOn(Console& con) {
     }
 }
 
-void BM_PsgMixBuffer(Console& con, benchmark::State& state) {
-    SixChannelsOn(con);
+void BM_PsgMixBuffer(benchmark::State& state) {
+    const auto console = std::make_unique<Console>();
+    SixChannelsOn(*console);
     uint8_t buffer[1024];
     for (auto _ : state) {
-        psg_mix(buffer, sizeof buffer);
+        psg_mix(console->psg, buffer, sizeof buffer);
         benchmark::DoNotOptimize(buffer);
         benchmark::ClobberMemory();
     }

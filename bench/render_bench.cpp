@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
-#include "frontend/present.h"
+#include "core/console.h"
 #include "video/frame_buffer.h"
 #include "video/renderer.h"
 #include "video/sprites.h"
@@ -37,7 +38,6 @@ void WriteWords(Console& con, uint16_t address, int count, uint16_t (*word)(int)
 }
 
 void SetUpScene(Console& con, bool sprites) {
-    video_reset(con);
     for (int e = 0; e < VceColours; ++e) {
         dac_write(con, 0x0402, static_cast<uint8_t>(e));
         dac_write(con, 0x0403, static_cast<uint8_t>(e >> 8));
@@ -47,7 +47,8 @@ void SetUpScene(Console& con, bool sprites) {
     }
     SetRegister(con, VdcRegScreenSize, 0x10);  // 64 x 32 tiles
     // BAT: tiles 0x100-0x1FF in all palettes; the tiles and sprite cells are noise.
-    WriteWords(con, 0x0000, 64 * 32, [](int i) { return static_cast<uint16_t>((i & 15) << 12 | (0x100 + (i * 7 & 0xFF))); });
+    WriteWords(con, 0x0000, 64 * 32,
+               [](int i) { return static_cast<uint16_t>((i & 15) << 12 | (0x100 + (i * 7 & 0xFF))); });
     WriteWords(con, 0x1000, 0x1000, [](int) { return Random16(); });
     WriteWords(con, 0x4000, 0x2000, [](int) { return Random16(); });
 
@@ -70,15 +71,21 @@ void SetUpScene(Console& con, bool sprites) {
     SetRegister(con, VdcRegControl, VdcControlBackground | (sprites ? VdcControlSprites : 0));
     SetRegister(con, VdcRegDisplayWidth, 39);  // 320 pixels: 41 tiles a line
     SetRegister(con, VdcRegScrollX, 3);
-    con.vdc.line_counter = 0;
+}
+
+// render_line up to the end of the frame, and the start of the next, as the
+// scheduler calls them.
+void RenderFrame(Console& con) {
+    while (!render_line(con)) {
+    }
+    frame_start(con);
 }
 
 // Whether a frame of render_line calls writes the frame buffer at all.
 bool FrameIsDrawn(Console& con) {
     uint8_t* line = con.frameBuffer.lines[FrameLines / 2];
     std::memset(line, 0xEE, FrameLineBytes);
-    for (int l = 0; l < FrameLines + 1; ++l)
-        render_line(con);
+    RenderFrame(con);
     for (int b = 0; b < FrameLineBytes; ++b)
         if (line[b] != 0xEE)
             return true;
@@ -87,20 +94,19 @@ bool FrameIsDrawn(Console& con) {
 
 // Argument 0: the background alone; 1: with the sprites; 2: with the sprites
 // drawn the portable way even where SSSE3 is there.
-void BM_RenderFrame(Console& con, benchmark::State& state) {
-    presentState.frame_skip = 1;  // the presenter lets every frame be drawn
+void BM_RenderFrame(benchmark::State& state) {
+    const auto console = std::make_unique<Console>();
+    Console& con = *console;
+    con.renderEnabled = true;  // every frame drawn, as with no frame skipping
     SetUpScene(con, state.range(0) != 0);
     spriteShuffles = state.range(0) == 1 && SpriteShufflesAvailable();
-    render_line(con);  // a first frame copies the sprite table
-    for (int l = 1; l < FrameLines + 1; ++l)
-        render_line(con);
+    RenderFrame(con);  // a first frame copies the sprite table
     if (!FrameIsDrawn(con)) {
-        state.SkipWithError("the front end does not let the renderer draw");
+        state.SkipWithError("the renderer draws nothing");
         return;
     }
     for (auto _ : state) {
-        for (int l = 0; l < FrameLines + 1; ++l)
-            render_line(con);
+        RenderFrame(con);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());  // frames

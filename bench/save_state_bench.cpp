@@ -5,25 +5,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/cartridge.h"
+#include "core/console.h"
 #include "core/machine_rules.h"
 #include "core/machine_state.h"
-#include "core/memory_map.h"
 #include "core/save_state.h"
-#include "sound/psg.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 
 namespace {
 
-void SetUpMachine(Console& con, bool hardware) {
-    InitMemoryMap(con);
-    video_reset(con);
-    psg_reset(con);
-    SelectMachineRules(con, hardware);
+// A console from power-on under the rules chosen, its memories filled with noise.
+std::unique_ptr<Console> FilledMachine(bool hardware) {
+    auto console = std::make_unique<Console>();
+    Console& con = *console;
+    SelectMachineRules(con, hardware ? Rules::Chip : Rules::Described);
     uint32_t x = 12345;
     const auto next = [&x] { return x = x * 1103515245u + 12345u, static_cast<uint8_t>(x >> 16); };
     for (uint8_t& b : con.ramBlock)
@@ -34,10 +33,12 @@ void SetUpMachine(Console& con, bool hardware) {
         c = next() & 0x1FF;
     con.machine.RunFlags = RunFlagLineDone;
     con.cartridge.crc32 = 0x1A2B3C4D;
+    return console;
 }
 
-void SaveState(Console& con, benchmark::State& state) {
-    SetUpMachine(con, state.range(0) != 0);
+void SaveState(benchmark::State& state) {
+    const auto console = FilledMachine(state.range(0) != 0);
+    Console& con = *console;
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
         SaveMachineState(con, bytes);
@@ -47,8 +48,9 @@ void SaveState(Console& con, benchmark::State& state) {
 }
 BENCHMARK(SaveState)->ArgName("hw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void LoadState(Console& con, benchmark::State& state) {
-    SetUpMachine(con, state.range(0) != 0);
+void LoadState(benchmark::State& state) {
+    const auto console = FilledMachine(state.range(0) != 0);
+    Console& con = *console;
     std::vector<uint8_t> bytes;
     SaveMachineState(con, bytes);
     std::string error;

@@ -4,26 +4,27 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "core/console.h"
 #include "frontend/memory_dumps.h"
-#include "core/memory_map.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
 
-extern "C" int LLVMFuzzerInitialize(Console& con, int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnterScratchDirectory();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(Console& con, const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::remove("bram.bin.bak");
     if (FILE* f = std::fopen("bram.bin", "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    std::memset(con.bramPage, 0, PageSize);  // as at program start
-    InitMemoryMap(con);
+    const auto console = std::make_unique<Console>();  // as at program start
+    Console& con = *console;
     LoadBackupRam(con);
 
     uint8_t expected[PageSize] = {};

@@ -79,11 +79,11 @@ enum : uint8_t {
 };
 
 struct FrameInput {
-    uint8_t pad;  // Pad* bits
+    uint8_t pad = 0;  // Pad* bits
     // Under the described rules the pad is dead until woken: a pad write
     // while this is set makes it live for the rest of the run.
-    bool wake;
-    bool stop;  // the run stops at the end of the line
+    bool wake = false;
+    bool stop = false;  // the run stops at the end of the line
 };
 
 // One finished line of text, without interpretation; null: dropped.

@@ -1,11 +1,15 @@
-// The CPU's register file and the small hardware bytes the core keeps beside it.
+// The CPU's register file and the small hardware bytes the core keeps beside
+// it, and the CPU side's other plain records (each a member of the Console).
 //
 //   MachineState   registers, the line's cycle budget, RunFlags, the MPRs,
 //                  the interrupt controller and the timer bytes
-//   machine, MachineAtProgramStart   the one process-wide instance, and its first value
+//   MachineAtProgramStart   its value when the console is switched on
 //   RunFlag*       the bits of RunFlags
 //   LineCycles     CPU cycles in one scanline
 //   LineClocks     clocks of the 7.16 MHz clock in one scanline, under the chip's rules
+//   Rules          the two sets of rules a console can follow
+//   PageSize, RamPages, BankTables   the memory map's pages and its tables (memory_map.h)
+//   ZeroPage       the page MPR1 selects, for zero page and stack under the chip's rules
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 // decoder chosen at reset (io_page.h).
 //
 //   PageSize, BankIo, BankBram, BankRam0   sizes and fixed bank numbers
-//   ramBlock, bramPage, scratchPage        the pages this module owns
-//   BankTables, bankTables                 read/write page pointers per bank
+//   (the pages and tables themselves are the Console's: ramBlock, bramPage,
+//   scratchPage, bankTables)
 //   InitMemoryMap                          builds the tables, sets the MPR start values
 //   ReadMemory, WriteMemory                every data access through the MPRs
 //   TrappedWrite                           a write to a bank marked in writeTrap

@@ -9,7 +9,7 @@
 
 #include "core/cartridge.h"
 #include "core/console.h"
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"
 #include "frontend/memory_dumps.h"
@@ -79,8 +79,6 @@ void ParseOptions(int argc, const char* const* argv) {
 }
 
 namespace {
-
-bool stopRequested;
 
 // From the open file: ftell's long has 32 bits on Windows, too few for a
 // file of 2 GB or more.
@@ -226,6 +224,8 @@ int RunEmulator(int argc, const char* const* argv) {
                 if (!con->frameHandedOver)
                     break;
                 PresentFrame();
+                while (frameHold && frameHold())
+                    PresentFrame();
             }
             SetSoundSource(nullptr);
             runningConsole = nullptr;

@@ -8,7 +8,9 @@
 //   RunEmulator                the whole run; always returns 0
 //   runningConsole             the console of the run in progress (null between runs),
 //                              for the presenter, the menu commands and the sound stream
-//   RequestStop                ends the run at the end of the line being run
+//   RequestStop, stopRequested ends the run at the end of the line being run
+//   FrameHold, frameHold       asked after each presented frame: while it answers
+//                              true, the run presents again instead of running on
 //   FrameInputNow              the pad record and stop request of the described front end:
 //                              the keyboard and the first joystick, H wakes the pad
 //   RunOutcome, runOutcome     what became of the cartridge and the saved games
@@ -33,7 +35,10 @@ inline EmulatorOptions options;
 struct Console;
 struct FrameInput;
 inline Console* runningConsole = nullptr;
+inline bool stopRequested = false;  // each run starts without one
 void RequestStop();
+using FrameHold = bool (*)();
+inline FrameHold frameHold = nullptr;
 FrameInput FrameInputNow();
 
 void ParseOptions(int argc, const char* const* argv);

@@ -37,7 +37,9 @@ void ResetFrontEnd() {
     Zero(fontGlyphs);
     Zero(frameRate);
     framePresenterHook = nullptr;
+    frameHold = nullptr;
     menuExtension = nullptr;
     emulatorEntry = RunEmulator;
+    stopRequested = false;
     CloseDebugLog();
 }

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "core/console.h"
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #include "frontend/app_entry.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
@@ -78,15 +78,6 @@ bool KeepOversizedFile(const fs::path& target, std::string& failure) {
     return true;
 }
 
-bool WritePage(FILE* file, const uint8_t* page, int& error) {
-    if (std::fwrite(page, 1, PageSize, file) != PageSize) {
-        error = errno;
-        return false;
-    }
-    error = SyncFile(file);
-    return error == 0;
-}
-
 // The saved games: written beside the old file and swapped in only when the
 // new one is complete and on the disk, so neither a kill nor a power cut
 // leaves a truncated file.
@@ -103,26 +94,7 @@ bool SaveBackupRam(Console& con, std::string& failure) {
     if (!KeepOversizedFile(target, failure))
         return false;
 
-    const std::string temp = target.string() + ".new";
-    if (IsLink(temp)) {  // writing through it would put the page somewhere else
-        failure = Reason(temp, FileNotRegular);
-        return false;
-    }
-    int error = 0;
-    FILE* file = OpenRegularFile(temp.c_str(), "wb", &error);
-    if (!file) {
-        failure = Reason(temp, error);
-        return false;
-    }
-    bool written = WritePage(file, con.bramPage, error);
-    if (std::fclose(file) != 0 && written) {
-        error = errno;
-        written = false;
-    }
-    if (written)
-        error = ReplaceFileDurably(temp.c_str(), target.string().c_str());
-    if (!written || error != 0) {
-        std::remove(temp.c_str());
+    if (const int error = WriteFileDurably(target.string().c_str(), con.bramPage, PageSize)) {
         failure = FileErrorText(error);
         return false;
     }

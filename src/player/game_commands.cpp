@@ -1,12 +1,14 @@
 #include "player/game_commands.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "core/console.h"
+#include "platform/safe_file.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/emulator_run.h"
@@ -32,7 +34,7 @@ uint32_t pending[PendingCapacity];
 size_t pendingCount;
 
 bool paused;
-bool insidePause;      // PresentFrame called from the pause loop
+bool holding;          // the run presents the paused picture instead of running frames
 bool runAnnounced;     // the run's cartridge is in the recent list
 bool soundHeld;        // the stream was closed for the pause
 FrameBuffer pausedPicture;
@@ -125,28 +127,36 @@ void Queue(uint32_t command) {
         pending[pendingCount++] = command;
 }
 
-// The pause: the frame presenter runs on with the picture of the moment the
-// pause began, so the window draws and answers; the sound stream is closed
-// meanwhile, as a stream fed by the PSG would go on sounding its last notes.
-void PauseLoop() {
-    FrameBuffer& picture = runningConsole->frameBuffer;
-    std::memcpy(&pausedPicture, &picture, sizeof pausedPicture);
+// The pause: the run presents the picture of the moment the pause began
+// instead of running frames (HoldFrames), so the window draws and answers;
+// the sound stream is closed meanwhile, as a stream fed by the PSG would go
+// on sounding its last notes.
+void BeginPause() {
+    std::memcpy(&pausedPicture, &runningConsole->frameBuffer, sizeof pausedPicture);
     soundHeld = frontEndFlags.sound_enabled == 1 && sound_switch(presentState.window, false) >= 0;
-    insidePause = true;
-    // A stop asked for meanwhile (Escape, the window closed) ends the pause.
-    while (paused && !restart.wanted && !FrameInputNow().stop) {
-        std::memcpy(&picture, &pausedPicture, sizeof pausedPicture);
-        RunPending();
-        PresentFrame();
-        // The run reads the keys again only after the pause, when Escape may be up.
-        if (platform::KeyHeld(VK_ESCAPE))
-            RequestStop();
-    }
-    insidePause = false;
-    std::memcpy(&picture, &pausedPicture, sizeof pausedPicture);
+    holding = true;
+}
+
+void EndPause() {
+    holding = false;
+    std::memcpy(&runningConsole->frameBuffer, &pausedPicture, sizeof pausedPicture);
     if (soundHeld && frontEndFlags.sound_enabled == 1)
         sound_switch(presentState.window, true);
     soundHeld = false;
+}
+
+// Asked by the run after each presented frame.
+bool HoldFrames() {
+    if (!holding)
+        return false;
+    // The run reads the keys again only after the pause, when Escape may be up.
+    if (platform::KeyHeld(VK_ESCAPE))
+        RequestStop();
+    // A stop asked for meanwhile (Escape, the window closed) ends the pause.
+    if (paused && !restart.wanted && !FrameInputNow().stop)
+        return true;
+    EndPause();
+    return false;
 }
 
 void Call(void (*function)()) {
@@ -163,6 +173,7 @@ void StartPlayer(const PlayerServices& given) {
     menuExtension = &gameMenuExtension;
     chainedHook = framePresenterHook;
     framePresenterHook = PlayerFrame;
+    frameHold = HoldFrames;
     emulatorEntry = RunGames;
 }
 
@@ -200,16 +211,19 @@ bool HandleGameCommand(platform::Window*, uint32_t command) {
 void PlayerFrame() {
     if (chainedHook)
         chainedHook();
-    if (!insidePause) {
+    if (holding) {
+        std::memcpy(&runningConsole->frameBuffer, &pausedPicture, sizeof pausedPicture);
+        RunPending();
+    } else {
         if (!runAnnounced) {
             runAnnounced = true;
             RememberCartridge();
         }
         RunPending();
         if (paused && !restart.wanted)
-            PauseLoop();
+            BeginPause();
     }
-    DrawScreenMessages(paused && insidePause);
+    DrawScreenMessages(paused && holding);
 }
 
 int RunGames(int argc, const char* const* argv) {
@@ -271,16 +285,20 @@ void OpenCartridge(const std::string& path) {
                     " characters): " + path);
         return;
     }
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    // Opened as the loader opens it: a FIFO or a device is refused at once
+    // instead of holding the window.
+    int error = 0;
+    FILE* file = OpenRegularFile(path.c_str(), "rb", &error);
+    if (!file && error == ENOENT) {
         ShowMessage("Cartridge not found: " + path);
         ForgetRecent(path);
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, error) || !file ||
-        file.peek() == std::ifstream::traits_type::eof()) {
-        ShowMessage("Cartridge cannot be read: " + path);
+    const bool empty = file && std::fgetc(file) == EOF;
+    if (file)
+        std::fclose(file);
+    if (!file || empty) {
+        ShowMessage("Cartridge cannot be read: " + path + ": " + (empty ? "empty" : FileErrorText(error)));
         ForgetRecent(path);
         return;
     }
@@ -309,7 +327,7 @@ void ResetGameCommands() {
     std::memset(pending, 0, sizeof pending);
     pendingCount = 0;
     paused = false;
-    insidePause = false;
+    holding = false;
     runAnnounced = false;
     soundHeld = false;
     std::construct_at(&pausedPicture);  // too large for a temporary

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/safe_file.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/sdl/sdl_platform.h"
@@ -83,8 +82,10 @@ bool OnlyFileListsDiffer(const Settings& a, const Settings& b) {
 void Write() {
     if (current == written || path.empty() || (brokenFile && OnlyFileListsDiffer(current, written)))
         return;
-    if (const int error = SaveSettings(path, current)) {
-        std::fprintf(stderr, "orbek: %s: not saved: %s\n", path.c_str(), FileErrorText(error));
+    std::string error;
+    // The file the start could not read is the user's: kept before it is replaced.
+    if ((brokenFile && !KeepBrokenSettings(path, &error)) || !SaveSettings(path, current, &error)) {
+        std::fprintf(stderr, "orbek: %s: not saved: %s\n", path.c_str(), error.c_str());
         return;
     }
     written = current;

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/interrupts.h"
-#include "core/safe_file.h"
 #include "video/pattern_cache.h"
 #include "video/sprites.h"
 #include "video/vce.h"

@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "conformance/single_step_data.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
+#include "support/fresh_console.h"
 #include "support/test_support.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::SingleStepCase;
 using orbek_test::SingleStepState;
 
@@ -33,7 +33,7 @@ constexpr uint32_t BankBytes = 0x2000;
 
 // The data's flat 2 MB: every bank is its own page here too.
 alignas(64) uint8_t flatMemory[256 * BankBytes];
-alignas(64) const uint8_t con.zeroPage[BankBytes] = {};
+alignas(64) const uint8_t blankPage[BankBytes] = {};
 
 // ---- What the case looks like ------------------------------------------------
 
@@ -222,7 +222,7 @@ struct Outcome {
         if (got != expected)
             Fail(std::string(name) + " " + Hex(got, digits) + " expected " + Hex(expected, digits));
     }
-    void CompareRegisters(Console& con, const SingleStepState& want, uint8_t pMask) {
+    void CompareRegisters(const Console& con, const SingleStepState& want, uint8_t pMask) {
         Compare("A", con.machine.A, want.a, 2);
         Compare("X", con.machine.X, want.x, 2);
         Compare("Y", con.machine.Y, want.y, 2);
@@ -234,9 +234,9 @@ struct Outcome {
     }
     // Back to zeros for the next case; a byte left non-zero was written where
     // the recorded chip wrote nothing.
-    void ClearPages(Console& con, const std::vector<uint8_t*>& pages) {
+    void ClearPages(const std::vector<uint8_t*>& pages) {
         for (uint8_t* page : pages) {
-            if (std::memcmp(page, con.zeroPage, BankBytes) != 0) {
+            if (std::memcmp(page, blankPage, BankBytes) != 0) {
                 for (uint32_t i = 0; i < BankBytes; ++i)
                     if (page[i] != 0)
                         Fail("stray write at host page offset " + Hex(i, 4));
@@ -310,7 +310,7 @@ Outcome RunCase(Console& con, const SingleStepCase& c) {
         ++out.narrowed[PhpPushedByte];
     }
 
-    out.CompareRegisters(want, pMask);
+    out.CompareRegisters(con, want, pMask);
     if (con.machine.RunFlags != RunFlagLineDone)
         out.Fail("RunFlags " + Hex(con.machine.RunFlags, 4));
     for (const orbek_test::RamPair& pair : want.ram) {
@@ -333,12 +333,12 @@ Outcome RunCase(Console& con, const SingleStepCase& c) {
     return out;
 }
 
-// One run over the data: Exclude gives a case's exclusion rule or -1, Run
-// runs it, Observe then sees every case in the data's order. Prints the
-// table and checks that every case run passed.
+// One run over the data on the console: Exclude gives a case's exclusion
+// rule or -1, Run runs it, Observe then sees every case in the data's order.
+// Prints the table and checks that every case run passed.
 template <typename Exclude, typename RunOne, typename Observe>
-void RunTable(Console& con, const char* const* ruleNames, int ruleCount, int firstNarrowing, Exclude exclude, RunOne runOne,
-              Observe observe) {
+void RunTable(Console& con, const char* const* ruleNames, int ruleCount, int firstNarrowing, Exclude exclude,
+              RunOne runOne, Observe observe) {
     const std::filesystem::path dir = orbek_test::SharedDir() / "conformance" / "huc6280" / "v1";
     if (!std::filesystem::is_directory(dir))
         GTEST_SKIP() << "no single-step data at " << dir << ": conformance not run";
@@ -371,7 +371,7 @@ void RunTable(Console& con, const char* const* ruleNames, int ruleCount, int fir
                 continue;
             }
             ++run;
-            const Outcome out = runOne(c);
+            const Outcome out = runOne(con, c);
             observe(c);
             for (int r = firstNarrowing; r < ruleCount; ++r)
                 counts[r] += out.narrowed[r];
@@ -452,7 +452,7 @@ Outcome RunCaseChip(Console& con, const SingleStepCase& c) {
     con.tmaLatch = recordedLatch;
     ExecuteLineHardware(con);
 
-    out.CompareRegisters(want, 0xFF);
+    out.CompareRegisters(con, want, 0xFF);
     out.Compare("cycles", static_cast<uint32_t>(1 - con.machine.cycleBudget), c.cycleCount, 2);
     // A new CPU speed ends the pass as well.
     if ((con.machine.RunFlags & ~RunFlagPassEnd) != RunFlagLineDone)

@@ -2,11 +2,16 @@
 // a test cartridge, drives it with xdotool and looks at the window through
 // ImageMagick's import, then checks what the run left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <toml++/toml.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -514,6 +519,121 @@ TEST_F(Desktop, F5SavesF7LoadsAndTheScreenshotShowsTheSavedPicture) {
     EXPECT_TRUE(SameInside(*screenshot, *thumbnail, screenshot->Whole()));
 }
 
+// A whole state file: its trailer is the CRC32 of everything before it.
+bool WholeState(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 28)
+        return false;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size() - 4)));
+    uint32_t stored = 0;
+    for (int i = 3; i >= 0; --i)
+        stored = stored << 8 | bytes[bytes.size() - 4 + static_cast<size_t>(i)];
+    return stored == crc;
+}
+
+// A whole PNG file: the signature first, the IEND chunk last.
+bool WholePng(const std::vector<uint8_t>& bytes) {
+    static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const uint8_t end[] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return bytes.size() > 16 && std::equal(std::begin(signature), std::end(signature), bytes.begin()) &&
+           std::equal(std::begin(end), std::end(end), bytes.end() - 8);
+}
+
+// Two windows started from the menu entry share their folders: both save
+// states (F5) and settings (F6 changes the slot) into them at once, one is
+// killed at a random moment, the other ends with Escape and saves "bram.bin".
+// Every file is whole afterwards, and the window that lived saved everything.
+TEST_F(Desktop, TwoWindowsSavingIntoOneFolderLeaveEveryFileWhole) {
+    const std::filesystem::path home = dir_ / "home";
+    const std::filesystem::path states = home / ".local" / "share" / "orbek" / "states";
+    const std::filesystem::path settings = home / ".config" / "orbek" / "orbek.toml";
+    std::mt19937 random(26);
+    constexpr int Rounds = 20;
+    size_t kills = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));
+        ChildProcess other;
+        ASSERT_TRUE(other.Start({ORBEK_PROGRAM, RomPath("press_colour").string()}, dir_.path(), environment_,
+                                dir_ / "other.txt"));
+        std::string otherWindow;
+        ASSERT_TRUE(WaitUntil(Answer, [&] {
+            for (const std::string& id : FindWindows("^Orbek/Win32$"))
+                if (id != window_)
+                    otherWindow = id;
+            return !otherWindow.empty();
+        })) << "no second window";
+        const int killAt = static_cast<int>(random() % 12);
+        for (int i = 0; i < 12; ++i) {
+            if (i == killAt) {
+                kill(other.pid(), SIGKILL);
+                ++kills;
+            }
+            const std::string& window = i % 2 == 0 || i > killAt ? window_ : otherWindow;
+            Tool({"xdotool", "windowfocus", "--sync", window});
+            Tool({"xdotool", "key", "F6", "F5"});
+        }
+        ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+        EXPECT_EQ(Output().find("not saved"), std::string::npos) << Output();
+
+        std::ifstream in(settings, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NO_THROW(toml::parse(text)) << text;
+        EXPECT_NE(text.find("state_slot = "), std::string::npos) << text;
+        const std::vector<std::filesystem::path> saved = FilesIn(states, ".state");
+        EXPECT_FALSE(saved.empty());
+        for (const std::filesystem::path& state : saved)
+            EXPECT_TRUE(WholeState(ReadFile(state))) << state;
+        for (const std::filesystem::path& picture : FilesIn(states, ".png"))
+            EXPECT_TRUE(WholePng(ReadFile(picture))) << picture;
+        const std::vector<uint8_t> bram = ReadFile(dir_ / "bram.bin");
+        EXPECT_EQ(bram.size(), 8192u);
+        EXPECT_EQ(std::string(bram.begin(), bram.begin() + std::min<size_t>(4, bram.size())), "HUBM");
+        // Only the killed window may have left a temporary file behind.
+        size_t temporaries = FilesIn(states, ".new").size() + FilesIn(settings.parent_path(), ".new").size() +
+                             FilesIn(dir_.path(), ".new").size();
+        EXPECT_LE(temporaries, kills);
+    }
+}
+
+// What can sit at the names the program reads at its start (the settings,
+// the pad mappings): the window opens all the same, within the usual time,
+// and one line names each file refused and why.
+TEST_F(Desktop, SettingsAndPadMappingsThatAreNoFilesHoldNothingUp) {
+    const std::filesystem::path config = dir_ / "home" / ".config" / "orbek";
+    const std::filesystem::path settings = config / "orbek.toml", mappings = config / "gamecontrollerdb.txt";
+    struct Case {
+        const char* entry;
+        const char* settingsReason;
+        const char* mappingsReason;
+    };
+    const Case cases[] = {{"fifo", "not a regular file", "not a regular file"},
+                          {"zero", "not a regular file", "not a regular file"},
+                          {"huge", "larger than 1 MB", "larger than 1 MB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        for (const std::filesystem::path& name : {settings, mappings}) {
+            const std::string entry = c.entry;
+            if (entry == "fifo") {
+                ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+            } else if (entry == "zero") {
+                std::filesystem::create_symlink("/dev/zero", name);
+            } else {
+                std::ofstream{name};
+                std::filesystem::resize_file(name, std::uintmax_t{8} << 30);  // sparse
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));  // throws when no window opens
+        const std::string settingsLine = "orbek: " + settings.string() + ": " + c.settingsReason;
+        const std::string mappingsLine = "orbek: " + mappings.string() + ": not read: " + c.mappingsReason + "\n";
+        EXPECT_TRUE(WaitUntil(Answer, [&] {
+            return Output().find(settingsLine) != std::string::npos && Output().find(mappingsLine) != std::string::npos;
+        })) << Output();
+        ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    }
+}
+
 // The settings file names a recent cartridge; chosen in Game > Recent
 // Cartridges, it replaces the running one and goes first in the list.
 TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
@@ -594,6 +714,10 @@ TEST_F(Desktop, ASettingsFileThatDoesNotParseIsKeptUntilASettingChanges) {
     EXPECT_TRUE(WaitUntil(Answer, [&] { return text().find("zoom = 2") != std::string::npos; })) << text();
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_NE(text().find("width = 640"), std::string::npos) << text();
+    // The user's file, kept aside before the first save.
+    std::ifstream bad(file.string() + ".bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), std::istreambuf_iterator<char>()), broken);
+    EXPECT_NE(Output().find("kept as " + file.string() + ".bad"), std::string::npos) << Output();
 }
 
 
@@ -699,8 +823,8 @@ TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
         << "button I still waits for a key";
     ASSERT_TRUE(startWaiting(rows[1], before));  // button II: Z
     Tool({"xdotool", "key", "z"});
-    ASSERT_TRUE(WaitUntil(Answer, [&] { return text().find("keys = [ 'Z' ]") != std::string::npos; })) << text();
-    EXPECT_NE(text().find("keys = [ 'Left Shift', 'Right Shift' ]"), std::string::npos) << text();
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return text().find("keys = [ \"Z\" ]") != std::string::npos; })) << text();
+    EXPECT_NE(text().find("keys = [ \"Left Shift\", \"Right Shift\" ]"), std::string::npos) << text();
     EXPECT_TRUE(orbek_.Running());
 
     // The window's close box sits at the right of its title bar, which spans

@@ -8,9 +8,6 @@
 #include <map>
 
 #include "frontend/overlay.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "frontend/present.h"
 #include "support/test_support.h"
 
@@ -53,7 +50,7 @@ Picture ReadPng(const std::filesystem::path& file) {
 }
 
 // The text drawn at (x, y), read back with the font of bitmap 104.
-std::string TextAt(Console& con, const Picture& picture, uint32_t x, uint32_t y, int cells) {
+std::string TextAt(const Picture& picture, uint32_t x, uint32_t y, int cells) {
     std::string text;
     for (int cell = 0; cell < cells; ++cell) {
         uint32_t rows[GlyphRows];
@@ -133,8 +130,6 @@ TEST(Headless, WaveFileIs11025HzEightBitMono) {
 }
 
 TEST(Headless, CartridgePictureAndFrameRateTextInTheScreenshot) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     TempDir dir;
     const auto run = RunHeadless(
         dir.path(), {"--frames", "70", "--screenshot", "shot.png", "--", orbek_test::RomPath("red_screen").string()});
@@ -153,7 +148,7 @@ TEST(Headless, CartridgePictureAndFrameRateTextInTheScreenshot) {
     }
     // One second of virtual time has passed at frame 61: 60 frames per second.
     BuildFont();
-    EXPECT_EQ(TextAt(con, picture, 32, 0, 8), "60.0 FPS");
+    EXPECT_EQ(TextAt(picture, 32, 0, 8), "60.0 FPS");
 }
 
 struct Refusal {

@@ -14,9 +14,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 
 namespace fs = std::filesystem;
 using orbek_test::TempDir;
@@ -64,10 +61,8 @@ std::vector<std::string> Entries(const fs::path& folder) {
 }
 
 TEST(Thumbnailer, WritesThePictureAtTheSizeAskedForAndNothingElse) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Case {
-        std::string con.cartridge;
+        std::string cartridge;
         const char* size;
         bool written;
         uint32_t width, height;
@@ -97,6 +92,21 @@ TEST(Thumbnailer, WritesThePictureAtTheSizeAskedForAndNothingElse) {
         }
         EXPECT_TRUE(Entries(temporary.path()).empty()) << what;
     }
+}
+
+// An output name taken by a FIFO or a device holds nothing up and is left as it is.
+TEST(Thumbnailer, AnOutputThatIsNoFileIsRefused) {
+    TempDir work, temporary;
+    ASSERT_EQ(mkfifo((work / "fifo.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", work / "zero.png");
+    for (const char* output : {"fifo.png", "zero.png"}) {
+        const int status =
+            RunThumbnailer({ORBEK_THUMBNAILER, ORBEK_DEMO_CARTRIDGE, output, "128"}, work.path(), temporary.path());
+        EXPECT_EQ(status, 1) << output;
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(work / "fifo.png")));
+    EXPECT_TRUE(fs::is_symlink(work / "zero.png"));
+    EXPECT_TRUE(Entries(temporary.path()).empty());
 }
 
 // An emulator that never stops is stopped by the CPU-time limit.

@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 
 namespace {
 
@@ -23,7 +20,7 @@ struct CartridgeRun {
     std::vector<uint8_t> ram;
 };
 
-CartridgeRun RunCartridge(Console& con, const std::string& name) {
+CartridgeRun RunCartridge(const std::string& name) {
     TempDir dir;
     const orbek_test::RunResult result = RunHeadless(dir.path(), {RomPath(name).string(), "-run"});
     EXPECT_EQ(result.exitStatus, 0);
@@ -37,9 +34,7 @@ std::string Loaded(const std::string& name) {
 }
 
 TEST(CpuCartridge, InterruptRequestsAreTakenAtLineBoundaries) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
-    const CartridgeRun run = RunCartridge(con, "cpu_interrupts");
+    const CartridgeRun run = RunCartridge("cpu_interrupts");
     EXPECT_EQ(run.output, Loaded("cpu_interrupts"));  // the trap prints nothing
     EXPECT_EQ(run.ram[0x00], 5);                        // five interrupts
     // Each request waits for the end of a line: the loop spins at least once
@@ -51,9 +46,7 @@ TEST(CpuCartridge, InterruptRequestsAreTakenAtLineBoundaries) {
 }
 
 TEST(CpuCartridge, BrkStacksItsAddressAndRtiResumesTwoBytesOn) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
-    const CartridgeRun run = RunCartridge(con, "cpu_brk");
+    const CartridgeRun run = RunCartridge("cpu_brk");
     EXPECT_EQ(run.output, Loaded("cpu_brk") + "Illegal opcode at E100\n");
     EXPECT_EQ(run.ram[0x00], 1);
     EXPECT_EQ(run.ram[0x01] & 0x10, 0x10);  // B set in the stacked copy
@@ -64,9 +57,7 @@ TEST(CpuCartridge, BrkStacksItsAddressAndRtiResumesTwoBytesOn) {
 }
 
 TEST(CpuCartridge, BlockMovesThenAnIoErrorStop) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
-    const CartridgeRun run = RunCartridge(con, "cpu_block_moves");
+    const CartridgeRun run = RunCartridge("cpu_block_moves");
     EXPECT_EQ(run.output, Loaded("cpu_block_moves") + "IOW-error at 0100 at E103\n");
     const std::vector<uint8_t> source{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     auto at = [&](int offset, int length) {

@@ -1,7 +1,7 @@
 // The video test cartridges, run twice: through orbek-headless for what a run
-// leaves behind ("ram.bin", "vram.bin"), and through the same emulator run in
-// this process, whose frame buffer is then compared line by line with the
-// picture the drawing rules give for the cartridge's data.
+// leaves behind ("ram.bin", "vram.bin"), and in a console of the case's own,
+// whose frame buffer is then compared line by line with the picture the
+// drawing rules give for the cartridge's data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,58 +10,51 @@
 #include <string>
 #include <vector>
 
-#include "frontend/emulator_run.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
-#include "core/host.h"
+#include "core/cartridge.h"
+#include "core/console.h"
 #include "core/machine_state.h"
-#include "core/memory_map.h"
-#include "frontend/present.h"
-#include "support/scoped_cwd.h"
+#include "support/fresh_console.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::ReadFile;
 using orbek_test::RomPath;
 using orbek_test::TempDir;
 using Line = std::array<uint8_t, FrameLineBytes>;
 
 struct CartridgeRun {
-    std::string headlessOutput;
     std::vector<uint8_t> headlessRam, headlessVram;
-    std::string output;  // of the run in this process
 };
 
+// Far more frames than any of the cartridges runs before its trap.
+constexpr int MaxFrames = 600;
+
+// Through orbek-headless, then in the console with every frame drawn.
 CartridgeRun RunCartridge(Console& con, const std::string& name) {
     CartridgeRun run;
     const std::string rom = RomPath(name).string();
     TempDir headlessDir;
     const orbek_test::RunResult result = orbek_test::RunHeadless(headlessDir.path(), {rom, "-run"});
     EXPECT_EQ(result.exitStatus, 0);
-    run.headlessOutput = result.output;
+    EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n");
     run.headlessRam = ReadFile(headlessDir / "ram.bin");
     run.headlessVram = ReadFile(headlessDir / "vram.bin");
 
-    TempDir dir;
-    orbek_test::ScopedCwd cwd(dir.path());
-    presentState.frame_skip = 1;  // every frame drawn, as the program starts
-    const char* argv[] = {"orbek", rom.c_str(), "-run"};
-    testing::internal::CaptureStdout();
-    RunEmulator(3, argv);
-    run.output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(LoadCartridge(con, ReadFile(rom)), CartridgeProblem::None);
+    ResetConsole(con);
+    for (int frame = 0; frame < MaxFrames && !Stopped(con); ++frame) {
+        con.renderEnabled = true;
+        RunFrame(con);
+    }
     EXPECT_EQ(con.machine.RunFlags, RunFlagTrap) << "the cartridge stops itself with the trap opcode";
-    EXPECT_TRUE(HostRenderEnabled()) << "the run must draw every frame";
-    const std::string loaded = "opening " + rom + "...\nreading 1 pages ...\n";
-    EXPECT_EQ(run.output, loaded);
-    EXPECT_EQ(run.headlessOutput, loaded);
     return run;
 }
 
-std::vector<uint8_t> VramBytes(Console& con) {
+std::vector<uint8_t> VramBytes(const Console& con) {
     std::vector<uint8_t> bytes;
     for (uint16_t w : con.vdc.vram) {
         bytes.push_back(static_cast<uint8_t>(w));
@@ -70,7 +63,7 @@ std::vector<uint8_t> VramBytes(Console& con) {
     return bytes;
 }
 
-Line Row(Console& con, int line) {
+Line Row(const Console& con, int line) {
     Line out;
     std::copy_n(std::begin(con.frameBuffer.lines[line]), FrameLineBytes, out.begin());
     return out;

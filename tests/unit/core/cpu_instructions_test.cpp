@@ -152,6 +152,7 @@ class Instruction : public testing::TestWithParam<InstructionCase> {};
 TEST_P(Instruction, LeavesTheExpectedRegistersAndMemory) {
     const InstructionCase& c = GetParam();
     CpuTestMachine m;
+    Console& con = m.con;
     m.Vector(VectorIrq2, 0xE800);
     for (size_t i = 0; i < c.code.size(); ++i)
         m.Code(static_cast<uint16_t>(CodeStart + i), {c.code[i]});
@@ -310,8 +311,8 @@ namespace {
 
 // Code in RAM pages 0 and 1, seen at 0x2000 and 0x4000.
 struct RamCode : CpuTestMachine {
-    RamCode(Console& con) { con.machine.mpr[2] = 0xF9; }
-    void RunLine(Console& con, uint16_t pc) {
+    RamCode() { con.machine.mpr[2] = 0xF9; }
+    void RunLine(uint16_t pc) {
         con.machine.PC = pc;
         con.machine.cycleBudget = LineCycles;
         ExecuteLine(con);

@@ -3,21 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "frontend/emulator_run.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
+#include "core/console.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_rules.h"
 #include "core/scheduler.h"
+#include "frontend/emulator_run.h"
 #include "input/joypad.h"
 #include "sound/psg.h"
+#include "support/fresh_console.h"
 #include "unit/core/cpu_test_machine.h"
 #include "video/vce.h"
 #include "video/vdc.h"
@@ -51,57 +49,58 @@ TEST(HardwareModeOption, IsOneWordInAnyCase) {
 }
 
 TEST(HardwareModeRules, SelectingChoosesTheDecoderAndTheLoop) {
-    FreshConsole fresh;
+    orbek_test::FreshConsole fresh;
     Console& con = fresh.con;
-    SelectMachineRules(con, true);
-    EXPECT_EQ(ioDecoder.read, ReadIoHardware);
-    EXPECT_EQ(ioDecoder.write, WriteIoHardware);
-    EXPECT_EQ(scanlineLoop, RunScanlinesHardware);
-    SelectMachineRules(con, false);
-    EXPECT_EQ(ioDecoder.read, ReadIo);
-    EXPECT_EQ(ioDecoder.write, WriteIo);
-    EXPECT_EQ(scanlineLoop, RunScanlines);
+    SelectMachineRules(con, Rules::Chip);
+    EXPECT_EQ(con.rules->rules, Rules::Chip);
+    EXPECT_EQ(con.rules->readIo, ReadIoHardware);
+    EXPECT_EQ(con.rules->writeIo, WriteIoHardware);
+    EXPECT_EQ(con.rules->runScanlines, RunScanlinesHardware);
+    SelectMachineRules(con, Rules::Described);
+    EXPECT_EQ(con.rules->rules, Rules::Described);
+    EXPECT_EQ(con.rules->readIo, ReadIo);
+    EXPECT_EQ(con.rules->writeIo, WriteIo);
+    EXPECT_EQ(con.rules->runScanlines, RunScanlines);
+}
+
+// The reset follows the rules the console was made with.
+TEST(HardwareModeRules, TheResetSelectsTheConsolesRules) {
+    for (const Rules rules : {Rules::Chip, Rules::Described}) {
+        orbek_test::FreshConsole fresh(ConsoleOptions{.rules = rules});
+        ResetConsole(fresh.con);
+        EXPECT_EQ(fresh.con.rules, rules == Rules::Chip ? &ChipRules : &DescribedRules);
+    }
 }
 
 struct IoMachine : CpuTestMachine {
-    IoMachine(Console& con) {
-        SelectMachineRules(con, true);
-        // The log of unanswered addresses has its own cartridge test; here it
-        // would leave a "debug.txt" behind.
-        std::memset(con.ioOpenBus.logged, 0xFF, sizeof con.ioOpenBus.logged);
-        con.errorText[0] = '\0';
-        video_reset(con);
-        con.vce.colour_address = 0;
-        psg_reset(con);
-    }
-    ~IoMachine(Console& con, con) { SelectMachineRules(con, false); }
+    IoMachine() { SelectMachineRules(con, Rules::Chip); }
 };
 
 // A write through a copy of the register, and where it lands.
 struct MirrorCase {
     uint16_t address;
     uint8_t value;
-    std::function<int()> landed;
+    std::function<int(const Console&)> landed;
     int expected;
 };
 
 TEST(HardwareModeDecoder, EachDeviceAnswersItsWholeBlock) {
     const MirrorCase cases[] = {
-        {0x0200, 0x05, [] { return con.vdc.selected; }, 0x05},
-        {0xE3FC, 0x09, [] { return con.vdc.selected; }, 0x09},  // segment bits ignored
-        {0x07FA, 0x42, [] { return con.vce.colour_address; }, 0x42},
-        {0x04F3, 0x01, [] { return con.vce.colour_address; }, 0x100},
-        {0x0BF0, 0x03, [] { return con.psg.psg_selected; }, 0x03},
-        {0x0E02, 0x91, [] { return con.machine.timerReload; }, 0x11},
-        {0x17FE, 0xFD, [] { return con.machine.irqDisable; }, 0x05},
-        {0x13FF, 0x01, [] { return con.pad.pad_mask; }, 0x0F},
+        {0x0200, 0x05, [](const Console& con) { return con.vdc.selected; }, 0x05},
+        {0xE3FC, 0x09, [](const Console& con) { return con.vdc.selected; }, 0x09},  // segment bits ignored
+        {0x07FA, 0x42, [](const Console& con) { return con.vce.colour_address; }, 0x42},
+        {0x04F3, 0x01, [](const Console& con) { return con.vce.colour_address; }, 0x100},
+        {0x0BF0, 0x03, [](const Console& con) { return con.psg.psg_selected; }, 0x03},
+        {0x0E02, 0x91, [](const Console& con) { return con.machine.timerReload; }, 0x11},
+        {0x17FE, 0xFD, [](const Console& con) { return con.machine.irqDisable; }, 0x05},
+        {0x13FF, 0x01, [](const Console& con) { return con.pad.pad_mask; }, 0x0F},
     };
     for (const MirrorCase& c : cases) {
         IoMachine m;
         Console& con = m.con;
         con.pad.pad_mask = 0;
         WriteIoHardware(con, c.address, c.value);
-        EXPECT_EQ(c.landed(), c.expected) << std::hex << c.address;
+        EXPECT_EQ(c.landed(con), c.expected) << std::hex << c.address;
         EXPECT_EQ(con.machine.RunFlags, 0);
     }
 }

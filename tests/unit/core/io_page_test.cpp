@@ -4,17 +4,12 @@
 #include <string>
 
 #include "core/io_page.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "core/machine_state.h"
+#include "support/fresh_console.h"
 
 namespace {
 
-void ResetIo(Console& con) {
-    con.machine.RunFlags = 0;
-    con.errorText[0] = '\0';
-}
+using orbek_test::FreshConsole;
 
 struct ErrorCase {
     bool write;
@@ -25,7 +20,8 @@ struct ErrorCase {
 class IoErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(IoErrors, StopTheRunWithTheDevicesMessage) {
-    ResetIo(con);
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const ErrorCase& c = GetParam();
     uint8_t result = 0xEE;
     if (c.write)
@@ -68,7 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IoPage, TimerStoresTheReloadValueButAlwaysReadsTheIdleCounter) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    ResetIo(con);
     WriteIo(con, 0x0C00, 0x85);
     EXPECT_EQ(con.machine.timerReload, 0x05);
     EXPECT_EQ(ReadIo(con, 0x0C00), 0x7F);
@@ -80,7 +75,6 @@ TEST(IoPage, TimerStoresTheReloadValueButAlwaysReadsTheIdleCounter) {
 TEST(IoPage, InterruptBytesAreStoredAsWrittenAndReadWithoutSideEffects) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    ResetIo(con);
     EXPECT_EQ(ReadIo(con, 0x1402), 0xFF);  // everything masked until the CPU reset
     WriteIo(con, 0x1402, 0x05);
     WriteIo(con, 0x1403, 0x02);  // requests the VDC interrupt with no VDC event
@@ -95,7 +89,6 @@ TEST(IoPage, InterruptBytesAreStoredAsWrittenAndReadWithoutSideEffects) {
 TEST(IoPage, DecodingIgnoresTheSegmentBits) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    ResetIo(con);
     WriteIo(con, 0x6000 + 0x1402, 0x03);  // as seen with MPR3 = 0xFF
     EXPECT_EQ(con.machine.irqDisable, 0x03);
     EXPECT_EQ(ReadIo(con, 0xE000 + 0x0C00), 0x7F);
@@ -106,7 +99,6 @@ TEST(IoPage, DecodingIgnoresTheSegmentBits) {
 TEST(IoPage, EachErrorReplacesTheLastMessage) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    ResetIo(con);
     WriteIo(con, 0x0C05, 0);
     ReadIo(con, 0x1410);
     EXPECT_STREQ(con.errorText, "IRQ-read-error at 1410");
@@ -116,7 +108,6 @@ TEST(IoPage, EachErrorReplacesTheLastMessage) {
 TEST(IoPage, ReportIoErrorKeepsTheMessageInsideItsBuffer) {
     FreshConsole fresh;
     Console& con = fresh.con;
-    ResetIo(con);
     const std::string longFormat = std::string(200, 'x') + " at %4.4X";
     ReportIoError(con, longFormat.c_str(), 0x1234);
     EXPECT_EQ(std::strlen(con.errorText), static_cast<size_t>(ErrorTextSize - 1));

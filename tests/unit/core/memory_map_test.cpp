@@ -3,9 +3,9 @@
 #include "core/memory_map.h"
 #include "support/fresh_console.h"
 
-using orbek_test::FreshConsole;
-
 namespace {
+
+using orbek_test::FreshConsole;
 
 TEST(MemoryMap, StartValuesOfTheMprs) {
     FreshConsole fresh;

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "core/cartridge.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
+#include "core/console.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
 #include "core/save_state.h"
 #include "frontend/app_entry.h"
+#include "frontend/emulator_run.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
 #include "support/scoped_cwd.h"
@@ -31,20 +30,22 @@ namespace {
 using orbek_test::ScopedCwd;
 using orbek_test::TempDir;
 
-// Called at the start of every presented frame with its number (from 1);
-// the run ends after `frames`.
-std::function<void(int)> onFrame;
+// Called at the start of every presented frame with the run's console and
+// the frame's number (from 1); the run ends after `frames`.
+using FrameBody = std::function<void(Console&, int)>;
+FrameBody onFrame;
 int frameLimit;
 int frameNumber;
 
-void EachFrame(Console& con) {
+void EachFrame() {
+    Console& con = *runningConsole;
     ++frameNumber;
-    onFrame(frameNumber);
+    onFrame(con, frameNumber);
     if (frameNumber >= frameLimit)
         con.machine.RunFlags |= RunFlagStop;
 }
 
-void RunCartridge(Console& con, const std::vector<std::string>& words, int frames, std::function<void(int)> body) {
+void RunCartridge(const std::vector<std::string>& words, int frames, FrameBody body) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
     onFrame = std::move(body);
@@ -90,7 +91,7 @@ TEST_P(SaveStateRoundTrip, ReplaysTheFramesAfterTheSaveByteForByte) {
     std::vector<uint8_t> state;
     std::vector<Snapshot> first, again;
     std::string error = "not loaded";
-    RunCartridge(con, words, N + 2 * M, [&](int frame) {
+    RunCartridge(words, N + 2 * M, [&](Console& con, int frame) {
         if (frame == N)
             SaveMachineState(con, state);
         else if (frame > N && frame <= N + M)
@@ -124,7 +125,7 @@ TEST_P(SaveStateRoundTrip, PutsBackThePictureOfTheSavedFrame) {
     std::vector<uint8_t> state;
     Snapshot saved, loaded;
     std::string error;
-    RunCartridge(con, words, 80, [&](int frame) {
+    RunCartridge(words, 80, [&](Console& con, int frame) {
         if (frame == 40) {
             saved = Take(con);
             SaveMachineState(con, state);
@@ -147,15 +148,14 @@ TEST_P(SaveStateRoundTrip, ALaterRunGoesOnFromTheState) {
         words.push_back("-hw");
     std::vector<uint8_t> state;
     std::vector<Snapshot> first, later;
-    RunCartridge(con, words, 60 + M, [&](int frame) {
+    RunCartridge(words, 60 + M, [&](Console& con, int frame) {
         if (frame == 60)
             SaveMachineState(con, state);
         else if (frame > 60)
             first.push_back(Take(con));
     });
-    con.machine.RunFlags = 0;  // as at program start
     std::string error;
-    RunCartridge(con, words, 5 + M, [&](int frame) {
+    RunCartridge(words, 5 + M, [&](Console& con, int frame) {
         if (frame == 5) {
             EXPECT_TRUE(LoadMachineState(con, state, error)) << error;
         } else if (frame > 5) {
@@ -203,13 +203,14 @@ void Put16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
     bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-std::vector<BadCase> BadCases(Console& con) {
+// cartridgeCrc: the CRC32 of the cartridge the states are taken from.
+std::vector<BadCase> BadCases(uint32_t cartridgeCrc) {
     const auto truncatedTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const auto flipped = [](size_t offset) {
         return [offset](std::vector<uint8_t>& b) { b[offset < b.size() ? offset : b.size() - 1] ^= 0x10; };
     };
     return {
-        {"another cartridge", [](auto& b) { Put32(b, 12, CartridgeCrc32(con) ^ 1), Resealed(b); },
+        {"another cartridge", [cartridgeCrc](auto& b) { Put32(b, 12, cartridgeCrc ^ 1), Resealed(b); },
          "State is for another cartridge"},
         {"a newer version", [](auto& b) { Put32(b, 8, StateFormatVersion + 1), Resealed(b); },
          "State file is from a newer version of Orbek"},
@@ -261,17 +262,15 @@ Untouched Observe(Console& con) {
 }
 
 TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     std::vector<uint8_t> state;
     int checked = 0;
-    RunCartridge(con, {Demo()}, 60, [&](int frame) {
+    RunCartridge({Demo()}, 60, [&](Console& con, int frame) {
         if (frame == 20)
             SaveMachineState(con, state);
         if (frame != 60)
             return;
         const Untouched before = Observe(con);
-        for (const BadCase& c : BadCases(con)) {
+        for (const BadCase& c : BadCases(CartridgeCrc32(con))) {
             std::vector<uint8_t> bytes = state;
             c.spoil(bytes);
             std::string error;
@@ -285,15 +284,13 @@ TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
         EXPECT_TRUE(LoadMachineState(con, state, error)) << error;
         EXPECT_FALSE(Observe(con) == before);
     });
-    EXPECT_EQ(checked, static_cast<int>(BadCases(con).size()));
+    EXPECT_EQ(checked, static_cast<int>(BadCases(0).size()));
 }
 
 // The table's offsets hold the fields they name.
 TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     std::vector<uint8_t> state;
-    RunCartridge(con, {Demo()}, 3, [&](int frame) {
+    RunCartridge({Demo()}, 3, [&](Console& con, int frame) {
         if (frame != 3)
             return;
         con.vdc.selected = 0x1234;
@@ -309,12 +306,10 @@ TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
 }
 
 TEST(SaveStateRefused, AStateOfTheDescribedRulesUnderTheChipsNamesTheMode) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     std::vector<uint8_t> state;
     std::string error;
     bool loaded = true;
-    RunCartridge(con, {Demo(), "-hw"}, 10, [&](int frame) {
+    RunCartridge({Demo(), "-hw"}, 10, [&](Console& con, int frame) {
         if (frame == 5) {
             SaveMachineState(con, state);
             state[16] = 0;
@@ -327,8 +322,6 @@ TEST(SaveStateRefused, AStateOfTheDescribedRulesUnderTheChipsNamesTheMode) {
 }
 
 TEST(SaveState, NamesTheCartridgeByTheCrc32OfItsPages) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     struct Case {
         std::string bytes;
         uint32_t crc;
@@ -343,7 +336,7 @@ TEST(SaveState, NamesTheCartridgeByTheCrc32OfItsPages) {
         EXPECT_EQ(Crc32({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()}), c.crc) << c.bytes;
 
     uint32_t seen = 0;
-    RunCartridge(con, {Demo()}, 1, [&](int) { seen = CartridgeCrc32(con); });
+    RunCartridge({Demo()}, 1, [&](Console& con, int) { seen = CartridgeCrc32(con); });
     const std::vector<uint8_t> image = orbek_test::ReadFile(Demo());
     EXPECT_EQ(seen, Crc32(image));
 }

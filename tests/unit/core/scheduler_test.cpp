@@ -23,22 +23,22 @@ constexpr uint16_t Handler = 0xE800;
 
 // A machine whose three interrupt vectors all lead to a trap at Handler.
 struct SchedulerMachine : CpuTestMachine {
-    SchedulerMachine(Console& con) {
-        platform::headless::ReleaseAllKeys();
+    SchedulerMachine() {
         Vector(VectorIrq1, Handler);
         Vector(VectorIrq2, Handler);
         Vector(VectorTimer, Handler);
-        Code(con, Handler, {0x0B});
+        Code(Handler, {0x0B});
     }
-    uint16_t Stacked(Console& con) const { return static_cast<uint16_t>(con.ramBlock[0x1FE] | con.ramBlock[0x1FF] << 8); }
+    uint16_t Stacked() const { return static_cast<uint16_t>(con.ramBlock[0x1FE] | con.ramBlock[0x1FF] << 8); }
 };
 
 TEST(Scheduler, IllegalOpcodeStopsInTheMiddleOfTheLine) {
     SchedulerMachine m;
     Console& con = m.con;
     m.Code(CodeStart, {0xEA, 0xEA, 0x33});  // NOP, NOP, illegal
-    EXPECT_EQ(RunScanlines(con), CodeStart + 2);
+    RunScanlines(con);
     EXPECT_EQ(con.machine.RunFlags, RunFlagIllegal);
+    EXPECT_EQ(con.machine.PC, CodeStart + 2);
     EXPECT_EQ(con.machine.cycleBudget, LineCycles - 2 - 2 - 8);  // the rest of the line is not run
 }
 
@@ -46,16 +46,16 @@ TEST(Scheduler, TrapStopsWithItsOwnBit) {
     SchedulerMachine m;
     Console& con = m.con;
     m.Code(CodeStart, {0x0B});
-    RunMachine();
+    RunFrame(con);
     EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
     EXPECT_EQ(con.machine.PC, CodeStart);
 }
 
-TEST(Scheduler, EscapeStopsAtTheEndOfTheLine) {
+TEST(Scheduler, AStopRequestStopsAtTheEndOfTheLine) {
     SchedulerMachine m;
     Console& con = m.con;
     m.Code(CodeStart, {0xE8, 0x80, 0xFD});  // loop: INX, BRA loop
-    platform::headless::SetKey(VK_ESCAPE, true);
+    SetInput(con, {.pad = 0, .wake = false, .stop = true});
     RunScanlines(con);
     EXPECT_EQ(con.machine.RunFlags, RunFlagStop);
     // 300 cycles of 2 + 5 per pass: the line ends after the BRA of pass 43.
@@ -121,12 +121,10 @@ TEST(Scheduler, TimerAndHighRequestBitsNeverInterrupt) {
 // The emulator run, in-process so that a key can be held: what each stop prints.
 class StopMessage : public testing::Test {
 protected:
-    void SetUp(Console& con) override {
+    void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
         platform::headless::ReleaseAllKeys();
-        con.machine.RunFlags = 0;  // as at program start
-        con.errorText[0] = '\0';
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
     std::string Run(const std::string& rom) {

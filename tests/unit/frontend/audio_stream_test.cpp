@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/wave_control.h"
 #include "sound/psg.h"
+#include "support/fresh_console.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -75,10 +76,11 @@ std::vector<uint8_t> ExpectedTone(size_t count) {
     return out;
 }
 
+// The stream plays the PSG of the fixture's console, as it plays the running one's.
 class AudioStreamTest : public ::testing::Test {
 protected:
-    void SetUp(Console& con) override {
-        psg_reset(con);
+    void SetUp() override {
+        SetSoundSource(&con.psg);
         headless::ClearMessageBoxes();
         // Some runtimes (ThreadSanitizer's) start a thread of their own with
         // the first thread: let that happen before counting.
@@ -88,7 +90,10 @@ protected:
         playedBefore_ = headless::PlayedWave().size();
         refusedBefore_ = headless::RefusedWaveCalls();
     }
-    void TearDown() override { sound_switch(nullptr, false); }
+    void TearDown() override {
+        sound_switch(nullptr, false);
+        SetSoundSource(nullptr);
+    }
 
     // Closed and nothing left behind: no worker, no open device, no queued buffer.
     void ExpectNothingLeft() {
@@ -107,6 +112,8 @@ protected:
     }
     size_t Refused() const { return headless::RefusedWaveCalls() - refusedBefore_; }
 
+    orbek_test::FreshConsole fresh_;
+    Console& con = fresh_.con;
     orbek_test::TempDir dir_;
     orbek_test::ScopedCwd cwd_{dir_.path()};  // debug.txt lands here
     size_t baseline_ = 0;

@@ -4,10 +4,8 @@
 
 #include <cstring>
 
+#include "core/console.h"
 #include "frontend/display_modes.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
@@ -17,6 +15,7 @@ using orbek_test::FreshConsole;
 #include "video/vdc.h"
 
 using frontend_harness::InsideRun;
+using frontend_harness::Running;
 namespace hl = platform::headless;
 
 namespace {
@@ -67,7 +66,7 @@ void PicturePattern(Console& con) {
         for (int x = 0; x < FrameLineBytes; ++x)
             con.frameBuffer.lines[y][x] = static_cast<uint8_t>((x * 7 + y) & 0x7F);
 }
-uint8_t PictureAt(Console& con, int x, int y) { return con.frameBuffer.lines[y][FramePictureLeft + x]; }
+uint8_t PictureAt(const Console& con, int x, int y) { return con.frameBuffer.lines[y][FramePictureLeft + x]; }
 uint8_t SurfaceAt(const hl::SurfaceState& s, int x, int y) { return s.pixels[static_cast<size_t>(y * s.pitch + x)]; }
 
 }  // namespace
@@ -148,6 +147,7 @@ TEST_P(EnterFullScreenTest, SwitchesFillsWhiteAndShowsTheNextFrame) {
             for (int x : {0, 319, 639})
                 EXPECT_EQ(SurfaceAt(s, x, y), 255);
 
+        Console& con = Running();
         PicturePattern(con);
         con.vdc.registers[11] = 39;
         const uint32_t stretches = hl::LastWindowPicture().stretches;
@@ -182,6 +182,7 @@ TEST_F(ModeSwitchLog, FailedModeSwitchIsLoggedAndTheCopyStaysInsideTheSurface) {
     InsideRun([] {
         hl::SetDisplayModes({});  // the mode is gone by the time it is chosen
         HandleCommand(hl::MainWindow(), 32700);
+        Console& con = Running();
         PicturePattern(con);
         con.vdc.registers[11] = 39;
         PresentFrame();
@@ -226,6 +227,7 @@ TEST_P(NoEightBitScreenTest, StaysInTheWindow) {
         EXPECT_EQ(hl::DisplayState().palettesAlive, 0);
         EXPECT_EQ(presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
 
+        Console& con = Running();
         PicturePattern(con);
         con.vdc.registers[11] = 39;
         const uint32_t stretches = hl::LastWindowPicture().stretches;
@@ -255,11 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
+        Console& con = Running();
         PicturePattern(con);
         con.vdc.registers[11] = 39;
         hl::LoseSurface();
@@ -277,11 +278,10 @@ TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
 }
 
 TEST(FullScreenPresent, FailedLockSkipsTheFrameWithoutRestoring) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
+        Console& con = Running();
         PicturePattern(con);
         con.vdc.registers[11] = 39;
         hl::FailNextLock(platform::DDERR_SURFACEBUSY);

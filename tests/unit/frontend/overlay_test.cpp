@@ -6,11 +6,9 @@
 #include <string>
 
 #include "frontend/overlay.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
+#include "support/running_console.h"
 #include "video/frame_buffer.h"
 
 namespace hl = platform::headless;
@@ -55,7 +53,7 @@ uint32_t Word(char hex) {
     return word;
 }
 
-bool GlyphAt(Console& con, int column, int line, int code) {
+bool GlyphAt(const Console& con, int column, int line, int code) {
     for (int r = 0; r < GlyphRows; ++r) {
         uint32_t word;
         std::memcpy(&word, &con.frameBuffer.lines[line + r][FramePictureLeft + column], 4);
@@ -66,7 +64,7 @@ bool GlyphAt(Console& con, int column, int line, int code) {
 }
 
 // Reads the text back from the picture: the first matching printable code per cell.
-std::string TextAt(Console& con, int column, int line, int cells) {
+std::string TextAt(const Console& con, int column, int line, int cells) {
     std::string text;
     for (int i = 0; i < cells; ++i) {
         char found = '?';
@@ -114,8 +112,8 @@ TEST(Font, Bitmap104IsA592By5BitmapOfTwoColours) {
 }
 
 TEST(Font, WithoutTheBitmapTheTableStaysZero) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     hl::FailBitmapResources(true);
     BuildFont();
     for (const auto& glyph : fontGlyphs.rows)
@@ -132,8 +130,8 @@ struct RateCase {
 };
 
 TEST(FrameRateText, ReadsBackFromThePicture) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     const RateCase cases[] = {{599, "59.9 FPS"}, {50, "05.0 FPS"}, {1234, "123.4 FPS"}, {0, "00.0 FPS"},
                               {-1, "00.-1 FPS"}};
     BuildFont();
@@ -150,8 +148,8 @@ TEST(FrameRateText, ReadsBackFromThePicture) {
 }
 
 TEST(OverlayText, CharactersWithoutAGlyphDrawNothingButAdvance) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
     ClearBuffer(con, 0x00);
     DrawOverlayText(0, 10, "A\x80%cB\x7F", 200);
@@ -164,8 +162,8 @@ TEST(OverlayText, CharactersWithoutAGlyphDrawNothingButAdvance) {
 }
 
 TEST(OverlayText, IsClippedToTheFrameBuffer) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
     ClearBuffer(con, 0x00);
     // The right edge: the buffer ends at picture column 543.
@@ -185,8 +183,8 @@ TEST(OverlayText, IsClippedToTheFrameBuffer) {
 }
 
 TEST(OverlayText, TextOf512BytesOrMoreIsCutTo511) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
     ClearBuffer(con, 0x00);
     const std::string lead(510, 'A');

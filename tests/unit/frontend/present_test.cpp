@@ -4,10 +4,8 @@
 
 #include <cstring>
 
-#include "core/machine_state.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
+#include "core/console.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
@@ -16,6 +14,7 @@ using orbek_test::FreshConsole;
 #include "video/vdc.h"
 
 using frontend_harness::InsideRun;
+using frontend_harness::Running;
 namespace hl = platform::headless;
 
 namespace {
@@ -51,7 +50,7 @@ TEST_P(FrameSkipping, ShowsAndDrawsTheFramesOfTheTable) {
             EXPECT_EQ(presentState.frame_counter, call);
             if (hl::LastWindowPicture().stretches != before)
                 shown.push_back(call);
-            if (HostRenderEnabled())
+            if (presentState.render_enabled)  // what the run gives the next frame
                 drawn.push_back(call + 1);
         }
         EXPECT_EQ(shown, c.shownCalls);
@@ -71,11 +70,10 @@ struct WidthCase {
 };
 
 TEST(PresentCopy, CentresThePictureOfTheDisplayedWidth) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     const WidthCase cases[] = {{0, 8, 156}, {1, 16, 152}, {31, 256, 32}, {38, 312, 4}, {39, 320, 0}, {40, 320, 0},
                                {0xFF, 320, 0}, {0x1F00, 8, 156}};
     InsideRun([&] {
+        Console& con = Running();
         for (const WidthCase& c : cases) {
             SCOPED_TRACE(c.register11);
             std::memset(dib.pixels(), 0x11, static_cast<size_t>(dib.description().bytesPerRow) * 240);
@@ -98,9 +96,8 @@ TEST(PresentCopy, CentresThePictureOfTheDisplayedWidth) {
 }
 
 TEST(PresentCopy, FrameRateTextIsDrawnIntoThePictureBeforeTheCopy) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
     InsideRun([] {
+        Console& con = Running();
         FillPicture(con, 0x00);
         con.vdc.registers[11] = 39;
         frameRate.fps_tenths = 599;
@@ -190,15 +187,14 @@ TEST(Panning, CentredPictureDoesNotMove) {
     });
 }
 
-TEST(MessagePump, QuitSetsTheStopBitAndLaterMessagesAreStillDispatched) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
+TEST(MessagePump, QuitAsksForTheStopAndLaterMessagesAreStillDispatched) {
     InsideRun([] {
+        ASSERT_FALSE(FrameInputNow().stop);
         presentState.zoom = 2;
         platform::PostQuitMessage(0);
         hl::PostCommand(ID_NORMAL_SIZE);
         PresentFrame();
-        EXPECT_NE(con.machine.RunFlags & RunFlagStop, 0);
+        EXPECT_TRUE(FrameInputNow().stop);
         EXPECT_EQ(presentState.zoom, 1);
     });
 }

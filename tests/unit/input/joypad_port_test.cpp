@@ -1,21 +1,30 @@
-// The joypad port: what the program reads after a write, from the keys and the
-// joystick held at the time of that write.
+// The joypad port: what the program reads after a write, from the frame's
+// input record at the time of that write; and, through the front end's record
+// of the keys and the joystick held, what the player's keys make it read.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/io_page.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "input/joypad.h"
 #include "platform/headless/headless.h"
+#include "support/fresh_console.h"
 
 namespace {
 
 namespace headless = platform::headless;
+using orbek_test::FreshConsole;
 
 constexpr uint16_t Port = 0x1000;
+
+// The input record for the frames that follow, from the keys and joystick
+// held now, as the front end takes it before each frame.
+void TakeInput(Console& con) { SetInput(con, FrameInputNow()); }
 
 struct PadCase {
     const char* name;
@@ -33,11 +42,13 @@ constexpr platform::JoystickPosition Centre{0x8000, 0x8000, 0};
 
 class PadPort : public ::testing::TestWithParam<PadCase> {
 protected:
-    void SetUp(Console& con) override {
-        con.pad = {};
+    void SetUp() override {
         headless::ReleaseAllKeys();
         headless::UnplugJoystick();
     }
+
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 TEST_P(PadPort, ReadAfterWrite) {
@@ -47,6 +58,7 @@ TEST_P(PadPort, ReadAfterWrite) {
     frontEndFlags.joystick_enabled = c.joystickEnabled;
     WriteIo(con, Port, 0x01);  // one write while not live, as every game's first read does
     headless::SetKey(VK_H, true);
+    TakeInput(con);
     for (uint8_t value : c.liveWrites)
         WriteIo(con, Port, value);
     headless::SetKey(VK_H, false);
@@ -55,6 +67,7 @@ TEST_P(PadPort, ReadAfterWrite) {
         headless::SetKey(key, true);
     if (c.joystick)
         headless::SetJoystick(*c.joystick);
+    TakeInput(con);
     WriteIo(con, Port, c.written);
     EXPECT_EQ(ReadIo(con, Port), c.expected);
 }
@@ -114,14 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"NoJoystickKeysWork", 2, Live, {VK_DOWN}, std::nullopt, 0x40, 0x01, 0x4B}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A fresh console's pad: not yet written, US region.
 class PadPortState : public ::testing::Test {
 protected:
-    void SetUp(Console& con) override {
-        con.pad = {};
-        con.pad.region = 0x40;
-        headless::ReleaseAllKeys();
-        headless::UnplugJoystick();
-    }
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 TEST_F(PadPortState, BeforeTheFirstWriteAReadIsTheRegionAlone) {
@@ -131,40 +141,39 @@ TEST_F(PadPortState, BeforeTheFirstWriteAReadIsTheRegionAlone) {
     EXPECT_EQ(ReadIo(con, Port), 0x00);
 }
 
-TEST_F(PadPortState, ReadsSampleNothingAndHOnlyCountsDuringWrites) {
+TEST_F(PadPortState, ReadsSampleNothingAndTheWakeOnlyCountsDuringWrites) {
     con.pad.JoypadMode = 2;
     WriteIo(con, Port, 0x01);
-    headless::SetKey(VK_H, true);
-    headless::SetKey(VK_UP, true);
-    EXPECT_EQ(ReadIo(con, Port), 0x4F);  // reading samples no key, not even H
+    SetInput(con, {.pad = PadUp, .wake = true, .stop = false});
+    EXPECT_EQ(ReadIo(con, Port), 0x4F);  // reading samples nothing, not even the wake
     EXPECT_EQ(con.pad.JoypadMode, 2);
     WriteIo(con, Port, 0x01);
     EXPECT_EQ(con.pad.JoypadMode, 7);
     EXPECT_EQ(ReadIo(con, Port), 0x4E);
-    headless::SetKey(VK_UP, false);
+    SetInput(con, {.pad = 0, .wake = true, .stop = false});
     EXPECT_EQ(ReadIo(con, Port), 0x4E);  // still the value of the last write
-    headless::SetKey(VK_H, false);
+    SetInput(con, {});
     WriteIo(con, Port, 0x01);
     EXPECT_EQ(con.pad.JoypadMode, 7);  // live for the rest of the run
     EXPECT_EQ(ReadIo(con, Port), 0x4F);
 }
 
-TEST_F(PadPortState, HHeldAtTheVeryFirstWriteGivesAWorkingPad) {
+TEST_F(PadPortState, AWakeAtTheVeryFirstWriteGivesAWorkingPad) {
     con.pad.JoypadMode = 2;
-    headless::SetKey(VK_H, true);
+    SetInput(con, {.pad = 0, .wake = true, .stop = false});
     WriteIo(con, Port, 0x01);
-    headless::SetKey(VK_H, false);
+    SetInput(con, {});
     WriteIo(con, Port, 0x00);
     EXPECT_EQ(ReadIo(con, Port), 0x4F);  // nothing held reads as nothing pressed
-    headless::SetKey(VK_SPACE, true);
+    SetInput(con, {.pad = PadSelect, .wake = false, .stop = false});
     WriteIo(con, Port, 0x00);
     EXPECT_EQ(ReadIo(con, Port), 0x4B);
 }
 
 TEST_F(PadPortState, LiveWithoutScanningReportsNothingPressed) {
-    con.pad.JoypadMode = 1;  // live without bit 1: no option or key produces it, but the mode word allows it
+    con.pad.JoypadMode = 1;  // live without bit 1: no option or input produces it, but the mode word allows it
     con.pad.pad_mask = 0x0F;
-    headless::SetKey(VK_UP, true);
+    SetInput(con, {.pad = PadUp, .wake = false, .stop = false});
     WriteIo(con, Port, 0x01);
     EXPECT_EQ(ReadIo(con, Port), 0x4F);
 }

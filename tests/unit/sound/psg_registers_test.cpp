@@ -8,8 +8,11 @@
 #include "core/io_page.h"
 #include "core/machine_state.h"
 #include "sound/psg.h"
+#include "support/fresh_console.h"
 
 namespace {
+
+using orbek_test::FreshConsole;
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
@@ -25,11 +28,8 @@ void Play(Console& con, const std::vector<Write>& writes) {
 
 class PsgRegisters : public ::testing::Test {
 protected:
-    void SetUp(Console& con) override {
-        psg_reset(con);
-        con.machine.RunFlags = 0;
-        con.errorText[0] = '\0';
-    }
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 TEST_F(PsgRegisters, ResetSelectsRecordZeroEnablesOneToSixAndKeepsSteps) {
@@ -154,7 +154,8 @@ TEST_F(PsgRegisters, DirectModeWritesLandInSampleZeroAndRestartPlayback) {
 
 TEST_F(PsgRegisters, RegisterTenAndAboveStopTheRunAndChangeNothing) {
     for (uint16_t address : {0x080A, 0x080F, 0x08FF, 0x680A /* any segment */}) {
-        SetUp(con);
+        FreshConsole each;  // nothing left over from the address before
+        Console& con = each.con;
         Play(con, {{0, 3}});
         con.psg.channels[3].period = 40;
         PsgState before;

@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "frontend/memory_dumps.h"
-#include "support/fresh_console.h"
-
-using orbek_test::FreshConsole;
 #include "core/memory_map.h"
+#include "frontend/memory_dumps.h"
 #include "platform/headless/headless.h"
+#include "support/fresh_console.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::ReadFile;
 using orbek_test::ScopedCwd;
 using orbek_test::TempDir;
@@ -118,19 +117,38 @@ TEST(BackupRam, SaveWritesBothPagesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
 }
 
-TEST(BackupRam, FailedSaveLeavesTheOldSavedGamesInPlace) {
-    FreshConsole fresh;
-    Console& con = fresh.con;
-    TempDir dir;
-    ScopedCwd cwd(dir.path());
-    const std::vector<uint8_t> old = Pattern(PageSize);
-    WriteFile("bram.bin", old);
-    std::filesystem::create_directory("bram.bin.new");  // the new file cannot be created
-    std::filesystem::create_directory("ram.bin");
-    con.bramPage[0] = static_cast<uint8_t>(old[0] + 1);
-    SaveMemoryDumps(con);
-    EXPECT_EQ(ReadFile("bram.bin"), old);
-    EXPECT_TRUE(std::filesystem::is_directory("ram.bin"));
+// Whatever is at the old temporary name stays as it is: each save makes a
+// file of its own beside "bram.bin".
+TEST(BackupRam, AnEntryAtTheOldTemporaryNameIsNoObstacle) {
+    const char* entries[] = {"directory",
+#ifndef _WIN32
+                             "FIFO", "link",
+#endif
+    };
+    for (const std::string entry : entries) {
+        FreshConsole fresh;
+        Console& con = fresh.con;
+        TempDir dir;
+        ScopedCwd cwd(dir.path());
+        WriteFile("bram.bin", Pattern(PageSize));
+        if (entry == "directory")
+            std::filesystem::create_directory("bram.bin.new");
+#ifndef _WIN32
+        else if (entry == "FIFO")
+            ASSERT_EQ(mkfifo("bram.bin.new", 0644), 0);
+        else
+            std::filesystem::create_symlink("elsewhere", "bram.bin.new");
+#endif
+        std::fill(con.bramPage, con.bramPage + PageSize, 0x3C);
+        EXPECT_TRUE(SaveMemoryDumps(con)) << entry;
+        EXPECT_EQ(ReadFile("bram.bin"), std::vector<uint8_t>(PageSize, 0x3C)) << entry;
+        EXPECT_EQ(std::filesystem::symlink_status("bram.bin.new").type(),
+                  entry == "directory" ? std::filesystem::file_type::directory
+                  : entry == "FIFO"    ? std::filesystem::file_type::fifo
+                                       : std::filesystem::file_type::symlink)
+            << entry;
+        EXPECT_FALSE(std::filesystem::exists("elsewhere")) << entry;
+    }
 }
 
 TEST(BackupRam, SaveOverADirectoryKeepsItAndSaysSoOnStandardErrorOnly) {
@@ -145,7 +163,7 @@ TEST(BackupRam, SaveOverADirectoryKeepsItAndSaysSoOnStandardErrorOnly) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::filesystem::is_directory("bram.bin"));
-    EXPECT_FALSE(std::filesystem::exists("bram.bin.new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
     EXPECT_EQ(ReadFile("ram.bin").size(), PageSize);
 }
 
@@ -177,24 +195,27 @@ class BackupRamSaveFailure : public testing::TestWithParam<SaveFailure> {};
 
 TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
     const SaveFailure& c = GetParam();
+    FreshConsole fresh;
+    Console& con = fresh.con;
     TempDir dir;
     ScopedCwd cwd(dir.path());
     const std::string setup = c.setup;
     std::vector<uint8_t> old = Pattern(setup == "oversized, .bak exists" ? 3 * PageSize : PageSize);
+    // A name that leaves no room for the temporary file's suffix.
+    const std::string longName(250, 'g');
     if (c.previousFile && setup != "bram.bin is a FIFO")
-        WriteFile("bram.bin", old);
-    if (setup == "bram.bin.new is a directory")
-        std::filesystem::create_directory("bram.bin.new");
-#ifndef _WIN32
-    else if (setup == "bram.bin.new is a FIFO")
-        ASSERT_EQ(mkfifo("bram.bin.new", 0644), 0);
-    else if (setup == "bram.bin.new is a link")
-        std::filesystem::create_symlink("elsewhere", "bram.bin.new");
-    else if (setup == "bram.bin is a FIFO")
-        ASSERT_EQ(mkfifo("bram.bin", 0644), 0);
-#endif
-    else if (setup == "oversized, .bak exists")
+        WriteFile(setup == "bram.bin links to a long name" ? longName : "bram.bin", old);
+    if (setup == "oversized, .bak exists")
         WriteFile("bram.bin.bak", {1});
+#ifndef _WIN32
+    else if (setup == "bram.bin links to a long name")
+        std::filesystem::create_symlink(longName, "bram.bin");
+    else if (setup == "bram.bin links into a missing folder")
+        std::filesystem::create_symlink("elsewhere/game.sav", "bram.bin");
+    else if (setup == "bram.bin is a FIFO") {
+        ASSERT_EQ(mkfifo("bram.bin", 0644), 0);
+    }
+#endif
     std::copy(old.begin(), old.begin() + PageSize, con.bramPage);
     ++con.bramPage[100];  // progress made during the run
     platform::headless::ClearMessageBoxes();
@@ -210,6 +231,8 @@ TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
 
     if (setup == "bram.bin is a FIFO")
         EXPECT_TRUE(std::filesystem::is_fifo("bram.bin"));
+    else if (setup == "bram.bin links into a missing folder")
+        EXPECT_TRUE(std::filesystem::is_symlink("bram.bin"));
     else if (c.previousFile)
         EXPECT_EQ(ReadFile("bram.bin"), old);
     else
@@ -219,11 +242,9 @@ TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
 }
 
 const SaveFailure SaveFailures[] = {
-    {"bram.bin.new is a directory", "bram.bin.new: is a directory", true},
-    {"bram.bin.new is a directory", "bram.bin.new: is a directory", false},
 #ifndef _WIN32
-    {"bram.bin.new is a FIFO", "bram.bin.new is not a regular file", true},
-    {"bram.bin.new is a link", "bram.bin.new is not a regular file", true},
+    {"bram.bin links to a long name", "name too long", true},
+    {"bram.bin links into a missing folder", "not found", false},
     {"bram.bin is a FIFO", "bram.bin is not a regular file", true},
 #endif
     {"oversized, .bak exists", "bram.bin is larger than 8 KB and bram.bin.bak already exists", true},
@@ -246,8 +267,9 @@ TEST(BackupRam, SavesThroughASymbolicLinkIntoItsTarget) {
         EXPECT_TRUE(SaveMemoryDumps(con));
         EXPECT_TRUE(std::filesystem::is_symlink("bram.bin"));
         EXPECT_EQ(ReadFile("saves/game.sav"), std::vector<uint8_t>(PageSize, 0x5C)) << targetExists;
-        EXPECT_FALSE(std::filesystem::exists("saves/game.sav.new"));
-        EXPECT_FALSE(std::filesystem::exists("bram.bin.new"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("saves"), std::filesystem::directory_iterator()),
+                  1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 3);
     }
 }
 #endif
