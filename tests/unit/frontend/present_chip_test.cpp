@@ -29,9 +29,10 @@ void ChipPicture(Console& con, int width) {
             con.frameBuffer.lines[y][FramePictureLeft + x] = Pattern(x, y);
 }
 
+// Inside the recorded run, a chip console takes the place of its console.
 TEST(PresentChipPicture, TheWindowBitmapTakesThePictureAtItsWidthOnTheFourByThreeShape) {
-    orbek_test::RunningConsole running({.rules = Rules::Chip});
     InsideRun([&] {
+        orbek_test::RunningConsole running({.rules = Rules::Chip});
         for (const int width : {512, 336, 256}) {
             SCOPED_TRACE(width);
             ChipPicture(running.con, width);
@@ -49,9 +50,9 @@ TEST(PresentChipPicture, TheWindowBitmapTakesThePictureAtItsWidthOnTheFourByThre
 }
 
 TEST(PresentChipPicture, FullScreenDrawsItOver320Columns) {
-    orbek_test::RunningConsole running({.rules = Rules::Chip});
     hl::SetDisplayModes({{640, 480, 8, 0}});
     InsideRun([&] {
+        orbek_test::RunningConsole running({.rules = Rules::Chip});
         ASSERT_TRUE(HandleCommand(hl::MainWindow(), 32700));
         ChipPicture(running.con, 512);
         PresentFrame();
