@@ -477,10 +477,10 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
         error = "State file is from an older version of Orbek";
         return false;
     }
-    // The picture's size follows the rules the state was saved under; a
-    // mismatch with the console's is told below.
-    const size_t payload = PayloadSize(p[16] == 1);
-    if (Get32(p + 20) != payload) {
+    // The payload's size follows the rules the state was saved under, so a
+    // state of the other rules is told as such below, not as damaged.
+    const size_t payload = Get32(p + 20);
+    if (payload != PayloadSize(false) && payload != PayloadSize(true)) {
         error = "State file is damaged";
         return false;
     }
@@ -502,6 +502,10 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
     if ((p[16] == 1) != hardware) {
         error = hardware ? "State was saved without Hardware Mode; turn it off to load it"
                          : "State was saved in Hardware Mode; turn it on to load it";
+        return false;
+    }
+    if (payload != PayloadSize(hardware)) {
+        error = "State file is damaged";
         return false;
     }
 
