@@ -146,6 +146,23 @@ TEST(PictureWidthState, ASaveStateKeepsTheWholeWidth) {
     EXPECT_EQ(row(100), before);
 }
 
+// A state of one set of rules, of its own size, is named as such under the other.
+TEST(PictureWidthState, AStateOfTheOtherRulesNamesTheMode) {
+    const std::vector<uint8_t> image = Cartridge(Cases[2]);
+    FreshConsole chip({.rules = Rules::Chip}), described;
+    RunFrames(chip.con, image, 2);
+    RunFrames(described.con, image, 2);
+    std::vector<uint8_t> chipState, describedState;
+    SaveMachineState(chip.con, chipState);
+    SaveMachineState(described.con, describedState);
+    ASSERT_NE(chipState.size(), describedState.size());
+    std::string error;
+    EXPECT_FALSE(LoadMachineState(described.con, chipState, error));
+    EXPECT_EQ(error, "State was saved in Hardware Mode; turn it on to load it");
+    EXPECT_FALSE(LoadMachineState(chip.con, describedState, error));
+    EXPECT_EQ(error, "State was saved without Hardware Mode; turn it off to load it");
+}
+
 // The described rules keep their width rule: at most 320 pixels, from register 11 alone.
 TEST(PictureWidthDescribed, StaysAtMost320) {
     FreshConsole fresh;
