@@ -406,7 +406,7 @@ void Commit(Console& con, const Image& m) {
     if (hardware)
         SelectSwitchedPart(con, m.switchedIn);
     for (int line = 0; line < FrameLines; ++line)
-        std::memcpy(&con.frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth(hardware));
+        std::memcpy(PictureRow(con, line), m.picture[line], PictureWidth(hardware));
 }
 
 }  // namespace
@@ -450,7 +450,7 @@ void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
     Fields(writer, live, HardwareRules(con));
     con.machine.RunFlags = runFlags;
     for (int line = 0; line < FrameLines; ++line)
-        writer.Bytes(&con.frameBuffer.lines[line][FramePictureLeft], PictureWidth(HardwareRules(con)));
+        writer.Bytes(PictureRow(con, line), PictureWidth(HardwareRules(con)));
 
     const size_t body = HeaderSize + payload;
     Put32(p + body, Crc32({p, body}));

@@ -52,9 +52,8 @@ void DrawBox(const std::vector<std::string>& lines, int y) {
     const int width = std::min<int>(static_cast<int>(longest) * GlyphWidth + 2, MaxDisplayWidth);
     const int top = std::max(y - 1, 0);
     const int bottom = std::min(y + static_cast<int>(lines.size()) * LineHeight, FrameLines);
-    FrameBuffer& picture = runningConsole->frameBuffer;
     for (int row = top; row < bottom; ++row)
-        std::memset(&picture.lines[row][FramePictureLeft], TextBackground, static_cast<size_t>(width));
+        std::memset(PictureRow(*runningConsole, row), TextBackground, static_cast<size_t>(width));
     for (size_t i = 0; i < lines.size(); ++i)
         DrawOverlayText(1, y + static_cast<int>(i) * LineHeight, "%s", lines[i].c_str());
 }

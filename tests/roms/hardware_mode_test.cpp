@@ -305,7 +305,8 @@ TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
     EXPECT_EQ(con.ramBlock[0], hardware ? 0x23 : 0x20);
     const FrameBuffer& picture = hardware ? *presented : con.frameBuffer;
     for (int l = 0; l < FrameLines; ++l) {
-        const uint8_t* row = picture.lines[l] + FramePictureLeft;
+        // The chip's lines are laid out longer, in the same buffer.
+        const uint8_t* row = (hardware ? picture.hw.lines[l] : picture.lines[l]) + FramePictureLeft;
         EXPECT_EQ(std::vector<uint8_t>(row, row + MaxDisplayWidth), PictureLine(l, hardware)) << "line " << l;
     }
 }

@@ -139,7 +139,7 @@ TEST(PictureWidthState, ASaveStateKeepsTheWholeWidth) {
     const std::vector<uint8_t> before = row(100);
     std::vector<uint8_t> state;
     SaveMachineState(con, state);
-    std::memset(con.frameBuffer.lines[100], 0, FrameLineStride);
+    std::memset(PictureRow(con, 100), 0, 512);
     std::string error;
     ASSERT_TRUE(LoadMachineState(con, state, error)) << error;
     EXPECT_EQ(LastFrame(con).width, 512);

@@ -65,7 +65,7 @@ std::vector<uint8_t> VramBytes(const Console& con) {
 
 Line Row(const Console& con, int line) {
     Line out;
-    std::copy_n(std::begin(con.frameBuffer.lines[line]), FrameLineBytes, out.begin());
+    std::copy(std::begin(con.frameBuffer.lines[line]), std::end(con.frameBuffer.lines[line]), out.begin());
     return out;
 }
 

@@ -26,7 +26,7 @@ void ChipPicture(Console& con, int width) {
     con.hwShape.shown = static_cast<int16_t>(width);
     for (int y = 0; y < FrameLines; ++y)
         for (int x = 0; x < width; ++x)
-            con.frameBuffer.lines[y][FramePictureLeft + x] = Pattern(x, y);
+            PictureRow(con, y)[x] = Pattern(x, y);
 }
 
 // Inside the recorded run, a chip console takes the place of its console.

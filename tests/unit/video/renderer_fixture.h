@@ -69,7 +69,7 @@ inline void Put(Line& line, int at, std::initializer_list<uint8_t> bytes) {
 
 inline Line Row(const Console& con, uint32_t line) {
     Line out;
-    std::copy_n(std::begin(con.frameBuffer.lines[line]), FrameLineBytes, out.begin());
+    std::copy(std::begin(con.frameBuffer.lines[line]), std::end(con.frameBuffer.lines[line]), out.begin());
     return out;
 }
 

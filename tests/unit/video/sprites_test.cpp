@@ -292,9 +292,7 @@ TEST(SpriteDrawingMethods, ShufflesAndWordsDrawTheSameBytes) {
     spriteShuffles = false;
     for (uint32_t l = 0; l < FrameLines; ++l) {
         DrawLine(con, l);
-        Line expected;
-        std::copy_n(shuffled.lines[l], FrameLineBytes, expected.begin());
-        EXPECT_EQ(Row(con, l), expected) << "line " << l;
+        EXPECT_EQ(Row(con, l), Line(std::to_array(shuffled.lines[l]))) << "line " << l;
     }
 }
 
