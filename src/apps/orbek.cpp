@@ -22,6 +22,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
 }
 #else
 #include "frontend/app_entry.h"
+#include "frontend/stop_report.h"
 #include "platform/platform.h"
 #include "platform/sdl/command_keys.h"
 #include "platform/sdl/menu_bar.h"
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
     platform::sdl::SetKeyCommands(player::GameKeys, player::GameKeyCount);
     platform::sdl::SetDropFileHandler(OpenDroppedFile);
     platform::sdl::SetMenuItemPictureSource(SlotPicture);
-    const int result = WinMain(platform::SW_SHOWDEFAULT);
+    WinMain(platform::SW_SHOWDEFAULT);
     player::SavePreferencesAtExit();
-    return result;
+    return DesktopExitStatus(runOutcome);
 }
 #endif

@@ -36,6 +36,7 @@ enum ExitStatus {
     BadCommandLine = 2,        // nothing ran
     CartridgeNotLoaded = 3,
     BackupRamNotSaved = 4,
+    EmulationStopped = 5,      // the emulated program stopped on an error
 };
 
 std::unique_ptr<platform::headless::FrameScript> script;
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
             status = std::max<int>(status, CartridgeNotLoaded);
         if (!runOutcome.backupRamSaved)
             status = std::max<int>(status, BackupRamNotSaved);
+        if (runOutcome.stoppedOnError)
+            status = std::max<int>(status, EmulationStopped);
     }
     if (stats) {
         const double seconds = elapsed.count();

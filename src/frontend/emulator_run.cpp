@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/cartridge.h"
@@ -119,7 +120,7 @@ void PrintRecognised(const CartridgeImage& card, const ImageLayout& layout) {
 }
 
 // The image file, read whole when the console can take it; progress and
-// errors on standard output.
+// errors on standard output, the reason also in the run's outcome.
 bool LoadCartridgeFile(Console& con, const char* path) {
     std::printf("opening %s...\n", path);
 
@@ -130,6 +131,7 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     if (!f) {
         std::printf("error loading file !\n");
         std::printf("error: %s: %s\n", path, FileErrorText(error));
+        runOutcome.loadError = FileErrorText(error);
         return false;
     }
     FileCloser closer{f};
@@ -138,12 +140,15 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     const ImageLayout layout = LayoutOf(size, first == EOF ? 0 : static_cast<uint8_t>(first));
     if (layout.pageCount == 0) {
         std::printf("error: %s holds no 8 KB page\n", path);
+        runOutcome.loadError = "it holds no 8 KB page";
         return false;
     }
     const int32_t limit = PageLimit(con.options.rules, layout.pageCount);
     if (layout.pageCount > static_cast<uint64_t>(limit)) {
         std::printf("error: %s has %llu pages, more than the %i that fit\n", path,
                     static_cast<unsigned long long>(layout.pageCount), limit);
+        runOutcome.loadError = "it has " + std::to_string(layout.pageCount) + " pages, more than the " +
+                               std::to_string(limit) + " that fit";
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -153,6 +158,7 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     bytes.resize(static_cast<size_t>(size));
     if (LoadCartridge(con, bytes) == CartridgeProblem::NoMemory) {
         std::printf("error allocating memory !\n");
+        runOutcome.loadError = "not enough memory";
         return false;
     }
     if (con.options.rules == Rules::Chip)
@@ -161,6 +167,8 @@ bool LoadCartridgeFile(Console& con, const char* path) {
 }
 
 void DebugLogLine(void*, const char* line) { DebugLog("%s", line); }
+
+bool padAsleepTold;  // once a run
 
 }  // namespace
 
@@ -198,6 +206,12 @@ FrameInput FrameInputNow() {
             input.pad |= b.pad;
     input.wake = platform::KeyHeld(VK_H);
     input.stop = stopRequested || platform::KeyHeld(VK_ESCAPE);
+    // Under the chip's rules the pad is always live; without scanning H cannot help.
+    if (input.pad != 0 && !padAsleepTold && padAsleepHook && runningConsole && !options.hardwareMode &&
+        options.analog && !(runningConsole->pad.JoypadMode & PadLive)) {
+        padAsleepTold = true;
+        padAsleepHook();
+    }
     return input;
 }
 
@@ -207,12 +221,18 @@ int RunEmulator(int argc, const char* const* argv) {
         options.hardwareMode ? Rules::Chip : Rules::Described, options.region, options.analog});
     con->log = {DebugLogLine, nullptr};
     stopRequested = false;
+    padAsleepTold = false;
+    runOutcome = {};
+    runOutcome.hardwareMode = options.hardwareMode;
     LoadBackupRam(*con);
 
     const bool loaded = !options.cartridgePathRejected && LoadCartridgeFile(*con, options.cartridgePath);
-    if (options.cartridgePathRejected)
+    if (options.cartridgePathRejected) {
         std::printf("error loading file !\n");
+        runOutcome.loadError = "the path is longer than " + std::to_string(CartridgePathSize - 1) + " characters";
+    }
     if (loaded) {
+        runOutcome.cartridgeCrc32 = con->cartridge.crc32;
         ResetConsole(*con);
         if (options.startMode == 0) {
             runningConsole = con.get();
@@ -230,6 +250,10 @@ int RunEmulator(int argc, const char* const* argv) {
             SetSoundSource(nullptr);
             runningConsole = nullptr;
             const MachineState& machine = con->machine;
+            runOutcome.illegalOpcode = (machine.RunFlags & RunFlagIllegal) != 0;
+            runOutcome.errorText = (machine.RunFlags & RunFlagStop) ? con->errorText : "";
+            runOutcome.stoppedOnError = runOutcome.illegalOpcode || !runOutcome.errorText.empty();
+            runOutcome.stopPc = machine.PC;
             if (machine.RunFlags & RunFlagIllegal) {
                 std::printf("Illegal opcode at %4.4X\n", machine.PC);
                 // Only the described rules stop on an opcode: the chip runs every one.

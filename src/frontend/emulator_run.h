@@ -13,10 +13,12 @@
 //                              true, the run presents again instead of running on
 //   FrameInputNow              the pad record and stop request of the described front end:
 //                              the keyboard and the first joystick, H wakes the pad
-//   RunOutcome, runOutcome     what became of the cartridge and the saved games
+//   padAsleepHook              told once a run when a pad key is pressed before H woke the pad
+//   RunOutcome, runOutcome     what became of the cartridge, the run and the saved games
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr int CartridgePathSize = 255;  // 254 characters and the terminator
 
@@ -40,14 +42,25 @@ void RequestStop();
 using FrameHold = bool (*)();
 inline FrameHold frameHold = nullptr;
 FrameInput FrameInputNow();
+inline void (*padAsleepHook)() = nullptr;
 
 void ParseOptions(int argc, const char* const* argv);
 int RunEmulator(int argc, const char* const* argv);
 
-// Filled by RunEmulator, for a program that reports them in its exit status.
+// Filled by RunEmulator, for a program that reports them in its exit status
+// or to its user.
 struct RunOutcome {
     bool finished;  // RunEmulator has returned
     bool cartridgeLoaded;
+    std::string loadError;  // why it did not load, as printed after "error: <path>: "
+    uint32_t cartridgeCrc32;
+    bool hardwareMode;  // the run was under the chip's rules
+    // The emulated program stopped on an illegal opcode or an I/O or device
+    // error; Escape, the window's close and the program's own trap are no error.
+    bool stoppedOnError;
+    bool illegalOpcode;
+    uint16_t stopPc;
+    std::string errorText;  // the device's message, "" for none
     bool backupRamSaved;
 };
 inline RunOutcome runOutcome;

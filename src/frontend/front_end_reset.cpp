@@ -39,6 +39,8 @@ void ResetFrontEnd() {
     framePresenterHook = nullptr;
     frameHold = nullptr;
     menuExtension = nullptr;
+    cartridgeOpener = nullptr;
+    padAsleepHook = nullptr;
     emulatorEntry = RunEmulator;
     stopRequested = false;
     CloseDebugLog();

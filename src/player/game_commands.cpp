@@ -1,5 +1,6 @@
 #include "player/game_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -7,13 +8,16 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/cartridge.h"
 #include "core/console.h"
-#include "platform/safe_file.h"
+#include "core/save_state.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
+#include "frontend/stop_report.h"
+#include "platform/safe_file.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
 #include "player/state_slots.h"
@@ -26,6 +30,7 @@ namespace {
 constexpr MenuExtension gameMenuExtension{AttachGameMenu, HandleGameCommand, UpdateGameMenu};
 
 PlayerServices services;
+constexpr uint32_t PadHintDuration = 4000;
 FramePresenterHook chainedHook;
 
 // Commands that touch the machine or the picture, waiting for the next frame.
@@ -45,6 +50,16 @@ struct Restart {
     bool hardware;
 };
 Restart restart;
+bool resetInRun;  // the Game menu's Reset ran in this run
+
+// The hardware settings before the Game menu's Hardware Mode changed them,
+// for a run in the new mode that stops at once.
+struct HardwareChoice {
+    bool changed;
+    bool mode;
+    std::vector<uint32_t> cartridges;
+};
+HardwareChoice hardwareBefore;
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b))
@@ -90,7 +105,11 @@ void RequestRestart(const std::string& path, bool hardware) {
 
 void ToggleHardwareMode() {
     Settings settings = services.settings();
+    hardwareBefore = {true, settings.hardware_mode, settings.hardware_cartridges};
     settings.hardware_mode = !options.hardwareMode;
+    // Off means off for this cartridge too.
+    if (!settings.hardware_mode)
+        std::erase(settings.hardware_cartridges, runOutcome.cartridgeCrc32);
     services.change_settings(settings);
     RequestRestart(options.cartridgePath, settings.hardware_mode);
 }
@@ -107,6 +126,7 @@ void Perform(uint32_t command) {
     case ID_GAME_SCREENSHOT: SaveScreenshot(text); break;
     case ID_GAME_RESET:
         ResetConsole(*runningConsole);
+        resetInRun = true;
         text = "Reset";
         break;
     case ID_GAME_HARDWARE_MODE: ToggleHardwareMode(); return;
@@ -175,6 +195,8 @@ void StartPlayer(const PlayerServices& given) {
     framePresenterHook = PlayerFrame;
     frameHold = HoldFrames;
     emulatorEntry = RunGames;
+    cartridgeOpener = [](const char* path) { OpenCartridge(path); };
+    padAsleepHook = [] { ShowMessage("Hold H to connect the pad", PadHintDuration); };
 }
 
 bool HandleGameCommand(platform::Window*, uint32_t command) {
@@ -223,17 +245,75 @@ void PlayerFrame() {
         if (paused && !restart.wanted)
             BeginPause();
     }
-    DrawScreenMessages(paused && holding);
 }
+
+namespace {
+
+bool HasWord(const std::vector<std::string>& words, const char* word) {
+    return std::any_of(words.begin(), words.end(), [word](const std::string& w) { return EqualsIgnoringCase(w, word); });
+}
+
+// The last path word, as ParseOptions takes it.
+std::string CartridgeWord(const std::vector<std::string>& words) {
+    std::string path = "cart.pce";
+    for (size_t i = 1; i < words.size(); ++i)
+        if (!words[i].empty() && words[i][0] != '-')
+            path = words[i];
+    return path;
+}
+
+// The CRC32 of the pages LoadCartridge would take from the file; false when
+// it cannot be read or holds no page.
+bool CartridgeFileCrc32(const std::string& path, uint32_t& crc) {
+    std::vector<uint8_t> bytes;
+    if (ReadRegularFile(path.c_str(), static_cast<size_t>(MaxCartridgeFileSize), bytes) != 0 || bytes.empty())
+        return false;
+    const ImageLayout layout = LayoutOf(bytes.size(), bytes[0]);
+    if (layout.pageCount == 0 || layout.pageCount > static_cast<uint64_t>(MaxCartridgePages))
+        return false;
+    std::vector<uint8_t> pages(static_cast<size_t>(layout.pageCount) * 0x2000);
+    if (layout.start < bytes.size())
+        std::copy_n(bytes.begin() + layout.start, std::min(pages.size(), bytes.size() - layout.start), pages.begin());
+    crc = Crc32(pages);
+    return true;
+}
+
+// A cartridge the user once restarted in Hardware Mode starts in it.
+void AddRememberedHardware(std::vector<std::string>& words) {
+    const std::vector<uint32_t>& remembered = services.settings().hardware_cartridges;
+    uint32_t crc = 0;
+    if (remembered.empty() || HasWord(words, "-hw") || !CartridgeFileCrc32(CartridgeWord(words), crc) ||
+        std::find(remembered.begin(), remembered.end(), crc) == remembered.end())
+        return;
+    words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+}
+
+void RememberHardware(uint32_t crc) {
+    Settings settings = services.settings();
+    if (std::find(settings.hardware_cartridges.begin(), settings.hardware_cartridges.end(), crc) !=
+        settings.hardware_cartridges.end())
+        return;
+    settings.hardware_cartridges.push_back(crc);
+    services.change_settings(settings);
+}
+
+void RestoreHardwareChoice() {
+    Settings settings = services.settings();
+    settings.hardware_mode = hardwareBefore.mode;
+    settings.hardware_cartridges = hardwareBefore.cartridges;
+    services.change_settings(settings);
+}
+
+}  // namespace
 
 int RunGames(int argc, const char* const* argv) {
     std::vector<std::string> words(argv, argv + argc);
-    bool hardware = false;
-    for (const std::string& word : words)
-        hardware = hardware || EqualsIgnoringCase(word, "-hw");
-    if (services.settings().hardware_mode && !hardware)
+    if (services.settings().hardware_mode && !HasWord(words, "-hw"))
         words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+    AddRememberedHardware(words);
     std::vector<std::string> lastLoaded;  // the words of the last run whose cartridge loaded
+    // The words of the run whose Game menu started this one; empty for the first.
+    std::vector<std::string> before;
     bool fellBack = false;
     for (;;) {
         std::vector<const char*> vector;
@@ -241,7 +321,10 @@ int RunGames(int argc, const char* const* argv) {
             vector.push_back(word.c_str());
         restart = {};
         runAnnounced = false;
+        resetInRun = false;
         pendingCount = 0;
+        const bool hardwareChanged = hardwareBefore.changed;
+        hardwareBefore.changed = false;
         RunEmulator(static_cast<int>(vector.size()), vector.data());
         if (runOutcome.cartridgeLoaded) {
             lastLoaded = words;
@@ -255,10 +338,32 @@ int RunGames(int argc, const char* const* argv) {
             fellBack = true;
             continue;
         }
+        if (RunFailed(runOutcome)) {
+            // A stop after a Game-menu action brings back what ran before it.
+            const std::vector<std::string> back = resetInRun ? words : before;
+            const bool hardware =
+                AskAfterStop(presentState.window, runOutcome, options.cartridgePath,
+                             back.empty() ? "Close" : "Back to the game");
+            if (hardware) {
+                RememberHardware(runOutcome.cartridgeCrc32);
+                words = RestartWords(words, options.cartridgePath, true);
+                continue;
+            }
+            if (back.empty())
+                return 0;
+            if (hardwareChanged && !resetInRun)
+                RestoreHardwareChoice();
+            words = back;
+            before.clear();
+            fellBack = false;
+            continue;
+        }
         if (!restart.wanted)
             return 0;
         fellBack = false;
+        before = words;
         words = RestartWords(words, restart.path, restart.hardware);
+        AddRememberedHardware(words);
     }
 }
 
@@ -330,6 +435,8 @@ void ResetGameCommands() {
     holding = false;
     runAnnounced = false;
     soundHeld = false;
+    resetInRun = false;
+    hardwareBefore = {};
     std::construct_at(&pausedPicture);  // too large for a temporary
     restart = {};
 }

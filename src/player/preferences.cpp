@@ -8,7 +8,9 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/sdl/sdl_platform.h"
+#include "player/game_commands.h"
 #include "player/preference_windows.h"
+#include "player/screen_messages.h"
 
 namespace player {
 
@@ -179,6 +181,7 @@ bool EachPresentation() {
             Write();
         }
     }
+    DrawScreenTexts(ScreenTextsNow(GamePaused()));
     return DrawPreferenceWindows();
 }
 
@@ -196,6 +199,7 @@ void StartPreferences() {
     written = current;
     ApplyToPlatform(current);
     platform::sdl::SetImGuiWindowsHook(EachPresentation);
+    platform::sdl::SetEscapeHook(ClosePreferenceWindow);
 }
 
 const Settings& CurrentSettings() { return current; }

@@ -172,6 +172,14 @@ void Apply(const toml::table& file, Settings& s) {
     ReadBool(file["options"]["sound"], s.sound);
     ReadBool(file["options"]["joystick"], s.joystick);
     ReadBool(file["options"]["hardware_mode"], s.hardware_mode);
+    if (const toml::array* crcs = file["options"]["hardware_cartridges"].as_array()) {
+        s.hardware_cartridges.clear();
+        for (const toml::node& entry : *crcs)
+            if (const auto hex = entry.value_exact<std::string>(); hex && hex->size() == 8 &&
+                                                                   hex->find_first_not_of("0123456789ABCDEFabcdef") ==
+                                                                       std::string::npos)
+                s.hardware_cartridges.push_back(static_cast<uint32_t>(std::strtoul(hex->c_str(), nullptr, 16)));
+    }
 
     ReadInt(file["input"]["turbo_rate"], s.turbo_rate, TurboRateMin, TurboRateMax);
     for (int i = 0; i < PadInputCount; ++i)
@@ -208,13 +216,22 @@ toml::table ToTable(const Settings& s) {
         files.insert("last_folder", s.last_folder);
     else
         files.insert("last_folder", toml::table{{EscapedKey, Escape(s.last_folder)}});
+    toml::array crcs;
+    for (const uint32_t crc : s.hardware_cartridges) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(crc));
+        crcs.push_back(std::string(hex));
+    }
     return toml::table{
         {"window", toml::table{{"width", s.window_width}, {"height", s.window_height}}},
         {"view", toml::table{{"frame_skip", s.frame_skip},
                              {"vsync", s.vsync},
                              {"zoom", s.zoom},
                              {"scaling", ScalingNames[static_cast<int>(s.scaling)]}}},
-        {"options", toml::table{{"sound", s.sound}, {"joystick", s.joystick}, {"hardware_mode", s.hardware_mode}}},
+        {"options", toml::table{{"sound", s.sound},
+                                {"joystick", s.joystick},
+                                {"hardware_mode", s.hardware_mode},
+                                {"hardware_cartridges", crcs}}},
         {"input", bindings},
         {"files", files},
     };

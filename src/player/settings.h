@@ -78,6 +78,9 @@ struct Settings {
     std::vector<std::string> recent_cartridges;  // newest first
     std::string last_folder;                     // of the file chooser
     bool hardware_mode = false;
+    // Cartridges (by the CRC32 of their pages) that start in Hardware Mode
+    // whatever hardware_mode says.
+    std::vector<uint32_t> hardware_cartridges;
     int state_slot = 1;  // 1..9
 
     bool operator==(const Settings&) const = default;

@@ -72,7 +72,8 @@ TEST_P(HardwareMode, CartridgeSeesItsRules) {
 
     TempDir dir;
     const orbek_test::RunResult result = RunHeadless(dir.path(), args);
-    EXPECT_EQ(result.exitStatus, 0);
+    // A stop on an error under the described rules says so in the status.
+    EXPECT_EQ(result.exitStatus, !c.hardware && !c.stop.empty() ? 5 : 0);
     EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n" + (c.hardware ? ChipStop : c.stop));
     const bool opcodeStop = c.stop.starts_with("Illegal opcode");
     EXPECT_EQ(result.errors, c.stop.empty() ? "" : opcodeStop ? OpcodeHint : HwHint);

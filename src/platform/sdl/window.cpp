@@ -100,6 +100,8 @@ void SendClientSize(Window* window) {
     SendMessage(window, WM_SIZE, 0, static_cast<intptr_t>(width | height << 16));
 }
 
+sdl::EscapeHook escapeHook;
+
 void Translate(const SDL_Event& event) {
     lastEventAt = sdl::MonotonicNanoseconds();
     ImGui_ImplSDL2_ProcessEvent(&event);
@@ -133,10 +135,23 @@ void Translate(const SDL_Event& event) {
     case SDL_KEYDOWN:
         // A key held down repeats nothing; a text field being typed into, or a
         // window over the picture waiting for a key to assign, keeps its keys.
-        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput && !sdl::ImGuiWindowsOpen())
-            if (const uint32_t command = sdl::KeyPressCommand(event.key.keysym.scancode, event.key.keysym.mod))
+        // Escape closes what is open before it ends the run.
+        if (window && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+            (sdl::MenuLoopOpen() || (escapeHook && escapeHook()))) {
+            if (sdl::MenuLoopOpen())
+                sdl::CloseMenus();
+            sdl::KeyPressed(event.key.keysym.scancode, true);
+            break;
+        }
+        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput && !sdl::ImGuiWindowsOpen()) {
+            const uint32_t command = sdl::KeyPressCommand(event.key.keysym.scancode, event.key.keysym.mod);
+            // Alt+Enter is the full screen's, not the pad's Run.
+            sdl::KeyPressed(event.key.keysym.scancode, command != 0);
+            if (command)
                 PostMessage(window, WM_COMMAND, command, 0);
+        }
         break;
+    case SDL_KEYUP: sdl::KeyReleased(event.key.keysym.scancode); break;
     case SDL_DROPFILE:
         sdl::DropFile(event.drop.file);
         SDL_free(event.drop.file);
@@ -428,5 +443,11 @@ void StretchBitmap(Window* window, const Rect& destination, const Rect& source, 
     sdl::ShowPicture(bitmap->pixels.data(), bitmap->bytesPerRow, bitmap->width, bitmap->height, source,
                      palette ? bitmapColours : colours332, to);
 }
+
+namespace sdl {
+
+void SetEscapeHook(EscapeHook hook) { escapeHook = hook; }
+
+}  // namespace sdl
 
 }  // namespace platform

@@ -94,11 +94,14 @@ TEST(GameMenuTree, GameFollowsHelpAndMenu101KeepsEveryItem) {
 }
 
 // A key and the label beside its item always agree: each key's command is an
-// item of the Game menu showing that key's name.
+// item of the Game or the File menu showing that key's name.
 TEST(GameMenuTree, EveryKeyIsAnItemLabelledWithIt) {
     InsideWindow(player_harness::AllServices(), [] {
         for (const platform::KeyCommand& key : GameKeys) {
-            platform::Menu* menu = PositionOf(Game(), key.command) >= 0 ? Game() : Slots();
+            platform::Menu* file = platform::SubMenu(Bar(), 0);
+            platform::Menu* menu = PositionOf(Game(), key.command) >= 0   ? Game()
+                                   : PositionOf(file, key.command) >= 0 ? file
+                                                                        : Slots();
             const int position = PositionOf(menu, key.command);
             ASSERT_GE(position, 0) << "no item sends command " << key.command;
             const std::string text = platform::MenuItemText(menu, position);
