@@ -1185,6 +1185,8 @@ struct ShapeCase {
     uint16_t hsr, hdr;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.width << " pixels"; }
+
 class DesktopPictureShape : public Desktop, public testing::WithParamInterface<ShapeCase> {};
 
 constexpr Rgb Green{0, 255, 0}, Magenta{255, 0, 255};
