@@ -48,8 +48,15 @@ std::string StopMessage(const Console& con) {
 }
 
 FramePicture LastFrame(const Console& con) {
+    if (con.rules->rules == Rules::Chip)
+        return {con.hwShape.shown, FrameLines, HwLineStride, &con.frameBuffer.hw.lines[0][FramePictureLeft]};
     return {DisplayWidth(con.vdc.registers[VdcRegDisplayWidth]), FrameLines, FrameLineBytes,
             &con.frameBuffer.lines[0][FramePictureLeft]};
+}
+
+uint8_t* PictureRow(Console& con, int line) {
+    return con.rules->rules == Rules::Chip ? &con.frameBuffer.hw.lines[line][FramePictureLeft]
+                                           : &con.frameBuffer.lines[line][FramePictureLeft];
 }
 
 void SetInput(Console& con, const FrameInput& input) { con.input = input; }

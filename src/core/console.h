@@ -26,6 +26,7 @@
 //   RunFrame              runs until the next finished frame or a stop
 //   Stopped, StopMessage  whether a stop bit is set; what the run prints for it
 //   LastFrame             the finished frame: width, lines, palette-index pixels
+//   PictureRow            a line of the picture, to draw into
 //   SetInput              the input record for the frames that follow
 //   BackupRam, SystemRam  the battery-backed page and the work RAM, to read or fill
 #pragma once
@@ -124,6 +125,7 @@ struct Console {
     // Video: VDC (and its chip-rule frame), VCE, pattern cache, sprites, picture.
     VdcState vdc{};
     VdcHardware vdcHw{};
+    HwPictureShape hwShape{};  // worked out at each frame start, never saved
     VceState vce{};
     PatternCache patternCache{};
     SpriteTable spriteTable{};
@@ -160,6 +162,9 @@ struct FramePicture {
     const uint8_t* pixels;  // GGGRRRBB bytes, the first shown pixel of line 0
 };
 FramePicture LastFrame(const Console& con);
+// Column 0 of a line of the frame buffer as the rules lay it out, for
+// drawing into the picture (on-screen text) and putting it back.
+uint8_t* PictureRow(Console& con, int line);
 
 void SetInput(Console& con, const FrameInput& input);
 std::span<uint8_t> BackupRam(Console& con);

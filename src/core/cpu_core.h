@@ -298,14 +298,20 @@ struct CpuCore {
         }
         return ReadMemory(con, address);
     }
+    // Under the described rules only the I/O page traps a write, so the bank
+    // number tells without the table.
     CPU_INLINE void Write(uint16_t address, uint8_t value) {
-        if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
-            Store();
-            WriteMemory(con, address, value);
-            Load();
+        const uint8_t bank = con.machine.mpr[address >> 13];
+        const bool trapped = Chip ? con.bankTables.writeTrap[bank] : bank == BankIo;
+        if (trapped) [[unlikely]] {
+            if constexpr (F == Fetch::Window)
+                Store();
+            TrappedWrite(con, bank, address, value);
+            if constexpr (F == Fetch::Window)
+                Load();
             return;
         }
-        WriteMemory(con, address, value);
+        con.bankTables.writeBank[bank][address & 0x1FFF] = value;
     }
 
     // ---- Effective addresses ---------------------------------------------

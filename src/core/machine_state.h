@@ -74,10 +74,13 @@ enum class Rules : uint8_t { Described, Chip };
 inline constexpr size_t PageSize = 0x2000;
 inline constexpr int RamPages = 4;
 
-// Read and write page pointers per physical bank (memory_map.h).
+// Read and write page pointers per physical bank (memory_map.h). A write to
+// a bank marked in writeTrap goes to a device instead: the I/O page's
+// decoder, or a switching card's bank register.
 struct BankTables {
     uint8_t* readBank[256];
     uint8_t* writeBank[256];
+    bool writeTrap[256];
 };
 
 // Under the chip's rules zero page and stack are the page MPR1 selects: its

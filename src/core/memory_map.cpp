@@ -13,8 +13,12 @@ void InitMemoryMap(Console& con) {
         con.bankTables.readBank[BankRam0 + k] = con.ramBlock + k * PageSize;
         con.bankTables.writeBank[BankRam0 + k] = con.ramBlock + k * PageSize;
     }
+    for (bool& trap : con.bankTables.writeTrap)
+        trap = false;
+    con.bankTables.writeTrap[BankIo] = true;
     con.bankTables.readBank[BankBram] = con.bramPage;
     con.bankTables.writeBank[BankBram] = con.bramPage;
     con.machine.mpr[0] = BankIo;
     con.machine.mpr[1] = BankRam0;
 }
+

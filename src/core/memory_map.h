@@ -8,6 +8,7 @@
 //   scratchPage, bankTables)
 //   InitMemoryMap                          builds the tables, sets the MPR start values
 //   ReadMemory, WriteMemory                every data access through the MPRs
+//   TrappedWrite                           a write to a bank marked in writeTrap
 #pragma once
 
 #include <cstddef>
@@ -31,10 +32,17 @@ inline uint8_t ReadMemory(Console& con, uint16_t address) {
     return con.bankTables.readBank[bank][address & 0x1FFF];
 }
 
+inline void TrappedWrite(Console& con, uint8_t bank, uint16_t address, uint8_t value) {
+    if (bank == BankIo)
+        con.rules->writeIo(con, address, value);
+    else
+        cartridge_write(con, address, value);
+}
+
 inline void WriteMemory(Console& con, uint16_t address, uint8_t value) {
     const uint8_t bank = con.machine.mpr[address >> 13];
-    if (bank == BankIo) [[unlikely]] {
-        con.rules->writeIo(con, address, value);
+    if (con.bankTables.writeTrap[bank]) [[unlikely]] {
+        TrappedWrite(con, bank, address, value);
         return;
     }
     con.bankTables.writeBank[bank][address & 0x1FFF] = value;

@@ -55,7 +55,9 @@ static_assert(sizeof(IoOpenBus) == 1 + 0x2000 / 8 + 3 + 4);
 constexpr uint8_t Magic[8] = {'O', 'R', 'B', 'K', 'S', 'T', 'A', 'T'};
 constexpr size_t HeaderSize = 24;
 constexpr size_t TrailerSize = 4;
-constexpr int PictureWidth = MaxDisplayWidth;
+// The picture's columns a state keeps: the described picture's widest, or
+// the chip's.
+constexpr int PictureWidth(bool hardware) { return hardware ? HwPictureMaxWidth : MaxDisplayWidth; }
 
 // The stop bits end the run that is going on; they never travel with a state.
 constexpr uint16_t RunStopBits = RunFlagIllegal | RunFlagTrap | RunFlagStop;
@@ -95,7 +97,8 @@ struct Image {
     SpriteTable sprites;
     PsgState psg;
     PadState pad;
-    uint8_t picture[FrameLines][PictureWidth];
+    uint8_t switchedIn;  // under the chip's rules only
+    uint8_t picture[FrameLines][HwPictureMaxWidth];
 };
 
 // The live records, seen through the same names as an Image.
@@ -104,7 +107,8 @@ struct Live {
         : machine(con.machine), timerClocksLeft(con.timerClocksLeft), cpuClockShift(con.cpuClockShift),
           cpuClockShiftNext(con.cpuClockShiftNext), tmaLatch(con.tmaLatch), lineClocksLeft(con.lineClocksLeft),
           timerMark(con.timerMark), openBus(con.ioOpenBus.value), ram(con.ramBlock), scratch(con.scratchPage),
-          vdc(con.vdc), vdcHw(con.vdcHw), vce(con.vce), sprites(con.spriteTable), psg(con.psg), pad(con.pad) {}
+          vdc(con.vdc), vdcHw(con.vdcHw), vce(con.vce), sprites(con.spriteTable), psg(con.psg), pad(con.pad),
+          switchedIn(con.cartridge.switchedIn) {}
     MachineState& machine;
     int32_t& timerClocksLeft;
     int& cpuClockShift;
@@ -121,6 +125,7 @@ struct Live {
     SpriteTable& sprites;
     PsgState& psg;
     PadState& pad;
+    uint8_t& switchedIn;
 };
 
 class Writer {
@@ -210,7 +215,7 @@ private:
 // The payload's layout: one list for writing and reading. The picture is
 // kept apart, because the live one sits inside the frame buffer's lines.
 template <typename Io, typename M>
-void Fields(Io& io, M& m) {
+void Fields(Io& io, M& m, bool hardware) {
     MachineState& c = m.machine;
     io.Field(c.A), io.Field(c.X), io.Field(c.Y), io.Field(c.S), io.Field(c.P);
     io.Field(c.PC);
@@ -257,6 +262,9 @@ void Fields(Io& io, M& m) {
     }
 
     io.Field(m.pad.JoypadMode), io.Field(m.pad.pad_nibble), io.Field(m.pad.pad_mask);
+    // The chip's loader switches the banks of large cards.
+    if (hardware)
+        io.Field(m.switchedIn);
 }
 
 // The payload's size: the bytes Fields writes. Every field is written at its
@@ -272,14 +280,15 @@ struct Counter {
     void Words(uint16_t*, size_t k) { n += 2 * k; }
 };
 
-size_t PayloadSize() {
-    static const size_t size = [] {
+size_t PayloadSize(bool hardware) {
+    static const auto fields = [](bool chip) {
         const auto image = std::make_unique<Image>();
         Counter counter;
-        Fields(counter, *image);
-        return counter.n + sizeof Image::picture;
-    }();
-    return size;
+        Fields(counter, *image, chip);
+        return counter.n;
+    };
+    static const size_t described = fields(false), chip = fields(true);
+    return (hardware ? chip : described) + size_t{FrameLines} * PictureWidth(hardware);
 }
 
 void Put32(uint8_t* p, uint32_t v) {
@@ -318,7 +327,7 @@ bool Plausible(const Image& m, bool hardware) {
         if (h.frameLines != HwFrameLines && h.frameLines != HwLongFrameLines)
             return false;
         if (h.frameLine > h.frameLines || h.windowStart > h.windowEnd || h.windowEnd > h.frameLines ||
-            h.raster > 0x3FF)
+            h.raster > 0x3FF || m.switchedIn > 3)
             return false;
     }
     if (m.vce.colour_address > VceAddressMask)
@@ -393,8 +402,11 @@ void Commit(Console& con, const Image& m) {
         to.step.store(from.step.load(relaxed), relaxed);
     }
     con.pad = m.pad;
+    const bool hardware = HardwareRules(con);
+    if (hardware)
+        SelectSwitchedPart(con, m.switchedIn);
     for (int line = 0; line < FrameLines; ++line)
-        std::memcpy(&con.frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth);
+        std::memcpy(PictureRow(con, line), m.picture[line], PictureWidth(hardware));
 }
 
 }  // namespace
@@ -421,7 +433,7 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
 uint32_t CartridgeCrc32(Console& con) { return con.cartridge.crc32; }
 
 void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
-    const size_t payload = PayloadSize();
+    const size_t payload = PayloadSize(HardwareRules(con));
     out.resize(HeaderSize + payload + TrailerSize);
     uint8_t* const p = out.data();
     std::memcpy(p, Magic, sizeof Magic);
@@ -435,10 +447,10 @@ void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
     const uint16_t runFlags = con.machine.RunFlags;
     con.machine.RunFlags &= static_cast<uint16_t>(~RunStopBits);
     Writer writer(p + HeaderSize);
-    Fields(writer, live);
+    Fields(writer, live, HardwareRules(con));
     con.machine.RunFlags = runFlags;
     for (int line = 0; line < FrameLines; ++line)
-        writer.Bytes(&con.frameBuffer.lines[line][FramePictureLeft], PictureWidth);
+        writer.Bytes(PictureRow(con, line), PictureWidth(HardwareRules(con)));
 
     const size_t body = HeaderSize + payload;
     Put32(p + body, Crc32({p, body}));
@@ -465,8 +477,10 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
         error = "State file is from an older version of Orbek";
         return false;
     }
-    const size_t payload = PayloadSize();
-    if (Get32(p + 20) != payload) {
+    // The payload's size follows the rules the state was saved under, so a
+    // state of the other rules is told as such below, not as damaged.
+    const size_t payload = Get32(p + 20);
+    if (payload != PayloadSize(false) && payload != PayloadSize(true)) {
         error = "State file is damaged";
         return false;
     }
@@ -490,19 +504,27 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
                          : "State was saved in Hardware Mode; turn it on to load it";
         return false;
     }
+    if (payload != PayloadSize(hardware)) {
+        error = "State file is damaged";
+        return false;
+    }
 
     // Kept between loads: it is as large as the state.
     static Image staging;
     Reader reader(p + HeaderSize);
-    Fields(reader, staging);
+    Fields(reader, staging, hardware);
     for (auto& line : staging.picture)
-        reader.Bytes(line, PictureWidth);
+        reader.Bytes(line, PictureWidth(hardware));
     if (!reader.valid() || !Plausible(staging, hardware)) {
         error = "State file is damaged";
         return false;
     }
     Commit(con, staging);
     Rebuild(con, hardware);
+    if (hardware) {
+        vdc_picture_shape_hardware(con);
+        con.hwShape.shown = con.hwShape.width;
+    }
     error.clear();
     return true;
 }

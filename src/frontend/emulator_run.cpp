@@ -98,6 +98,27 @@ struct FileCloser {
     ~FileCloser() { std::fclose(f); }
 };
 
+// What the chip's loader recognised in the image, one line each; an image
+// taken as it is, without a header, prints nothing.
+void PrintRecognised(const CartridgeImage& card, const ImageLayout& layout) {
+    const int kilobytes = card.pageCount * 8;
+    if (layout.start != 0)
+        std::printf("HuCard image: a 512-byte copier header, skipped\n");
+    if (card.bitsReversed)
+        std::printf("HuCard image: a US card dumped with its data bits reversed, turned back\n");
+    switch (card.layout) {
+    case CardLayout::ThreeMegabit:
+        std::printf("HuCard image: a 3-megabit card (384 KB): its 256 KB and 128 KB parts mirrored as the console "
+                    "sees them\n");
+        break;
+    case CardLayout::Switched:
+        std::printf("HuCard image: %i KB, larger than 2 MB: banks $40-$7F switched by writes to $1FF0-$1FF3\n",
+                    kilobytes);
+        break;
+    case CardLayout::AsFound: break;  // in bank order, as under the described rules
+    }
+}
+
 // The image file, read whole when the console can take it; progress and
 // errors on standard output, the reason also in the run's outcome.
 bool LoadCartridgeFile(Console& con, const char* path) {
@@ -122,11 +143,12 @@ bool LoadCartridgeFile(Console& con, const char* path) {
         runOutcome.loadError = "it holds no 8 KB page";
         return false;
     }
-    if (layout.pageCount > static_cast<uint64_t>(MaxCartridgePages)) {
+    const int32_t limit = PageLimit(con.options.rules, layout.pageCount);
+    if (layout.pageCount > static_cast<uint64_t>(limit)) {
         std::printf("error: %s has %llu pages, more than the %i that fit\n", path,
-                    static_cast<unsigned long long>(layout.pageCount), MaxCartridgePages);
+                    static_cast<unsigned long long>(layout.pageCount), limit);
         runOutcome.loadError = "it has " + std::to_string(layout.pageCount) + " pages, more than the " +
-                               std::to_string(MaxCartridgePages) + " that fit";
+                               std::to_string(limit) + " that fit";
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -139,6 +161,8 @@ bool LoadCartridgeFile(Console& con, const char* path) {
         runOutcome.loadError = "not enough memory";
         return false;
     }
+    if (con.options.rules == Rules::Chip)
+        PrintRecognised(con.cartridge, layout);
     return true;
 }
 

@@ -144,6 +144,14 @@ void DrawLineHardware(Console& con, uint8_t* out, uint32_t displayLine) {
         con.vdcHw.events |= sprite_line_hardware(con, displayLine, out, numbers);
 }
 
+// Columns from-to of a picture line, clipped to the picture, in the overscan colour.
+void FillOverscan(uint8_t* row, int from, int to, int width, uint8_t colour) {
+    from = from < 0 ? 0 : from;
+    to = to > width ? width : to;
+    if (from < to)
+        std::memset(row + from, colour, static_cast<size_t>(to - from));
+}
+
 }  // namespace
 
 void draw_line(Console& con, uint32_t line) {
@@ -176,21 +184,39 @@ void frame_start(Console& con) {
     con.vdc.bg_row_counter = con.vdc.registers[VdcRegScrollY];
 }
 
+HwWindow vdc_window_hardware(const Console& con) {
+    const uint16_t sync = con.vdc.registers[VdcRegHorizontalSync];
+    const int start = 8 * ((sync & 0x1F) + (sync >> 8 & 0x7F) + 2);
+    return {start - con.hwShape.leftDots, 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1)};
+}
+
 bool render_line_hardware(Console& con) {
     const uint32_t line = con.vdcHw.frameLine;
     const int pictureLine = static_cast<int>(line) - HwPictureTop;
-    uint8_t* const out = pictureLine >= 0 && pictureLine < FrameLines && con.renderEnabled
-                             ? con.frameBuffer.lines[pictureLine]
-                             : nullptr;
+    const bool drawn = pictureLine >= 0 && pictureLine < FrameLines && con.renderEnabled;
+    const int width = con.hwShape.width;
+    const uint8_t overscan = con.vce.colour_index[VceOverscanColour];
     if (line >= con.vdcHw.windowStart && line < con.vdcHw.windowEnd) {
         const uint32_t displayLine = line - con.vdcHw.windowStart;
-        if (out != nullptr)
-            DrawLineHardware(con, out, displayLine);
-        else if (con.vdc.registers[VdcRegControl] & VdcControlSprites)
-            con.vdcHw.events |= sprite_line_hardware(con, displayLine, nullptr, nullptr);
+        const HwWindow window = vdc_window_hardware(con);
+        if (drawn && window.left < width) [[likely]] {
+            // The window's line puts its column 0 at byte FramePictureLeft.
+            uint8_t* const row = FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft);
+            DrawLineHardware(con, row + window.left - FramePictureLeft, displayLine);
+            FillOverscan(row, 0, window.left, width, overscan);
+            FillOverscan(row, window.left + window.width, width, width, overscan);
+        } else {
+            if (drawn)
+                std::memset(FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft), overscan, static_cast<size_t>(width));
+            if (con.vdc.registers[VdcRegControl] & VdcControlSprites)
+                con.vdcHw.events |= sprite_line_hardware(con, displayLine, nullptr, nullptr);
+        }
         ++con.vdc.bg_row_counter;
-    } else if (out != nullptr) {
-        std::memset(out, con.vce.colour_index[0], FrameLineBytes);
+    } else if (drawn) {
+        std::memset(FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft), overscan, static_cast<size_t>(width));
     }
-    return vdc_frame_line_hardware(con);
+    const bool ended = vdc_frame_line_hardware(con);
+    if (ended && con.renderEnabled)
+        con.hwShape.shown = static_cast<int16_t>(width);
+    return ended;
 }

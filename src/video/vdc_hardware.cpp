@@ -40,6 +40,7 @@ void VramDma(Console& con) {
 void vdc_hardware_reset(Console& con) {
     con.vdcHw = {};
     vdc_frame_start_hardware(con);
+    con.hwShape.shown = con.hwShape.width;
 }
 
 void vdc_select_hardware(Console& con, uint8_t value) { con.vdc.selected = value & 0x1F; }
@@ -94,7 +95,22 @@ uint8_t video_read_hardware(Console& con, uint16_t port) {
     }
 }
 
+void vdc_picture_shape_hardware(Console& con) {
+    // By dot clock: where the usual settings open the window, and the colour
+    // encoder's line (1365 master clocks) in whole characters.
+    static constexpr int16_t LeftDots[4] = {48, 64, 128, 128};
+    static constexpr int16_t LineLimit[4] = {336, 448, 512, 512};
+    // HSW 0 and HDS 0 open the window 16 dots after the sync.
+    static_assert(16 - LeftDots[3] >= HwWindowLeftmost, "the earliest window fits left of the picture");
+    const int clock = con.vce.control & VceControlDotClock;
+    const int window = 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1);
+    const int limit = LineLimit[clock];
+    con.hwShape.width = static_cast<int16_t>(window < HwPictureMinWidth ? HwPictureMinWidth : window > limit ? limit : window);
+    con.hwShape.leftDots = LeftDots[clock];
+}
+
 void vdc_frame_start_hardware(Console& con) {
+    vdc_picture_shape_hardware(con);
     con.vdcHw.frameLine = 0;
     con.vdcHw.frameLines = (con.vce.control & VceControlLongFrame) ? HwLongFrameLines : HwFrameLines;
     const uint16_t vertical = con.vdc.registers[VdcRegVerticalSync];

@@ -1174,5 +1174,75 @@ TEST_F(Desktop, KeyboardAndPadFitsItsContentAtDoubleSize) {
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
+// Under -hw the picture has the width the chips make and is shown at the
+// television's 4:3 shape whatever that width: in the 320x240 client area of
+// Normal Size, and, resized, at the largest whole multiple of 320x240. The
+// widths cartridge alternates green and red tiles across its window, with
+// the overscan colour (magenta) on the picture's first ten lines.
+struct ShapeCase {
+    int width;
+    uint8_t dotClock;
+    uint16_t hsr, hdr;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.width << " pixels"; }
+
+class DesktopPictureShape : public Desktop, public testing::WithParamInterface<ShapeCase> {};
+
+constexpr Rgb Green{0, 255, 0}, Magenta{255, 0, 255};
+
+// The colour changes along a row from x to x + length: one fewer than the tiles shown.
+int ColourChanges(const Screenshot& shot, int x, int y, int length) {
+    int changes = 0;
+    for (int k = x + 1; k < x + length; ++k)
+        changes += shot.At(k, y) == shot.At(k - 1, y) ? 0 : 1;
+    return changes;
+}
+
+TEST_P(DesktopPictureShape, TheChipsPictureFillsTheFourByThreeShape) {
+    const ShapeCase& c = GetParam();
+    std::vector<uint8_t> image = ReadFile(RomPath("hw_video_widths"));
+    image.at(3) = c.dotClock;
+    image.at(4) = static_cast<uint8_t>(c.hsr);
+    image.at(5) = static_cast<uint8_t>(c.hsr >> 8);
+    image.at(6) = static_cast<uint8_t>(c.hdr);
+    image.at(7) = static_cast<uint8_t>(c.hdr >> 8);
+    orbek_test::WriteFile(dir_ / "widths.pce", image);
+    ASSERT_NO_FATAL_FAILURE(Start({(dir_ / "widths.pce").string(), "-hw"}));
+    const int tiles = c.width / 8;
+    const int row = bar_ + 120;  // picture line 120, in the window
+    Screenshot shot;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        shot = Shot();
+        return shot.At(0, row) == Green && shot.At(PictureWidth - 1, row) == Red;
+    })) << "at the row's ends: " << ToString(shot.At(0, row)) << ", " << ToString(shot.At(PictureWidth - 1, row));
+    EXPECT_EQ(ColourChanges(shot, 0, row, PictureWidth), tiles - 1);
+    EXPECT_EQ(shot.At(PictureWidth / 2, bar_ + 9), Magenta);
+    EXPECT_EQ(shot.At(PictureWidth - 1, bar_ + 9), Magenta);
+
+    // 700x600 holds the shape twice (640x480): 30 columns and 60 rows of black around it.
+    Tool({"xdotool", "windowsize", "--sync", window_, "700", std::to_string(bar_ + 600)});
+    const int left = 30, right = 30 + 2 * PictureWidth, top = bar_ + 60, middle = bar_ + 60 + 2 * 120;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        shot = Shot();
+        return shot.width == 700 && shot.At(left, middle) == Green && shot.At(left - 1, middle) == Black;
+    })) << shot.width << "x" << shot.height;
+    EXPECT_EQ(shot.At(right - 1, middle), Red);
+    EXPECT_EQ(shot.At(right, middle), Black);
+    EXPECT_EQ(shot.At(350, top - 1), Black);
+    EXPECT_EQ(shot.At(350, top + 18), Magenta);
+    EXPECT_EQ(shot.At(350, top + 2 * PictureHeight - 1), Magenta);
+    EXPECT_EQ(shot.At(350, top + 2 * PictureHeight), Black);
+    EXPECT_EQ(ColourChanges(shot, left, middle, right - left), tiles - 1);
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, DesktopPictureShape,
+                         testing::Values(ShapeCase{256, 0, 0x0202, 0x041F}, ShapeCase{336, 1, 0x0402, 0x0429},
+                                         ShapeCase{512, 2, 0x0C02, 0x043F}),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return std::to_string(info.param.width);
+                         });
+
 }  // namespace
 }  // namespace desktop_test

@@ -283,7 +283,8 @@ TEST(Headless, Cc65ProgramStopsUnderTheDescribedRulesAndRunsWithHw) {
     ASSERT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
     const Picture picture = ReadPng(dir / "shot.png");
-    ASSERT_EQ(picture.width, 320u);
+    // The library's start-up sets a 488-pixel window at 10.74 MHz.
+    ASSERT_EQ(picture.width, 488u);
     ASSERT_EQ(picture.height, 240u);
 
     // The library's start-up sets VSW 2 and VDS 23: its window opens 8 lines

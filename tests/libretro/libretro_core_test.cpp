@@ -63,7 +63,7 @@ testing::AssertionResult AllPixels(const RetroRunner::Picture& picture, uint32_t
 const std::vector<std::string> BothRules = {"hardware", "described"};
 
 TEST(LibretroCore, DescribesItselfAsRetroArchExpects) {
-    auto runner = Start("red_screen");
+    auto runner = Start("red_window");
     ASSERT_TRUE(runner);
     const retro_system_info info = runner->SystemInfo();
     EXPECT_STREQ(info.library_name, "Orbek");
@@ -73,7 +73,7 @@ TEST(LibretroCore, DescribesItselfAsRetroArchExpects) {
 
     const retro_system_av_info av = runner->AvInfo();
     EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
-    EXPECT_EQ(av.geometry.max_width, 320u);
+    EXPECT_EQ(av.geometry.max_width, 512u) << "the chip's widest picture";
     EXPECT_EQ(av.geometry.max_height, 240u);
     EXPECT_NEAR(av.timing.fps, ChipFrameRate, 1e-9) << "the chip's rules are the default";
     EXPECT_EQ(av.timing.sample_rate, 11025.0);
@@ -99,7 +99,7 @@ TEST_P(OptionDeclaration, OffersBothRulesWithTheChipsFirst) {
 INSTANTIATE_TEST_SUITE_P(LibretroCore, OptionDeclaration, testing::Values(2u, 0u));
 
 TEST(LibretroCore, LoadsTheImageHoweverTheFrontEndHandsItOver) {
-    const std::string path = RomPath("red_screen").string();
+    const std::string path = RomPath("red_window").string();
     const std::vector<uint8_t> bytes = ReadFile(path);
     for (int method = 0; method < 3; ++method) {
         SCOPED_TRACE(method == 0 ? "bytes and path" : method == 1 ? "path alone" : "bytes alone");
@@ -122,7 +122,7 @@ TEST(LibretroCore, RunsASecondGameAfterTheFirst) {
     runner->Run(5);
     ASSERT_TRUE(Logged(*runner, "IOW-error"));
     const size_t size = runner->SerializeSize();
-    ASSERT_TRUE(runner->LoadGame(RomPath("red_screen").string()));
+    ASSERT_TRUE(runner->LoadGame(RomPath("red_window").string()));
     runner->Run(3);
     EXPECT_TRUE(AllPixels(runner->LastPicture(), 0xFF0000)) << "the second game runs";
     EXPECT_EQ(runner->SerializeSize(), size);
@@ -139,7 +139,7 @@ TEST(LibretroCore, RefusesAnImageWithNoPageAndSaysWhy) {
 class Rules : public testing::TestWithParam<std::string> {};
 
 TEST_P(Rules, ShowsTheCartridgesPicture) {
-    auto red = Start("red_screen", GetParam());
+    auto red = Start("red_window", GetParam());
     ASSERT_TRUE(red);
     red->Run(5);
     EXPECT_EQ(red->VideoCalls(), 5);
@@ -149,7 +149,7 @@ TEST_P(Rules, ShowsTheCartridgesPicture) {
     red.reset();
 
     // 320 pixels of colour 0 at blue 7, red and green from the frame count.
-    auto cycle = Start("colour_cycle", GetParam());
+    auto cycle = Start("colour_cycle_window", GetParam());
     ASSERT_TRUE(cycle);
     cycle->Run(10);
     const RetroRunner::Picture before = cycle->LastPicture();
@@ -275,8 +275,8 @@ Replay RunSeven(RetroRunner& runner) {
 }
 
 TEST_P(Rules, AStateTakenAndPutBackRunsTheSameFramesAgain) {
-    // colour_cycle for the picture, which changes every frame; sound_tone for the sound.
-    for (const char* cartridge : {"colour_cycle", "sound_tone"}) {
+    // colour_cycle_window for the picture, which changes every frame; sound_tone for the sound.
+    for (const char* cartridge : {"colour_cycle_window", "sound_tone"}) {
         SCOPED_TRACE(cartridge);
         auto runner = Start(cartridge, GetParam());
         ASSERT_TRUE(runner);
@@ -289,7 +289,7 @@ TEST_P(Rules, AStateTakenAndPutBackRunsTheSameFramesAgain) {
         ASSERT_TRUE(runner->Unserialize(state));
         const Replay second = RunSeven(*runner);
         EXPECT_EQ(second, first);
-        if (cartridge == std::string("colour_cycle"))
+        if (cartridge == std::string("colour_cycle_window"))
             EXPECT_NE(first.colours.front(), first.colours.back());
         else
             EXPECT_NE(std::count(first.audio.begin(), first.audio.end(), 0), ptrdiff_t(first.audio.size()));
@@ -311,12 +311,12 @@ TEST_P(Rules, AStateTakenAndPutBackRunsTheSameFramesAgain) {
 TEST(LibretroCore, RefusesAnotherCartridgesState) {
     std::vector<uint8_t> state;
     {
-        auto cycle = Start("colour_cycle");
+        auto cycle = Start("colour_cycle_window");
         ASSERT_TRUE(cycle);
         cycle->Run(5);
         ASSERT_TRUE(cycle->Serialize(state));
     }
-    auto red = Start("red_screen");
+    auto red = Start("red_window");
     ASSERT_TRUE(red);
     red->Run(5);
     EXPECT_EQ(red->SerializeSize(), state.size()) << "every cartridge's states have one size";

@@ -234,14 +234,16 @@ TEST(HardwareModeLog, DescribedRulesLogNothingAboutTheIoPage) {
 // hw_video_picture.s, drawn in a console of the case's own: its 320 picture
 // columns of a line as each set of rules gives them.
 constexpr uint8_t Backdrop = 0x03, OwnColour0 = 0x1C, Colour1 = 0xE0, SpriteWhite = 0xFF;
+constexpr uint8_t Overscan = 0x1F;  // entry 0x100, shown outside the chip's window
 
 std::vector<uint8_t> PictureLine(int line, bool hardware) {
     // The chip: display line = picture line, sprites at Y - 64, 16 a line,
-    // the window 200 lines. Described: sprites at Y - 65, no limit.
+    // the window 200 lines, the overscan colour below. Described: sprites at
+    // Y - 65, no limit.
     const int shift = hardware ? 0 : 1;
     std::vector<uint8_t> out(MaxDisplayWidth);
     if (hardware && line >= 200) {
-        std::fill(out.begin(), out.end(), Backdrop);
+        std::fill(out.begin(), out.end(), Overscan);
         return out;
     }
     for (int c = 0; c < MaxDisplayWidth; ++c)
@@ -304,7 +306,8 @@ TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
     EXPECT_EQ(con.ramBlock[0], hardware ? 0x23 : 0x20);
     const FrameBuffer& picture = hardware ? *presented : con.frameBuffer;
     for (int l = 0; l < FrameLines; ++l) {
-        const uint8_t* row = picture.lines[l] + FramePictureLeft;
+        // The chip's lines are laid out longer, in the same buffer.
+        const uint8_t* row = (hardware ? picture.hw.lines[l] : picture.lines[l]) + FramePictureLeft;
         EXPECT_EQ(std::vector<uint8_t>(row, row + MaxDisplayWidth), PictureLine(l, hardware)) << "line " << l;
     }
 }

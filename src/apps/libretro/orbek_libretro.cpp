@@ -2,8 +2,9 @@
 // libretro front ends. One game at a time; the front end calls retro_run once
 // a frame and takes the picture and the frame's sound through its callbacks.
 //
-//   picture   the console's frame at its own size (256 to 320 x 240), as
-//             XRGB8888 from the 3-3-2 pixel bytes (pixel_conversion.h), shown at 4:3
+//   picture   the console's frame at its own size (up to 320 x 240, under the
+//             chip's rules 256 to 512 x 240), as XRGB8888 from the 3-3-2 pixel
+//             bytes (pixel_conversion.h), shown at 4:3
 //   sound     the PSG mixed at 11025 Hz, 8-bit mono as the console makes it,
 //             handed over as 16-bit stereo
 //   pad       RetroPad 1: D-pad, A = button I, B = button II, Select, Start = Run
@@ -70,7 +71,7 @@ struct Core {
     size_t stateSize = 0;
     std::vector<uint8_t> state;  // serialize's scratch, sized once at load
 
-    uint32_t pixels[MaxDisplayWidth * FrameLines];
+    uint32_t pixels[HwPictureMaxWidth * FrameLines];
     uint8_t mixed[MaxFrameSamples];
     int16_t audio[2 * MaxFrameSamples];
 };
@@ -208,7 +209,7 @@ bool SwitchOn(Rules rules) {
 
 void SendPicture() {
     const FramePicture picture = LastFrame(*core.console);
-    const int width = std::min(picture.width, MaxDisplayWidth);
+    const int width = std::min(picture.width, HwPictureMaxWidth);
     const int lines = std::min(picture.lines, FrameLines);
     for (int y = 0; y < lines; ++y) {
         const uint8_t* in = picture.pixels + size_t(y) * picture.pitch;
@@ -286,7 +287,7 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
     // The width most games choose; frames of other widths are shown at 4:3 too.
     info->geometry.base_width = 256;
     info->geometry.base_height = FrameLines;
-    info->geometry.max_width = MaxDisplayWidth;
+    info->geometry.max_width = HwPictureMaxWidth;
     info->geometry.max_height = FrameLines;
     info->geometry.aspect_ratio = 4.0f / 3.0f;
     info->timing.fps = FrameRate(core.rules);

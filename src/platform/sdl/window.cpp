@@ -430,13 +430,15 @@ void StretchBitmap(Window* window, const Rect& destination, const Rect& source, 
     }
     const int32_t offset = sdl::FullScreenPicture() ? 0 : sdl::MenuBarHeight();
     // The whole picture in a window fills the client area as the scaling
-    // setting says; a cropped one (a client area smaller than the picture at
-    // its size) keeps the front end's crop and pan.
+    // setting says, at the television's 4:3 shape whatever its width (each
+    // dot clock has its own pixel aspect); a cropped one (a client area
+    // smaller than the picture at its size) keeps the front end's crop and pan.
     Rect shown = destination;
     int32_t clientWidth = 0, clientHeight = 0;
     GetClientSize(window, clientWidth, clientHeight);
     if (!sdl::FullScreenPicture() && source == Rect{0, 0, bitmap->width, bitmap->height})
-        sdl::ScalePicture(sdl::PictureScalingMode(), clientWidth, clientHeight, bitmap->width, bitmap->height, shown);
+        sdl::ScalePicture(sdl::PictureScalingMode(), clientWidth, clientHeight, bitmap->height * 4 / 3,
+                          bitmap->height, shown);
     const SDL_Rect to{shown.left, shown.top + offset, shown.right - shown.left, shown.bottom - shown.top};
     sdl::ShowPicture(bitmap->pixels.data(), bitmap->bytesPerRow, bitmap->width, bitmap->height, source,
                      palette ? bitmapColours : colours332, to);

@@ -71,9 +71,12 @@ Snapshot Take(Console& con) {
     s.ram.assign(con.ramBlock, con.ramBlock + sizeof con.ramBlock);
     const auto* vram = reinterpret_cast<const uint8_t*>(con.vdc.vram);
     s.vram.assign(vram, vram + sizeof con.vdc.vram);
-    const int width = DisplayWidth(con.vdc.registers[VdcRegDisplayWidth]);
-    for (const auto& line : con.frameBuffer.lines)
-        s.picture.insert(s.picture.end(), line + FramePictureLeft, line + FramePictureLeft + width);
+    // The picture as shown, laid out as the rules lay it out.
+    const FramePicture frame = LastFrame(con);
+    for (int y = 0; y < frame.lines; ++y) {
+        const uint8_t* line = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
+        s.picture.insert(s.picture.end(), line, line + frame.width);
+    }
     SaveMachineState(con, s.state);
     return s;
 }
