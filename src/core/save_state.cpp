@@ -473,7 +473,8 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
         error = "State file is from a newer version of Orbek";
         return false;
     }
-    if (version < StateFormatVersion) {
+    // Version 1 differs only in what the chip's rules keep.
+    if (version < StateFormatVersion && !(version == 1 && p[16] == 0)) {
         error = "State file is from an older version of Orbek";
         return false;
     }

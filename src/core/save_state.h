@@ -4,7 +4,8 @@
 //   LoadMachineState    checks a state completely, then puts it in place
 //   CartridgeCrc32      the CRC32 of the loaded cartridge image
 //   Crc32               the zlib CRC32 of some bytes
-//   StateFormatVersion  the layout's version; loads refuse newer ones
+//   StateFormatVersion  the layout's version; loads refuse newer ones, and older
+//                       ones but the described rules' version 1, whose layout is the same
 //
 // Both are called between frames (from the frame presenter or its message
 // pump), never in the middle of an instruction or a scanline.
@@ -17,7 +18,9 @@
 
 struct Console;
 
-inline constexpr uint32_t StateFormatVersion = 1;
+// 2: the chip's rules keep the picture's own width and shape and the card's
+// bank switching.
+inline constexpr uint32_t StateFormatVersion = 2;
 
 // out is replaced; its capacity is reused, so a kept vector allocates once.
 void SaveMachineState(Console& con, std::vector<uint8_t>& out);

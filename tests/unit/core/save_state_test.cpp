@@ -290,6 +290,30 @@ TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
     EXPECT_EQ(checked, static_cast<int>(BadCases(0).size()));
 }
 
+// Only the chip's rules changed their layout after version 1: a described
+// state of version 1 still loads, a chip-rule one is named as older.
+TEST(SaveStateVersions, TheFirstVersionLoadsUnderTheDescribedRulesOnly) {
+    for (const bool chip : {false, true}) {
+        std::vector<uint8_t> state;
+        std::string error;
+        bool loaded = false;
+        std::vector<std::string> words{Demo()};
+        if (chip)
+            words.push_back("-hw");
+        RunCartridge(words, 40, [&](Console& con, int frame) {
+            if (frame == 20) {
+                SaveMachineState(con, state);
+                Put32(state, 8, 1);
+                Resealed(state);
+            }
+            if (frame == 40)
+                loaded = LoadMachineState(con, state, error);
+        });
+        EXPECT_EQ(loaded, !chip) << error;
+        EXPECT_EQ(error, chip ? "State file is from an older version of Orbek" : "") << chip;
+    }
+}
+
 // The table's offsets hold the fields they name.
 TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
     std::vector<uint8_t> state;
