@@ -46,7 +46,6 @@ void Keep(T& record) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnterScratchDirectory();
     Keep(options);
-    Keep(runOutcome);
     Keep(presentState);
     Keep(frameRate);
     return 0;
@@ -55,6 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < savedCount; ++i)
         std::memcpy(saved[i].live, saved[i].start, saved[i].size);
+    runOutcome = {};
     std::remove("bram.bin");  // each run starts without saved games
     if (FILE* f = std::fopen("cart.pce", "wb")) {
         std::fwrite(data, 1, size, f);
