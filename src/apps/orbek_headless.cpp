@@ -14,10 +14,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "frontend/emulator_run.h"
 #include "exec6280/exec6280_log.h"
 #include "frontend/app_entry.h"
 #include "frontend/debug_log.h"
+#include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"

@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/io_page.h"
 #include "core/console.h"
+#include "core/io_page.h"
 #include "core/machine_state.h"
 
 inline constexpr uint8_t BankBram = 0xF7;

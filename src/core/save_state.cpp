@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/cpu_core.h"
-#include "core/console.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_state.h"

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exec6280/exec6280_object.h"
 #include "exec6280/exec6280_log.h"
+#include "exec6280/exec6280_object.h"
 
 namespace {
 

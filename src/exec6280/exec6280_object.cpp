@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "exec6280/exec6280_object.h"
 #include "exec6280/exec6280_log.h"
+#include "exec6280/exec6280_object.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "frontend/app_entry.h"
 
-#include "frontend/emulator_run.h"
 #include "frontend/debug_log.h"
 #include "frontend/display_modes.h"
+#include "frontend/emulator_run.h"
 #include "frontend/main_window.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"

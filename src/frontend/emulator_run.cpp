@@ -10,13 +10,13 @@
 
 #include "core/cartridge.h"
 #include "core/console.h"
-#include "platform/safe_file.h"
 #include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"
 #include "frontend/memory_dumps.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "core/console.h"
-#include "platform/safe_file.h"
 #include "frontend/app_entry.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
+#include "platform/safe_file.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,5 @@
 #include "frontend/overlay.h"
+
 #include "core/console.h"
 #include "frontend/emulator_run.h"
 

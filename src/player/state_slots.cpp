@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/console.h"
-#include "platform/safe_file.h"
 #include "core/save_state.h"
 #include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
+#include "platform/safe_file.h"
 
 namespace fs = std::filesystem;
 
