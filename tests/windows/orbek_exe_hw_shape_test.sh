@@ -16,18 +16,6 @@ cp "$rom" widths.pce && printf '\x02\x02\x0C\x3F\x04' | dd of=widths.pce bs=1 se
 orbek_exe_start widths.pce -hw
 window=$(wait_for_window 'Orbek/Win32') || exit 1
 
-geometry() {
-  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                                /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
-}
-wait_for_width() {
-  for _ in $(seq 100); do
-    read -r wx wy ww wh < <(geometry)
-    [ "$ww" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is $ww pixels wide, not $1"
-}
 # Colour changes along client row $2 over $1 columns from the left: one fewer than the tiles shown.
 changes() {
   sleep 1  # a few frames after the change
