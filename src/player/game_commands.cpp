@@ -262,19 +262,17 @@ std::string CartridgeWord(const std::vector<std::string>& words) {
     return path;
 }
 
-// The CRC32 of the pages LoadCartridge would take from the file; false when
-// it cannot be read or holds no page.
+// The CRC32 of the pages the described loader takes from the file (the run
+// whose stop offered Hardware Mode named the cartridge by it); false when it
+// cannot be read or is no image.
 bool CartridgeFileCrc32(const std::string& path, uint32_t& crc) {
     std::vector<uint8_t> bytes;
-    if (ReadRegularFile(path.c_str(), static_cast<size_t>(MaxCartridgeFileSize), bytes) != 0 || bytes.empty())
+    if (ReadRegularFile(path.c_str(), static_cast<size_t>(MaxCartridgeFileSize), bytes) != 0)
         return false;
-    const ImageLayout layout = LayoutOf(bytes.size(), bytes[0]);
-    if (layout.pageCount == 0 || layout.pageCount > static_cast<uint64_t>(MaxCartridgePages))
+    const auto con = std::make_unique<Console>();
+    if (LoadCartridge(*con, bytes) != CartridgeProblem::None)
         return false;
-    std::vector<uint8_t> pages(static_cast<size_t>(layout.pageCount) * 0x2000);
-    if (layout.start < bytes.size())
-        std::copy_n(bytes.begin() + layout.start, std::min(pages.size(), bytes.size() - layout.start), pages.begin());
-    crc = Crc32(pages);
+    crc = CartridgeCrc32(*con);
     return true;
 }
 
