@@ -25,6 +25,7 @@ SDL_Rect shownSource, shownDestination;
 Window* menuWindow;
 Menu* menuBar;
 int32_t menuBarHeight;
+bool minimumSizeSet;
 bool fullScreen;
 bool menuOverPicture;
 int64_t presentedAt;
@@ -126,6 +127,7 @@ void CloseScreen() {
     window = nullptr;
     menuWindow = nullptr;
     menuBar = nullptr;
+    minimumSizeSet = false;
     fullScreen = false;
     menuOverPicture = false;
     pointerInside = false;
@@ -191,6 +193,14 @@ void PresentScreen() {
     // long as a pop-up is open.
     if (menuBar && (!fullScreen || menuOverPicture || MenuLoopOpen()))
         DrawMenuBar(menuWindow, menuBar);
+    // The window stays large enough for every menu: measured once the tree
+    // is whole, at the first frame, as the recent list's texts come and go.
+    if (menuBar && !minimumSizeSet) {
+        int32_t width = 0, height = 0;
+        MenuTreeSize(menuBar, width, height);
+        SDL_SetWindowMinimumSize(window, std::max(width, 1), menuBarHeight + height);
+        minimumSizeSet = true;
+    }
     windowsOpen = windowsHook && windowsHook();
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
