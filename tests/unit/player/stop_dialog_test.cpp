@@ -66,6 +66,39 @@ TEST(StopDialog, ARecentCartridgeThatStopsAtOnceAsksAndTheGameBeforeComesBack) {
     EXPECT_EQ(DesktopExitStatus(runOutcome), 0);
 }
 
+// The Reset finds the mark the first start left in RAM and stops; closing the
+// dialog starts the same cartridge, in the same mode, afresh.
+TEST(StopDialog, AResetThatLeadsToAStopAsksAndTheCartridgeComesBack) {
+    PlayerRun run;
+    const std::string rom = Rom("stop_after_reset");
+    std::string pathLater;
+    bool hardwareLater = true, stoppedLater = true;
+    uint8_t markLater = 0;
+    uint32_t questionsBefore = 99;
+    run.Run({rom}, [&](uint32_t n) {
+        if (n == 3) {
+            questionsBefore = static_cast<uint32_t>(Questions().size());
+            hl::PostCommand(ID_GAME_RESET);
+        }
+        if (n == 40) {
+            pathLater = options.cartridgePath;
+            hardwareLater = options.hardwareMode;
+            stoppedLater = Stopped(Running());
+            markLater = Running().ramBlock[0];
+        }
+    }, 40);
+    EXPECT_EQ(questionsBefore, 0u) << "stopped before the Reset";
+    const std::vector<hl::ShownMessageBox> questions = Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].text.find("\"stop_after_reset.pce\" stopped: the program ran an instruction"),
+              std::string::npos) << questions[0].text;
+    EXPECT_EQ(pathLater, rom) << "the cartridge did not come back";
+    EXPECT_FALSE(hardwareLater);
+    EXPECT_FALSE(stoppedLater) << "the cartridge came back stopped";
+    EXPECT_EQ(markLater, 0x5A) << "the cartridge did not start again";
+    EXPECT_EQ(DesktopExitStatus(runOutcome), 0);
+}
+
 TEST(StopDialog, TheHardwareModeButtonRestartsTheCartridgeAndItsNextStartRemembers) {
     const std::string rom = Rom("console_joystick");
     {
