@@ -1174,6 +1174,142 @@ TEST_F(Desktop, KeyboardAndPadFitsItsContentAtDoubleSize) {
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
+// The box of what differs between two pictures of the window below the menu
+// bar, the frame-rate text's corner aside; empty (zero width) for none.
+Box Changed(const Screenshot& before, const Screenshot& after, int bar) {
+    Box box{after.width, after.height, 0, 0};
+    for (int y = bar; y < std::min(before.height, after.height); ++y)
+        for (int x = 0; x < std::min(before.width, after.width); ++x)
+            if (!(x < 80 && y < bar + 10) && !(before.At(x, y) == after.At(x, y)))
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+    return box.right > box.left ? box : Box{0, 0, 0, 0};
+}
+
+// The rows of text in a pop-up (thinner runs: an underlined letter's line).
+std::vector<Span> ItemRows(const Screenshot& shot, const Box& box) {
+    const Box inside{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+    std::vector<Span> rows;
+    for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
+        if (r.Length() >= 4)
+            rows.push_back(r);
+    return rows;
+}
+
+int Count(const Screenshot& shot, const Box& box, Rgb colour) {
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            count += shot.At(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+class DesktopMenus : public Desktop {
+protected:
+    void ResizeTo(int width, int height) {
+        Tool({"xdotool", "windowsize", "--sync", window_, std::to_string(width), std::to_string(height)});
+        ASSERT_TRUE(WaitUntil(Answer, [&] {
+            int w = 0, h = 0;
+            Size(w, h);
+            const Screenshot shot = Shot();
+            return w == width && h == height && shot.width == width && MenuLabels(shot).size() >= 1;
+        })) << "the window did not take " << width << "x" << height;
+        std::this_thread::sleep_for(300ms);  // a frame drawn at the new size
+    }
+
+    // What a step shows over the picture before it: the box of the change,
+    // once two pictures a moment apart agree (a pop-up takes a frame to size).
+    Box Appeared(const Screenshot& before, Screenshot& after, const char* what) const {
+        Box box{};
+        const bool seen = WaitUntil(Answer, [&] {
+            const Box first = Changed(before, Shot(), bar_);
+            if (first.Width() < 20 || first.Height() < 15)
+                return false;
+            std::this_thread::sleep_for(150ms);
+            after = Shot();
+            box = Changed(before, after, bar_);
+            return box.left == first.left && box.top == first.top && box.right == first.right &&
+                   box.bottom == first.bottom;
+        });
+        if (!seen)
+            throw std::runtime_error(std::string("nothing appeared: ") + what);
+        return box;
+    }
+
+    // Clicks a label of the bar, and the pop-up that opens below it.
+    Box OpenLabel(const Screenshot& closed, size_t label, Screenshot& open) const {
+        const std::vector<Span> labels = MenuLabels(closed);
+        if (labels.size() <= label)
+            throw std::runtime_error("the bar shows " + std::to_string(labels.size()) + " labels");
+        Click(labels[label].Middle(), bar_ / 2);
+        return Appeared(closed, open, "no pop-up below a label");
+    }
+
+    void CloseAll() const {
+        HoldKey("Escape");
+        if (!WaitUntil(Answer, [&] { return Changed(closed_, Shot(), bar_).Width() == 0; }))
+            throw std::runtime_error("the menus stayed open");
+    }
+
+    Screenshot closed_;  // the window with no menu open
+};
+
+// The window can be made no smaller than its menus need: there every label is
+// on the bar and each pop-up opens whole, opaque over the picture, and a
+// sub-menu's item, reached through the Game menu, does its work.
+TEST_F(DesktopMenus, EveryMenuIsWholeAtTheSmallestWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    int minWidth = 0, minHeight = 0;
+    std::istringstream hints(Tool({"xprop", "-id", window_, "WM_NORMAL_HINTS"}).output);
+    for (std::string line; std::getline(hints, line);)
+        if (const size_t at = line.find("program specified minimum size: "); at != std::string::npos)
+            std::sscanf(line.c_str() + at, "program specified minimum size: %d by %d", &minWidth, &minHeight);
+    ASSERT_GT(minWidth, 100) << "no minimum size asked for";
+    ASSERT_LT(minWidth, PictureWidth) << "the smallest window is not smaller than the usual one";
+    ASSERT_LE(minHeight, bar_ + PictureHeight);
+    ASSERT_NO_FATAL_FAILURE(ResizeTo(minWidth, minHeight));
+    closed_ = Shot();
+    ASSERT_EQ(MenuLabels(closed_).size(), 5u) << "File, View, Options, Help and Game on the bar";
+
+    const size_t items[] = {FileItems, ViewItems, OptionsItems, 2, GameItems};
+    for (size_t label = 0; label < std::size(items); ++label) {
+        SCOPED_TRACE(label);
+        Screenshot open;
+        const Box popup = OpenLabel(closed_, label, open);
+        EXPECT_LE(popup.right, minWidth);
+        EXPECT_LT(popup.bottom, minHeight) << "the pop-up's foot is cut off";
+        EXPECT_EQ(ItemRows(open, popup).size(), items[label]);
+        EXPECT_EQ(Count(open, popup, Red), 0) << "the picture shows through";
+        CloseAll();
+    }
+
+    // Game > State Slot > Slot 3, then Game > Save State: the state goes to slot 3.
+    constexpr int SaveState = 0, StateSlot = 2;
+    Screenshot game;
+    const Box gameBox = OpenLabel(closed_, GameMenu, game);
+    const std::vector<Span> rows = ItemRows(game, gameBox);
+    ASSERT_EQ(rows.size(), GameItems);
+    Tool({"xdotool", "mousemove", "--sync", std::to_string((gameBox.left + gameBox.right) / 2),
+          std::to_string(rows[StateSlot].Middle())});
+    Screenshot slots;
+    const Box slotBox = Appeared(game, slots, "no State Slot sub-menu");
+    const std::vector<Span> slotRows = ItemRows(slots, slotBox);
+    ASSERT_GE(slotRows.size(), 3u);
+    Click((slotBox.left + slotBox.right) / 2, slotRows[2].Middle());
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Changed(closed_, Shot(), bar_).Width() == 0; }))
+        << "the menus stayed open after Slot 3";
+    Screenshot again;
+    const Box gameAgain = OpenLabel(closed_, GameMenu, again);
+    Click((gameAgain.left + gameAgain.right) / 2, ItemRows(again, gameAgain).at(SaveState).Middle());
+    const std::filesystem::path states = dir_ / "home" / ".local" / "share" / "orbek" / "states";
+    EXPECT_TRUE(WaitUntil(Answer, [&] {
+        const std::vector<std::filesystem::path> files = FilesIn(states, ".state");
+        return files.size() == 1 && files[0].filename().string().ends_with("-3.state");
+    })) << "no state in slot 3 in " << states;
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
 // Under -hw the picture has the width the chips make and is shown at the
 // television's 4:3 shape whatever that width: in the 320x240 client area of
 // Normal Size, and, resized, at the largest whole multiple of 320x240. The
