@@ -272,6 +272,39 @@ protected:
         return marked;
     }
 
+    // Points at an item of the pop-up and waits for its sub-menu: whatever
+    // then differs from the pop-up's picture but the item's own row (its
+    // highlight) and the frame-rate text; rows holds the sub-menu's items.
+    Box PointToSubMenu(const Popup& parent, int item, std::vector<Span>& rows, Screenshot& shot) const {
+        const Span row = parent.items[static_cast<size_t>(item)];
+        const Box own{parent.box.left, row.first - 3, parent.box.right, row.last + 4};
+        Tool({"xdotool", "mousemove", "--sync", std::to_string((parent.box.left + parent.box.right) / 2),
+              std::to_string(row.Middle())});
+        Box sub{};
+        const bool open = WaitUntil(Answer, [&] {
+            shot = Shot();
+            Box box{shot.width, shot.height, 0, 0};
+            for (int y = bar_; y < shot.height; ++y)
+                for (int x = 0; x < shot.width; ++x)
+                    if (!(shot.At(x, y) == parent.shot.At(x, y)) && !(x < 80 && y < bar_ + 10) &&
+                        !(x >= own.left && x < own.right && y >= own.top && y < own.bottom))
+                        box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                               std::max(box.bottom, y + 1)};
+            if (box.Width() < 60 || box.Height() < 25)
+                return false;
+            sub = box;
+            const Box inside{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+            rows.clear();
+            for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
+                if (r.Length() >= 4)
+                    rows.push_back(r);
+            return !rows.empty();
+        });
+        if (!open)
+            throw std::runtime_error("no sub-menu appeared beside item " + std::to_string(item));
+        return sub;
+    }
+
     void ClickItem(const Popup& popup, int item) const {
         Click((popup.box.left + popup.box.right) / 2, popup.items[static_cast<size_t>(item)].Middle());
     }
@@ -711,36 +744,17 @@ TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
     ASSERT_NO_FATAL_FAILURE(Start({blue}));
     ASSERT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Blue; }));
     const Popup game = OpenMenu(GameMenu, GameItems);
-    // The pointer over the item opens its sub-menu (a click would close it again).
-    const int pointerY = game.items[RecentCartridges].Middle();
-    Tool({"xdotool", "mousemove", "--sync", std::to_string((game.box.left + game.box.right) / 2),
-          std::to_string(pointerY)});
-    // The sub-menu: whatever differs from the Game pop-up's picture. Its first
-    // entry, the running cartridge, lies under the pointer and is highlighted;
-    // below it red_screen's is the one text row on the menu's background.
+    // The pointer over the item opens its sub-menu (a click would close it
+    // again). The Game pop-up is at the window's right end and leaves no room
+    // beside it: the sub-menu lies above or below the item's row, the entries
+    // of the running cartridge and, after it, red_screen's.
+    const Span row = game.items[RecentCartridges];
     std::vector<Span> rows;
-    Box sub{};
-    ASSERT_TRUE(WaitUntil(Answer, [&] {
-        const Screenshot shot = Shot();
-        Box box{shot.width, shot.height, 0, 0};
-        for (int y = bar_; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x)
-                if (!(shot.At(x, y) == game.shot.At(x, y)) && !(x < 40 && y < bar_ + 8))
-                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                           std::max(box.bottom, y + 1)};
-        if (box.Width() < 60 || box.Height() < 25)
-            return false;
-        sub = box;
-        const Box inside{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
-        rows.clear();
-        for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
-            if (r.Length() >= 4)
-                rows.push_back(r);
-        return !rows.empty();
-    })) << "no Recent Cartridges sub-menu appeared";
-    ASSERT_EQ(rows.size(), 1u) << "entries besides the highlighted one: " << rows.size();
-    EXPECT_GT(rows[0].first, pointerY) << "the second entry is not below the first";
-    Click((sub.left + sub.right) / 2, rows[0].Middle());
+    Screenshot shot;
+    const Box sub = PointToSubMenu(game, RecentCartridges, rows, shot);
+    EXPECT_TRUE(sub.bottom <= row.first || sub.top > row.last) << "the sub-menu covers the item's row";
+    ASSERT_EQ(rows.size(), 2u);
+    Click((sub.left + sub.right) / 2, rows[1].Middle());
 
     EXPECT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "red_screen.pce did not start";
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
@@ -1083,31 +1097,11 @@ TEST_F(Desktop, ADisplayModeShowsThePictureScaledOnBlack) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));  // all blue, for the menu's sake
     ASSERT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Blue; }));
 
+    // The sub-menu's last item is the largest mode, the screen's.
     const Popup view = OpenMenu(ViewMenu, ViewItems);
-    Tool({"xdotool", "mousemove", "--sync", std::to_string((view.box.left + view.box.right) / 2),
-          std::to_string(view.items[DisplayMode].Middle())});
-    // The sub-menu opens beside Display Mode and reaches below the View
-    // pop-up: there its last item is, the largest mode, the screen's.
-    Box sub{};
     std::vector<Span> rows;
-    ASSERT_TRUE(WaitUntil(Answer, [&] {
-        const Screenshot shot = Shot();
-        Box box{shot.width, shot.height, 0, 0};
-        for (int y = view.box.bottom + 1; y < bar_ + PictureHeight; ++y)
-            for (int x = 0; x < shot.width; ++x)
-                if (!(shot.At(x, y) == view.shot.At(x, y)))
-                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                           std::max(box.bottom, y + 1)};
-        if (box.Width() < 60 || box.Height() < 10)
-            return false;
-        sub = box;
-        const Box inside{box.left + 2, box.top, box.right - 2, box.bottom - 2};
-        rows.clear();
-        for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
-            if (r.Length() >= 4)
-                rows.push_back(r);
-        return !rows.empty();
-    })) << "no Display Mode sub-menu";
+    Screenshot modes;
+    const Box sub = PointToSubMenu(view, DisplayMode, rows, modes);
     Click((sub.left + sub.right) / 2, rows.back().Middle());
     Screenshot shot;
     EXPECT_TRUE(WaitUntil(Answer, [&] { return ScaledOnBlack(shot = RootShot(), 0, Blue, false); }))
@@ -1196,11 +1190,16 @@ std::vector<Span> ItemRows(const Screenshot& shot, const Box& box) {
     return rows;
 }
 
-int Count(const Screenshot& shot, const Box& box, Rgb colour) {
+// The pixels inside a pop-up's box, a few in from its edges (what lies beside
+// a pop-up clipped by the window's edge aside), that have the red picture's
+// hue: the menus are grey, black and blue.
+int RedInside(const Screenshot& shot, const Box& box) {
     int count = 0;
-    for (int y = box.top; y < box.bottom; ++y)
-        for (int x = box.left; x < box.right; ++x)
-            count += shot.At(x, y) == colour ? 1 : 0;
+    for (int y = box.top + 4; y < box.bottom - 4; ++y)
+        for (int x = box.left + 4; x < box.right - 4; ++x) {
+            const Rgb c = shot.At(x, y);
+            count += c.r > c.g + 60 && c.r > c.b + 60 ? 1 : 0;
+        }
     return count;
 }
 
@@ -1241,6 +1240,8 @@ protected:
         const std::vector<Span> labels = MenuLabels(closed);
         if (labels.size() <= label)
             throw std::runtime_error("the bar shows " + std::to_string(labels.size()) + " labels");
+        // Off the label first: a synchronous move to where the pointer is waits in vain.
+        Tool({"xdotool", "mousemove", std::to_string(labels[label].Middle() + 2), std::to_string(bar_ / 2 + 1)});
         Click(labels[label].Middle(), bar_ / 2);
         return Appeared(closed, open, "no pop-up below a label");
     }
@@ -1280,7 +1281,7 @@ TEST_F(DesktopMenus, EveryMenuIsWholeAtTheSmallestWindow) {
         EXPECT_LE(popup.right, minWidth);
         EXPECT_LT(popup.bottom, minHeight) << "the pop-up's foot is cut off";
         EXPECT_EQ(ItemRows(open, popup).size(), items[label]);
-        EXPECT_EQ(Count(open, popup, Red), 0) << "the picture shows through";
+        EXPECT_EQ(RedInside(open, popup), 0) << "the picture shows through";
         CloseAll();
     }
 
@@ -1307,6 +1308,60 @@ TEST_F(DesktopMenus, EveryMenuIsWholeAtTheSmallestWindow) {
         const std::vector<std::filesystem::path> files = FilesIn(states, ".state");
         return files.size() == 1 && files[0].filename().string().ends_with("-3.state");
     })) << "no state in slot 3 in " << states;
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// A window narrower than the program asks for (no window manager holds it to
+// its hints): the labels that do not fit are items of a "»" pop-up at the
+// bar's end, each opening its menu below its own row, which stays in view.
+TEST_F(DesktopMenus, MenusThatDoNotFitTheBarAreReachedThroughItsLastLabel) {
+    constexpr int Screenshot = 5;
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    ASSERT_NO_FATAL_FAILURE(ResizeTo(180, bar_ + PictureHeight));
+    closed_ = Shot();
+    ASSERT_EQ(MenuLabels(closed_).size(), 3u) << "File, View and the overflow's label";
+
+    Popup overflow{};
+    overflow.box = OpenLabel(closed_, 2, overflow.shot);
+    overflow.items = ItemRows(overflow.shot, overflow.box);
+    ASSERT_EQ(overflow.items.size(), 3u) << "Options, Help and Game in the overflow pop-up";
+    std::vector<Span> rows;
+    desktop_test::Screenshot game;
+    const Box gameBox = PointToSubMenu(overflow, 2, rows, game);
+    const Span row = overflow.items[2];
+    EXPECT_GT(gameBox.top, row.last) << "the Game menu covers the row it opened from";
+    EXPECT_FALSE(InkSpans(game, {overflow.box.left + 2, row.first, overflow.box.right - 2, row.last + 1},
+                          DominantColour(game, {overflow.box.left + 2, row.first, overflow.box.right - 2, row.last + 1}),
+                          Along::Columns, 0)
+                     .empty())
+        << "the row lost its text";
+    EXPECT_EQ(RedInside(game, gameBox), 0) << "the picture shows through";
+    ASSERT_GT(rows.size(), static_cast<size_t>(Screenshot));
+    Click((gameBox.left + gameBox.right) / 2, rows[Screenshot].Middle());
+    const std::filesystem::path pictures = dir_ / "home" / "Pictures" / "orbek";
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return FilesIn(pictures, ".png").size() == 1; }))
+        << "Game > Screenshot left no picture in " << pictures;
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// Where there is room, a sub-menu lies beside its parent, level with the item
+// it opened from, and none of it over the parent.
+TEST_F(DesktopMenus, ASubMenuOpensBesideItsParent) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    ASSERT_NO_FATAL_FAILURE(ResizeTo(2 * PictureWidth, bar_ + 2 * PictureHeight));
+    closed_ = Shot();
+    const Popup view = OpenMenu(ViewMenu, ViewItems);
+    std::vector<Span> rows;
+    Screenshot modes;
+    const Box sub = PointToSubMenu(view, DisplayMode, rows, modes);
+    const Span row = view.items[DisplayMode];
+    EXPECT_GE(sub.left, view.box.right) << "the sub-menu lies over its parent";
+    EXPECT_LE(sub.top, row.first);
+    EXPECT_GT(sub.bottom, row.last);
+    EXPECT_EQ(RedInside(modes, sub), 0) << "the picture shows through";
+    CloseAll();
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
 }
 
