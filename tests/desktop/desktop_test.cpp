@@ -986,6 +986,27 @@ TEST_F(Desktop, AFailedRunIsToldAndEndsWithItsStatus) {
     }
 }
 
+// Game > Reset of a cartridge that stops once reset (it finds its mark in
+// RAM): the dialog tells it, and closing it starts the cartridge afresh.
+TEST_F(Desktop, AResetThatLeadsToAStopAsksAndTheCartridgeComesBack) {
+    constexpr int Reset = 4;
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("stop_after_reset").string()}));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(ProgramDialog().empty()) << "a dialog before the Reset";
+    ClickItem(GameMenu, GameItems, Reset);
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return !(dialog = ProgramDialog()).empty() || !orbek_.Running(); }));
+    ASSERT_FALSE(dialog.empty()) << "the run ended without a dialog: " << Output();
+    PressIn(dialog, "Escape");
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return ProgramDialog().empty(); })) << "the dialog stayed";
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(orbek_.Running()) << Output();
+    EXPECT_TRUE(ProgramDialog().empty()) << "the cartridge came back stopped";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_EQ(ReadFile(dir_ / "ram.bin").at(0), 0x5A) << "the cartridge did not start again";
+    EXPECT_NE(Output().find("Illegal opcode at "), std::string::npos) << Output();
+}
+
 TEST_F(Desktop, FileOpenAndCtrlOStartTheChosenCartridgeInTheChoosersLastFolder) {
     // The working folder holds a cartridge too: the chooser opens there only
     // until a file elsewhere is chosen.
@@ -1315,7 +1336,7 @@ TEST_F(DesktopMenus, EveryMenuIsWholeAtTheSmallestWindow) {
 // its hints): the labels that do not fit are items of a "»" pop-up at the
 // bar's end, each opening its menu below its own row, which stays in view.
 TEST_F(DesktopMenus, MenusThatDoNotFitTheBarAreReachedThroughItsLastLabel) {
-    constexpr int Screenshot = 5;
+    constexpr int ScreenshotItem = 5;
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
     ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
     ASSERT_NO_FATAL_FAILURE(ResizeTo(180, bar_ + PictureHeight));
@@ -1327,18 +1348,16 @@ TEST_F(DesktopMenus, MenusThatDoNotFitTheBarAreReachedThroughItsLastLabel) {
     overflow.items = ItemRows(overflow.shot, overflow.box);
     ASSERT_EQ(overflow.items.size(), 3u) << "Options, Help and Game in the overflow pop-up";
     std::vector<Span> rows;
-    desktop_test::Screenshot game;
+    Screenshot game;
     const Box gameBox = PointToSubMenu(overflow, 2, rows, game);
     const Span row = overflow.items[2];
     EXPECT_GT(gameBox.top, row.last) << "the Game menu covers the row it opened from";
-    EXPECT_FALSE(InkSpans(game, {overflow.box.left + 2, row.first, overflow.box.right - 2, row.last + 1},
-                          DominantColour(game, {overflow.box.left + 2, row.first, overflow.box.right - 2, row.last + 1}),
-                          Along::Columns, 0)
-                     .empty())
+    const Box rowBox{overflow.box.left + 2, row.first, overflow.box.right - 2, row.last + 1};
+    EXPECT_FALSE(InkSpans(game, rowBox, DominantColour(game, rowBox), Along::Columns, 0).empty())
         << "the row lost its text";
     EXPECT_EQ(RedInside(game, gameBox), 0) << "the picture shows through";
-    ASSERT_GT(rows.size(), static_cast<size_t>(Screenshot));
-    Click((gameBox.left + gameBox.right) / 2, rows[Screenshot].Middle());
+    ASSERT_GT(rows.size(), static_cast<size_t>(ScreenshotItem));
+    Click((gameBox.left + gameBox.right) / 2, rows[ScreenshotItem].Middle());
     const std::filesystem::path pictures = dir_ / "home" / "Pictures" / "orbek";
     EXPECT_TRUE(WaitUntil(Answer, [&] { return FilesIn(pictures, ".png").size() == 1; }))
         << "Game > Screenshot left no picture in " << pictures;

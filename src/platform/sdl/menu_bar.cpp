@@ -274,7 +274,8 @@ void MenuTreeSize(Menu* bar, int32_t& width, int32_t& height) {
                 self(self, sub, false);
         }
         const float mark = std::floor(ImGui::GetFontSize() * 1.2f);
-        const float columns = labels + (shortcuts > 0 ? style.ItemSpacing.x + shortcuts : 0) + style.ItemSpacing.x + mark;
+        const float columns =
+            labels + (shortcuts > 0 ? style.ItemSpacing.x + shortcuts : 0) + style.ItemSpacing.x + mark;
         widest = std::max(widest, columns + 2 * style.WindowPadding.x);
         if (fromBar)
             tallest = std::max(tallest, rows + 2 * style.WindowPadding.y);

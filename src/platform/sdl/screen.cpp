@@ -191,15 +191,17 @@ void PresentScreen() {
     ImGui::NewFrame();
     // Over a full-screen picture the bar shows only when asked for, and for as
     // long as a pop-up is open.
-    if (menuBar && (!fullScreen || menuOverPicture || MenuLoopOpen()))
+    if (menuBar && (!fullScreen || menuOverPicture || MenuLoopOpen())) {
         DrawMenuBar(menuWindow, menuBar);
-    // The window stays large enough for every menu: measured once the tree
-    // is whole, at the first frame, as the recent list's texts come and go.
-    if (menuBar && !minimumSizeSet) {
-        int32_t width = 0, height = 0;
-        MenuTreeSize(menuBar, width, height);
-        SDL_SetWindowMinimumSize(window, std::max(width, 1), menuBarHeight + height);
-        minimumSizeSet = true;
+        // The window stays large enough for every menu: measured once, at the
+        // first frame with the bar, the tree being whole by then (the recent
+        // list's texts come and go; a longer one is cut at the window's edge).
+        if (!minimumSizeSet) {
+            int32_t width = 0, height = 0;
+            MenuTreeSize(menuBar, width, height);
+            SDL_SetWindowMinimumSize(window, std::max(width, 1), menuBarHeight + height);
+            minimumSizeSet = true;
+        }
     }
     windowsOpen = windowsHook && windowsHook();
     ImGui::Render();
