@@ -1283,7 +1283,9 @@ TEST_F(DesktopMenus, EveryMenuIsWholeAtTheSmallestWindow) {
     ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
     ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
     int minWidth = 0, minHeight = 0;
-    std::istringstream hints(Tool({"xprop", "-id", window_, "WM_NORMAL_HINTS"}).output);
+    const ToolResult xprop = Tool({"xprop", "-id", window_, "WM_NORMAL_HINTS"});
+    ASSERT_EQ(xprop.exitStatus, 0) << "xprop (x11-utils) could not read the window's size hints";
+    std::istringstream hints(xprop.output);
     for (std::string line; std::getline(hints, line);)
         if (const size_t at = line.find("program specified minimum size: "); at != std::string::npos)
             std::sscanf(line.c_str() + at, "program specified minimum size: %d by %d", &minWidth, &minHeight);
