@@ -6,8 +6,8 @@
 //   DrawMenuBar   one ImGui frame's menu bar (between NewFrame and Render):
 //                 the menus whose labels do not fit on it are sub-menus of a
 //                 "»" pop-up at its right end; a sub-menu opens beside its
-//                 parent, or where the window is too narrow for both, over
-//                 the least of it the window allows
+//                 parent, or where the window is too narrow for both, below
+//                 (or above) the item it opened from, whose row stays in view
 //   MenuTreeSize  the area below the bar its labels and each of its pop-ups need
 //   MenuLoopOpen  a pop-up is open: the emulation waits
 //   EndMenuLoop   forgets the open pop-ups (the window is going), ending the loop
@@ -24,7 +24,7 @@
 namespace platform::sdl {
 
 void DrawMenuBar(Window* window, Menu* bar);
-// The smallest area below the bar (as wide as the bar) in which all its labels
+// The smallest area below the bar, and as wide as it, in which all its labels
 // fit on it, each of its pop-ups fits whole across and each of the bar's own
 // pop-ups down (a sub-menu goes up to fit; one taller than the room it has
 // scrolls), as their texts are now; in a frame, after DrawMenuBar.
