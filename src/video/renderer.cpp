@@ -71,9 +71,9 @@ constexpr std::array<uint16_t, 256> MakeNumberPairs() {
 }
 constexpr auto NumberPairs = MakeNumberPairs();
 
-// One line's tiles. Everything the loops read is held here, in locals: the
-// byte stores into the line may alias any global, which would force reloads
-// on every tile.
+// One line's tiles. Everything the loops read is held here, passed by value
+// so that it stays in locals: the byte stores into the line may alias any
+// memory reached through a pointer, which would force reloads on every tile.
 struct TileRow {
     const uint16_t* vram;
     const uint32_t* cache;  // the fine row of tile 0
@@ -93,7 +93,7 @@ struct TileSpan {
 // The pair tables' way: four lookups of two pixels per tile. With Numbers
 // the tiles' colour numbers go to the same bytes of `numbers`.
 template <bool Numbers>
-void DrawTilesWords(const TileRow& tiles, const TileSpan& span, const uint16_t* pairs, uint8_t* out,
+void DrawTilesWords(const TileRow tiles, const TileSpan span, const uint16_t* pairs, uint8_t* out,
                     uint8_t* numbers) {
     int t = 0;
     for (int at = span.start; t < span.wholeTiles; ++t, at += TileBytes) {
@@ -137,7 +137,7 @@ struct ShuffleTiles {
 };
 
 template <bool Numbers>
-ORBEK_SSSE3 void DrawTilesShuffles(const TileRow& tiles, const TileSpan& span, const uint8_t* palettes, uint8_t* out,
+ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, const uint8_t* palettes, uint8_t* out,
                                    uint8_t* numbers) {
     const ShuffleTiles shuffle{palettes};
     int t = 0, at = span.start;

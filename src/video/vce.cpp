@@ -82,16 +82,12 @@ std::optional<uint8_t> dac_read(Console& con, uint16_t address) {
     }
 }
 
+// The tables are whole from the start on, so a write changes only the pairs
+// holding the colour written.
 void palette_pairs_rebuild(Console& con, uint16_t entry) {
     // Sprites look their pixels up one at a time in colour_index.
-    if (entry >= VceSpritePalettes)
-        return;
-    const int palette = entry / VcePaletteColours;
-    const uint8_t* pixel = &con.vce.colour_index[palette * VcePaletteColours];
-    std::memcpy(con.vce.palette_pixels[palette], pixel, VcePaletteColours);
-    uint16_t* pairs = con.vce.palette_pairs[palette];
-    for (int b = 0; b < 256; ++b)
-        pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
+    if (entry < VceSpritePalettes)
+        SetPairPixel(con, entry / VcePaletteColours, entry % VcePaletteColours, con.vce.colour_index[entry]);
 }
 
 // The tables are whole since palette_pairs_rebuild_all, so a write changes

@@ -16,7 +16,7 @@
 //
 // vce.cpp:
 //   dac_write, dac_read      the I/O page's entries
-//   palette_pairs_rebuild    refreshes the pair table of one background palette
+//   palette_pairs_rebuild    refreshes the pairs holding the colour written
 //
 // Under the chip's rules (-hw) the control byte is kept (bit 2: 263-line
 // frames) and colour 0 of every background palette is the shared backdrop,
