@@ -136,39 +136,53 @@ struct ShuffleTiles {
     }
 };
 
+// The tiles run along the BAT row up to its end, then on from its start:
+// within a run the entries are read in order.
 template <bool Numbers>
 ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, const uint8_t* palettes, uint8_t* out,
                                    uint8_t* numbers) {
     const ShuffleTiles shuffle{palettes};
-    int t = 0, at = span.start;
-    for (; t + 2 <= span.wholeTiles; t += 2, at += 2 * TileBytes) {
-        const uint32_t first = tiles.Entry(t), second = tiles.Entry(t + 1);
-        const __m128i colourNumbers = ShuffleTiles::Numbers(tiles.Row(first), tiles.Row(second));
-        // The first tile's pixels in the low half, the second's in the high.
-        const __m128d pixels = _mm_move_sd(_mm_castsi128_pd(shuffle.Pixels(second, colourNumbers)),
-                                           _mm_castsi128_pd(shuffle.Pixels(first, colourNumbers)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_castpd_si128(pixels));
-        if constexpr (Numbers)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
-    }
-    if (t < span.wholeTiles || span.tailBytes != 0) {
-        const uint32_t entry = tiles.Entry(t);
+    const uint16_t* const bat = tiles.vram + tiles.rowBase;
+    uint32_t first = tiles.column & tiles.widthMask;
+    int at = span.start;
+    const auto single = [&](uint32_t entry, int bytes) {
         const __m128i colourNumbers = ShuffleTiles::Numbers(tiles.Row(entry), 0);
         const __m128i pixels = shuffle.Pixels(entry, colourNumbers);
-        if (t < span.wholeTiles) {
+        if (bytes == TileBytes) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), pixels);
             if constexpr (Numbers)
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
         } else {
-            alignas(16) uint8_t bytes[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), pixels);
-            std::memcpy(out + at, bytes, static_cast<size_t>(span.tailBytes));
+            alignas(16) uint8_t bytesOf[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), pixels);
+            std::memcpy(out + at, bytesOf, static_cast<size_t>(bytes));
             if constexpr (Numbers) {
-                _mm_store_si128(reinterpret_cast<__m128i*>(bytes), colourNumbers);
-                std::memcpy(numbers + at, bytes, static_cast<size_t>(span.tailBytes));
+                _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), colourNumbers);
+                std::memcpy(numbers + at, bytesOf, static_cast<size_t>(bytes));
             }
         }
+        at += TileBytes;
+    };
+    for (int left = span.wholeTiles; left > 0; first = 0) {
+        const int run = std::min(left, static_cast<int>(tiles.widthMask + 1 - first));
+        left -= run;
+        const uint16_t* p = bat + first;
+        const uint16_t* const end = p + run;
+        for (; end - p >= 2; p += 2, at += 2 * TileBytes) {
+            const uint32_t a = p[0], b = p[1];
+            const __m128i colourNumbers = ShuffleTiles::Numbers(tiles.Row(a), tiles.Row(b));
+            // The first tile's pixels in the low half, the second's in the high.
+            const __m128d pixels = _mm_move_sd(_mm_castsi128_pd(shuffle.Pixels(b, colourNumbers)),
+                                               _mm_castsi128_pd(shuffle.Pixels(a, colourNumbers)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_castpd_si128(pixels));
+            if constexpr (Numbers)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
+        }
+        if (p != end)
+            single(*p, TileBytes);
     }
+    if (span.tailBytes != 0)
+        single(tiles.Entry(span.wholeTiles), span.tailBytes);
 }
 #endif
 
