@@ -96,8 +96,8 @@ bool FrameIsDrawn(Console& con) {
     return false;
 }
 
-// Argument 0: the background alone; 1: with the sprites; 2: with the sprites
-// drawn the portable way even where SSSE3 is there.
+// Argument 0: the background alone; 1: with the sprites; 2: with the sprites,
+// both drawn the portable way even where SSSE3 is there.
 void BM_RenderFrame(benchmark::State& state) {
     const auto console = std::make_unique<Console>();
     Console& con = *console;
@@ -106,6 +106,7 @@ void BM_RenderFrame(benchmark::State& state) {
     SetRegister(con, VdcRegControl, VdcControlBackground | (state.range(0) != 0 ? VdcControlSprites : 0));
     SetRegister(con, VdcRegDisplayWidth, 39);  // 320 pixels: 41 tiles a line
     spriteShuffles = state.range(0) == 1 && SpriteShufflesAvailable();
+    backgroundShuffles = state.range(0) != 2 && BackgroundShufflesAvailable();
     RenderFrame(con);  // a first frame copies the sprite table
     if (!FrameIsDrawn(con)) {
         state.SkipWithError("the renderer draws nothing");
@@ -149,10 +150,13 @@ void RunHardwareFrame(Console& con) {
     vdc_frame_start_hardware(con);
 }
 
-// Argument: the dot clock (0: 256 pixels, 1: 336, 2: 512).
+// Arguments: the dot clock (0: 256 pixels, 1: 336, 2: 512); 1 to draw the
+// portable way even where SSSE3 is there.
 void BM_HardwareFrame(benchmark::State& state) {
     const auto console = std::make_unique<Console>(ConsoleOptions{.rules = Rules::Chip});
     Console& con = *console;
+    spriteShuffles = state.range(1) == 0 && SpriteShufflesAvailable();
+    backgroundShuffles = state.range(1) == 0 && BackgroundShufflesAvailable();
     const Mode& mode = Modes[state.range(0)];
     SetUpChipScene(con, mode);
     RunHardwareFrame(con);  // the first frame copies the sprite table
@@ -168,6 +172,9 @@ void BM_HardwareFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());  // frames
     state.counters["width"] = LastFrame(con).width;
 }
-BENCHMARK(BM_HardwareFrame)->ArgName("dot_clock")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HardwareFrame)
+    ->ArgNames({"dot_clock", "portable"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
