@@ -150,13 +150,13 @@ void RunHardwareFrame(Console& con) {
     vdc_frame_start_hardware(con);
 }
 
-// Arguments: the dot clock (0: 256 pixels, 1: 336, 2: 512); 1 to draw the
-// portable way even where SSSE3 is there.
-void BM_HardwareFrame(benchmark::State& state) {
+// Argument: the dot clock (0: 256 pixels, 1: 336, 2: 512). The portable
+// benchmark draws the portable way even where SSSE3 is there.
+void HardwareFrame(benchmark::State& state, bool portable) {
     const auto console = std::make_unique<Console>(ConsoleOptions{.rules = Rules::Chip});
     Console& con = *console;
-    spriteShuffles = state.range(1) == 0 && SpriteShufflesAvailable();
-    backgroundShuffles = state.range(1) == 0 && BackgroundShufflesAvailable();
+    spriteShuffles = !portable && SpriteShufflesAvailable();
+    backgroundShuffles = !portable && BackgroundShufflesAvailable();
     const Mode& mode = Modes[state.range(0)];
     SetUpChipScene(con, mode);
     RunHardwareFrame(con);  // the first frame copies the sprite table
@@ -172,9 +172,9 @@ void BM_HardwareFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());  // frames
     state.counters["width"] = LastFrame(con).width;
 }
-BENCHMARK(BM_HardwareFrame)
-    ->ArgNames({"dot_clock", "portable"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+void BM_HardwareFrame(benchmark::State& state) { HardwareFrame(state, false); }
+void BM_HardwareFramePortable(benchmark::State& state) { HardwareFrame(state, true); }
+BENCHMARK(BM_HardwareFrame)->ArgName("dot_clock")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HardwareFramePortable)->ArgName("dot_clock")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -134,6 +134,25 @@ struct ShuffleTiles {
         const auto* palette = reinterpret_cast<const __m128i*>(palettes + (entry >> 12) * VcePaletteColours);
         return _mm_shuffle_epi8(_mm_load_si128(palette), numbers);
     }
+    // One tile, or its first `bytes` where the line ends inside it.
+    template <bool WithNumbers>
+    ORBEK_SSSE3 void Single(uint32_t row, uint32_t entry, int bytes, uint8_t* out, uint8_t* numbers) const {
+        const __m128i colourNumbers = Numbers(row, 0);
+        const __m128i pixels = Pixels(entry, colourNumbers);
+        if (bytes == TileBytes) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pixels);
+            if constexpr (WithNumbers)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(numbers), colourNumbers);
+            return;
+        }
+        alignas(16) uint8_t bytesOf[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), pixels);
+        std::memcpy(out, bytesOf, static_cast<size_t>(bytes));
+        if constexpr (WithNumbers) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), colourNumbers);
+            std::memcpy(numbers, bytesOf, static_cast<size_t>(bytes));
+        }
+    }
 };
 
 // The tiles run along the BAT row up to its end, then on from its start:
@@ -145,24 +164,6 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
     const uint16_t* const bat = tiles.vram + tiles.rowBase;
     uint32_t first = tiles.column & tiles.widthMask;
     int at = span.start;
-    const auto single = [&](uint32_t entry, int bytes) {
-        const __m128i colourNumbers = ShuffleTiles::Numbers(tiles.Row(entry), 0);
-        const __m128i pixels = shuffle.Pixels(entry, colourNumbers);
-        if (bytes == TileBytes) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), pixels);
-            if constexpr (Numbers)
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
-        } else {
-            alignas(16) uint8_t bytesOf[16];
-            _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), pixels);
-            std::memcpy(out + at, bytesOf, static_cast<size_t>(bytes));
-            if constexpr (Numbers) {
-                _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), colourNumbers);
-                std::memcpy(numbers + at, bytesOf, static_cast<size_t>(bytes));
-            }
-        }
-        at += TileBytes;
-    };
     for (int left = span.wholeTiles; left > 0; first = 0) {
         const int run = std::min(left, static_cast<int>(tiles.widthMask + 1 - first));
         left -= run;
@@ -178,11 +179,15 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
             if constexpr (Numbers)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
         }
-        if (p != end)
-            single(*p, TileBytes);
+        if (p != end) {
+            shuffle.Single<Numbers>(tiles.Row(*p), *p, TileBytes, out + at, numbers + at);
+            at += TileBytes;
+        }
     }
-    if (span.tailBytes != 0)
-        single(tiles.Entry(span.wholeTiles), span.tailBytes);
+    if (span.tailBytes != 0) {
+        const uint32_t entry = tiles.Entry(span.wholeTiles);
+        shuffle.Single<Numbers>(tiles.Row(entry), entry, span.tailBytes, out + at, numbers + at);
+    }
 }
 #endif
 

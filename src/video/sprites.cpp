@@ -391,6 +391,12 @@ struct HardwareWords {
 };
 
 #if ORBEK_SPRITE_SHUFFLES
+ORBEK_SSSE3 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bytes of `set` where the mask is set, of `clear` elsewhere.
+ORBEK_SSSE3 inline __m128i Blend(__m128i mask, __m128i set, __m128i clear) {
+    return _mm_or_si128(_mm_and_si128(mask, set), _mm_andnot_si128(mask, clear));
+}
+
 // The same sixteen pixels at once.
 struct HardwareShuffles {
     ORBEK_SSSE3 static bool Put(Console& con, int x, uint64_t planes, bool flipX, const uint8_t* colours,
@@ -404,11 +410,8 @@ struct HardwareShuffles {
         const __m128i kinds = _mm_loadu_si128(kindAt);
         // Some opaque pixel lands where another sprite's kind is.
         const bool hit = _mm_movemask_epi8(_mm_or_si128(transparent, _mm_cmpeq_epi8(kinds, zero))) != 0xFFFF;
-        const auto blend = [&](__m128i below, __m128i over) {
-            return _mm_or_si128(_mm_and_si128(transparent, below), _mm_andnot_si128(transparent, over));
-        };
-        _mm_storeu_si128(colourAt, blend(_mm_loadu_si128(colourAt), pixels));
-        _mm_storeu_si128(kindAt, blend(kinds, _mm_set1_epi8(static_cast<char>(kind))));
+        _mm_storeu_si128(colourAt, Blend(transparent, _mm_loadu_si128(colourAt), pixels));
+        _mm_storeu_si128(kindAt, Blend(transparent, kinds, _mm_set1_epi8(static_cast<char>(kind))));
         return hit;
     }
     ORBEK_SSSE3 static void Show(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
@@ -422,12 +425,10 @@ struct HardwareShuffles {
         const __m128i front = _mm_set1_epi8(PixelFront), behind = _mm_set1_epi8(PixelBehind);
         for (int x = from; x < to; x += 16) {
             const int at = x < FrameLineBytes - 16 ? x : FrameLineBytes - 16;
-            const auto load = [&](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-            const __m128i k = load(con.hwSprites.kind);
+            const __m128i k = Load(con.hwSprites.kind + at);
             const __m128i show = _mm_or_si128(_mm_cmpeq_epi8(k, front),
-                                              _mm_and_si128(_mm_cmpeq_epi8(k, behind), _mm_cmpeq_epi8(load(numbers), zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
-                             _mm_or_si128(_mm_and_si128(show, load(con.hwSprites.colour)), _mm_andnot_si128(show, load(out))));
+                                              _mm_and_si128(_mm_cmpeq_epi8(k, behind), _mm_cmpeq_epi8(Load(numbers + at), zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), Blend(show, Load(con.hwSprites.colour + at), Load(out + at)));
         }
     }
 };
