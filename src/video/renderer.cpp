@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "core/console.h"
 #include "video/frame_buffer.h"
@@ -125,7 +124,8 @@ struct ShuffleTiles {
     // The colour numbers of rows a and b, a's pixels in bytes 0-7: each byte
     // (2,3) (0,1) (6,7) (4,5) of a row twice over, high nibble from the first copy.
     ORBEK_SSSE3 static __m128i Numbers(uint32_t a, uint32_t b) {
-        const __m128i rows = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
+        const __m128i rows =
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
         const __m128i twice = _mm_shuffle_epi8(rows, _mm_setr_epi8(1, 1, 0, 0, 3, 3, 2, 2, 5, 5, 4, 4, 7, 7, 6, 6));
         return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(twice, 4), _mm_set1_epi16(0x000F)),
                             _mm_and_si128(twice, _mm_set1_epi16(0x0F00)));
@@ -201,9 +201,11 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
     const uint16_t y = con.vdc.bg_row_counter;
     const uint16_t scrollX = con.vdc.registers[VdcRegScrollX];
     // Both kept inside VRAM, so no BAT index can leave it.
-    const TileRow tiles{con.vdc.vram, &con.patternCache.rows[y & 7],
-                        (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask,
-                        static_cast<uint32_t>(con.vdc.bat_width_mask & VramAddressMask), static_cast<uint32_t>(scrollX >> 3)};
+    const uint32_t rowBase =
+        (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
+    const TileRow tiles{con.vdc.vram, &con.patternCache.rows[y & 7], rowBase,
+                        static_cast<uint32_t>(con.vdc.bat_width_mask & VramAddressMask),
+                        static_cast<uint32_t>(scrollX >> 3)};
     const int start = BackgroundStart(con);
     const int count = std::min((con.vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2, maxTiles);
     // Only whole tiles that fit are stored whole.
@@ -231,21 +233,21 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
     }
 }
 
-// The background's colour numbers are worked out with it only for a line
-// showing a sprite that the background may hide.
-// Only the tiles over the window's first `shown` columns are drawn.
+// Only what lies over the window's first `shown` columns is drawn. The
+// background's colour numbers are worked out with it only for a line showing
+// a sprite that the background may hide.
 void DrawLineHardware(Console& con, uint8_t* out, uint32_t displayLine, int shown) {
     const uint16_t control = con.vdc.registers[VdcRegControl];
     const bool sprites = control & VdcControlSprites;
     const uint8_t* numbers = nullptr;
+    const int shownEnd = std::min(FramePictureLeft + shown, FrameLineBytes);
     if (control & VdcControlBackground) {
         uint8_t* const lineNumbers =
             sprites && (con.hwSprites.shown[displayLine] & con.hwSprites.behind) ? con.backgroundNumbers : nullptr;
-        const int shownEnd = std::min(FramePictureLeft + shown, FrameLineBytes);
         DrawBackground(con, out, (shownEnd - BackgroundStart(con) + TileBytes - 1) / TileBytes, lineNumbers);
         numbers = lineNumbers;
     } else {
-        std::memset(out, con.vce.colour_index[0], static_cast<size_t>(std::min(FramePictureLeft + shown, FrameLineBytes)));
+        std::memset(out, con.vce.colour_index[0], static_cast<size_t>(shownEnd));
     }
     if (sprites)
         con.vdcHw.events |= sprite_line_hardware(con, displayLine, out, numbers);

@@ -426,9 +426,11 @@ struct HardwareShuffles {
         for (int x = from; x < to; x += 16) {
             const int at = x < FrameLineBytes - 16 ? x : FrameLineBytes - 16;
             const __m128i k = Load(con.hwSprites.kind + at);
-            const __m128i show = _mm_or_si128(_mm_cmpeq_epi8(k, front),
-                                              _mm_and_si128(_mm_cmpeq_epi8(k, behind), _mm_cmpeq_epi8(Load(numbers + at), zero)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), Blend(show, Load(con.hwSprites.colour + at), Load(out + at)));
+            const __m128i clear = _mm_cmpeq_epi8(Load(numbers + at), zero);
+            const __m128i show =
+                _mm_or_si128(_mm_cmpeq_epi8(k, front), _mm_and_si128(_mm_cmpeq_epi8(k, behind), clear));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                             Blend(show, Load(con.hwSprites.colour + at), Load(out + at)));
         }
     }
 };
