@@ -121,14 +121,17 @@ void DrawTilesWords(const TileRow tiles, const TileSpan span, const uint16_t* pa
 struct ShuffleTiles {
     const uint8_t* palettes;  // palette_pixels
 
-    // The colour numbers of rows a and b, a's pixels in bytes 0-7: each byte
-    // (2,3) (0,1) (6,7) (4,5) of a row twice over, high nibble from the first copy.
+    // The colour numbers of rows a and b, a's pixels in bytes 0-7. Each byte
+    // (2,3) (0,1) (6,7) (4,5) of a row goes to a 16-bit lane of its own, in
+    // pixel order; there times 0x1001, shifted right by 4, its high nibble
+    // ends in the lane's low byte and its low nibble in the high byte.
     ORBEK_SSSE3 static __m128i Numbers(uint32_t a, uint32_t b) {
         const __m128i rows =
             _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
-        const __m128i twice = _mm_shuffle_epi8(rows, _mm_setr_epi8(1, 1, 0, 0, 3, 3, 2, 2, 5, 5, 4, 4, 7, 7, 6, 6));
-        return _mm_or_si128(_mm_and_si128(_mm_srli_epi16(twice, 4), _mm_set1_epi16(0x000F)),
-                            _mm_and_si128(twice, _mm_set1_epi16(0x0F00)));
+        constexpr char Z = -128;  // a zero byte
+        const __m128i lanes =
+            _mm_shuffle_epi8(rows, _mm_setr_epi8(1, Z, 0, Z, 3, Z, 2, Z, 5, Z, 4, Z, 7, Z, 6, Z));
+        return _mm_srli_epi16(_mm_mullo_epi16(lanes, _mm_set1_epi16(0x1001)), 4);
     }
     ORBEK_SSSE3 __m128i Pixels(uint32_t entry, __m128i numbers) const {
         const auto* palette = reinterpret_cast<const __m128i*>(palettes + (entry >> 12) * VcePaletteColours);
@@ -168,8 +171,7 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
         const int run = std::min(left, static_cast<int>(tiles.widthMask + 1 - first));
         left -= run;
         const uint16_t* p = bat + first;
-        const uint16_t* const end = p + run;
-        for (; end - p >= 2; p += 2, at += 2 * TileBytes) {
+        for (int pairs = run / 2; pairs > 0; --pairs, p += 2, at += 2 * TileBytes) {
             const uint32_t a = p[0], b = p[1];
             const __m128i colourNumbers = ShuffleTiles::Numbers(tiles.Row(a), tiles.Row(b));
             // The first tile's pixels in the low half, the second's in the high.
@@ -179,7 +181,7 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
             if constexpr (Numbers)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
         }
-        if (p != end) {
+        if (run % 2 != 0) {
             shuffle.Single<Numbers>(tiles.Row(*p), *p, TileBytes, out + at, numbers + at);
             at += TileBytes;
         }
