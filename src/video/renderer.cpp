@@ -10,6 +10,7 @@
 #include "video/frame_buffer.h"
 #include "video/pattern_cache.h"
 #include "video/sprites.h"
+#include "video/upper_halves.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 #include "video/vdc_hardware.h"
@@ -217,6 +218,7 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
 
 #if ORBEK_BACKGROUND_SHUFFLES
     if (backgroundShuffles) {
+        ClearUpperHalves();
         if (numbers != nullptr)
             DrawTilesShuffles<true>(tiles, span, &con.vce.palette_pixels[0][0], out, numbers);
         else
