@@ -218,7 +218,6 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
 
 #if ORBEK_BACKGROUND_SHUFFLES
     if (backgroundShuffles) {
-        ClearUpperHalves();
         if (numbers != nullptr)
             DrawTilesShuffles<true>(tiles, span, &con.vce.palette_pixels[0][0], out, numbers);
         else
@@ -286,8 +285,10 @@ void draw_line(Console& con, uint32_t line) {
 
 bool render_line(Console& con) {
     const uint32_t line = con.vdc.line_counter;
-    if (line < FrameLines && con.renderEnabled)
+    if (line < FrameLines && con.renderEnabled) {
+        ClearUpperHalves();
         DrawLine(con, line, MostTilesShown);
+    }
 
     ++con.vdc.bg_row_counter;
     ++con.vdc.line_counter;
@@ -314,6 +315,7 @@ bool render_line_hardware(Console& con) {
     const int width = con.hwShape.width;
     const uint8_t overscan = con.vce.colour_index[VceOverscanColour];
     if (line >= con.vdcHw.windowStart && line < con.vdcHw.windowEnd) {
+        ClearUpperHalves();
         const uint32_t displayLine = line - con.vdcHw.windowStart;
         const HwWindow window = vdc_window_hardware(con);
         if (drawn && window.left < width) [[likely]] {

@@ -8,7 +8,6 @@
 #include <type_traits>
 
 #include "video/frame_buffer.h"
-#include "video/upper_halves.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 #include "video/vdc_hardware.h"
@@ -570,10 +569,8 @@ void sprite_lines_rebuild_hardware(Console& con) {
 
 uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
 #if ORBEK_SPRITE_SHUFFLES
-    if (spriteShuffles) {
-        ClearUpperHalves();
+    if (spriteShuffles)
         return SpriteLineShuffles(con, displayLine, out, bgNumbers);
-    }
 #endif
     return SpriteLineWords(con, displayLine, out, bgNumbers);
 }
@@ -597,7 +594,6 @@ void render_sprites(Console& con, uint32_t line) {
         return;
 #if ORBEK_SPRITE_SHUFFLES
     if (spriteShuffles) {
-        ClearUpperHalves();
         DrawSpritesShuffles(con, line);
         return;
     }

@@ -1,7 +1,7 @@
 // Where AVX code elsewhere in the process (a system library, under Wine at
 // least) leaves the upper halves of the vector registers in use, every SSE
-// instruction after it is slowed until they are cleared: the shuffle drawing
-// clears them before each line it draws, where the CPU has them.
+// instruction after it is slowed until they are cleared: the line renderer
+// clears them before each line, where the CPU has them.
 //
 //   ClearUpperHalves   clears them where the CPU has AVX, else does nothing
 #pragma once
@@ -17,4 +17,6 @@ inline void ClearUpperHalves() {
     if (cpuHasUpperHalves)
         ClearUpperHalvesWithAvx();
 }
+#else
+inline void ClearUpperHalves() {}
 #endif
