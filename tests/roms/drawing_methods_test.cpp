@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ostream>
-#include <string>
 #include <vector>
 
 #include "core/console.h"
