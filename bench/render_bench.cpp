@@ -96,16 +96,19 @@ bool FrameIsDrawn(Console& con) {
     return false;
 }
 
-// Argument 0: the background alone; 1: with the sprites; 2: with the sprites
-// drawn the portable way even where SSSE3 is there.
+// Argument 0: the background alone; 1: with the sprites; 2: with the sprites,
+// both drawn the portable way even where SSSE3 is there; 3: the background
+// alone, drawn the portable way.
 void BM_RenderFrame(benchmark::State& state) {
     const auto console = std::make_unique<Console>();
     Console& con = *console;
     con.renderEnabled = true;  // every frame drawn, as with no frame skipping
     SetUpScene(con, 300, 0);
-    SetRegister(con, VdcRegControl, VdcControlBackground | (state.range(0) != 0 ? VdcControlSprites : 0));
+    const bool sprites = state.range(0) == 1 || state.range(0) == 2;
+    SetRegister(con, VdcRegControl, VdcControlBackground | (sprites ? VdcControlSprites : 0));
     SetRegister(con, VdcRegDisplayWidth, 39);  // 320 pixels: 41 tiles a line
     spriteShuffles = state.range(0) == 1 && SpriteShufflesAvailable();
+    backgroundShuffles = state.range(0) < 2 && BackgroundShufflesAvailable();
     RenderFrame(con);  // a first frame copies the sprite table
     if (!FrameIsDrawn(con)) {
         state.SkipWithError("the renderer draws nothing");
@@ -119,7 +122,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["ns_per_line"] = benchmark::Counter(static_cast<double>(state.iterations() * FrameLines),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RenderFrame)->ArgName("sprites")->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame)->ArgName("sprites")->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The chip's rules (-hw) at each dot clock's usual width: 256, 336 and 512
 // pixels, on the same scene, its sprites over a 512-pixel line and in front.
@@ -149,10 +152,13 @@ void RunHardwareFrame(Console& con) {
     vdc_frame_start_hardware(con);
 }
 
-// Argument: the dot clock (0: 256 pixels, 1: 336, 2: 512).
-void BM_HardwareFrame(benchmark::State& state) {
+// Argument: the dot clock (0: 256 pixels, 1: 336, 2: 512). The portable
+// benchmark draws the portable way even where SSSE3 is there.
+void HardwareFrame(benchmark::State& state, bool portable) {
     const auto console = std::make_unique<Console>(ConsoleOptions{.rules = Rules::Chip});
     Console& con = *console;
+    spriteShuffles = !portable && SpriteShufflesAvailable();
+    backgroundShuffles = !portable && BackgroundShufflesAvailable();
     const Mode& mode = Modes[state.range(0)];
     SetUpChipScene(con, mode);
     RunHardwareFrame(con);  // the first frame copies the sprite table
@@ -168,6 +174,9 @@ void BM_HardwareFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());  // frames
     state.counters["width"] = LastFrame(con).width;
 }
+void BM_HardwareFrame(benchmark::State& state) { HardwareFrame(state, false); }
+void BM_HardwareFramePortable(benchmark::State& state) { HardwareFrame(state, true); }
 BENCHMARK(BM_HardwareFrame)->ArgName("dot_clock")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HardwareFramePortable)->ArgName("dot_clock")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

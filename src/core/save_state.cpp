@@ -34,8 +34,8 @@
 //
 // Left out on purpose: the backup RAM (a state must not undo a game saved to
 // "bram.bin" since), the cartridge (named by its CRC32), and everything
-// worked out from what is saved: the pattern cache, the pixel bytes and pair
-// tables of the colours, the sprites' line lists, the zero-page pointers.
+// worked out from what is saved: the pattern cache, the pixel bytes, pair
+// tables and palette pixels of the colours, the sprites' line lists, the zero-page pointers.
 // A state is taken and put back inside the frame presenter, so the
 // scheduler's position is the end of a frame's last line in both.
 
@@ -45,7 +45,7 @@ namespace {
 static_assert(sizeof(MachineState) == 28);
 static_assert(sizeof(VdcState) == 2 * VramWords + 2 * VdcRegisters + 20);
 static_assert(sizeof(VdcHardware) == 14);
-static_assert(sizeof(VceState) == 9792);
+static_assert(sizeof(VceState) == 10048);
 static_assert(sizeof(SpriteTable) == 4 * 2 * SpriteCount);
 static_assert(sizeof(PsgChannel) == 48);
 static_assert(sizeof(PsgState) == 8 + PsgChannels * sizeof(PsgChannel));

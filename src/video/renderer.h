@@ -17,6 +17,7 @@
 //   render_line   one line and the counters; true when it ended the frame
 //   frame_start   the counters of the next frame, once the finished one is handed over
 //   draw_line     the pixels of one line from the registers as they are
+//   BackgroundShufflesAvailable, backgroundShuffles   the drawing method
 //   render_line_hardware   one line of the chip's frame (-hw): the display
 //                 window's lines drawn, the others the backdrop (entry 0);
 //                 true when it ended the frame (vdc_frame_start_hardware follows)
@@ -29,8 +30,17 @@ struct Console;
 bool render_line(Console& con);
 void frame_start(Console& con);
 
-// Background (black while it is off), then sprites, of line 0-239; render_line
-// calls it for the lines of the frames the front end wants drawn.
+// Background (black while it is off), then sprites, of line 0-239: every
+// tile asked for, clipped at the line's end. render_line draws the lines of
+// the frames the front end wants the same way but no more tiles than a
+// 320-pixel picture shows; render_line_hardware only those over the part
+// of the display window that the picture shows.
 void draw_line(Console& con, uint32_t line);
 
 bool render_line_hardware(Console& con);
+
+// Where the CPU has SSSE3 the background is drawn with byte shuffles, one
+// palette lookup per tile; elsewhere, or with this cleared, from the pair
+// tables, to the same bytes.
+bool BackgroundShufflesAvailable();
+inline bool backgroundShuffles = BackgroundShufflesAvailable();

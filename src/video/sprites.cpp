@@ -224,12 +224,17 @@ ORBEK_SSSE3 inline __m128i PlaneWords(uint64_t planes) {
                                   _mm_cvtsi32_si128(static_cast<int32_t>(planes >> 32)));
 }
 
+// The 16 colour numbers of a half row, pixel j in byte j.
+ORBEK_SSSE3 inline __m128i HalfNumbers(uint64_t planes, bool flipX) {
+    const ShuffleOrder& order = ShuffleOrders[flipX];
+    const __m128i words = PlaneWords(planes);
+    return _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
+                        _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
+}
+
 struct DrawHalfShuffles {
     ORBEK_SSSE3 void operator()(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours) const {
-        const ShuffleOrder& order = ShuffleOrders[flipX];
-        const __m128i words = PlaneWords(planes);
-        const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
-                                             _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
+        const __m128i numbers = HalfNumbers(planes, flipX);
         const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
         const __m128i transparent = _mm_cmpeq_epi8(numbers, _mm_setzero_si128());
         __m128i* const to = reinterpret_cast<__m128i*>(dst);
@@ -338,10 +343,7 @@ void ShowHalf(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
 // ShowHalf sixteen pixels at once, as DrawHalfShuffles draws them.
 ORBEK_SSSE3 void ShowHalfShuffles(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
                                   const uint8_t* bg) {
-    const ShuffleOrder& order = ShuffleOrders[flipX];
-    const __m128i words = PlaneWords(planes);
-    const __m128i numbers = _mm_or_si128(_mm_or_si128(PlaneLanes(words, order, 0), PlaneLanes(words, order, 1)),
-                                         _mm_or_si128(PlaneLanes(words, order, 2), PlaneLanes(words, order, 3)));
+    const __m128i numbers = HalfNumbers(planes, flipX);
     const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
     const __m128i zero = _mm_setzero_si128();
     const __m128i transparent = _mm_cmpeq_epi8(numbers, zero);
@@ -355,25 +357,155 @@ ORBEK_SSSE3 void ShowHalfShuffles(uint8_t* dst, uint64_t planes, bool flipX, con
 }
 #endif
 
-void ShowOnlySprite(Console& con, const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
+// The portable way of the chip's rules: eight pixels per 64-bit word.
+struct HardwareWords {
+    static bool Put(Console& con, int x, uint64_t planes, bool flipX, const uint8_t* colours, uint8_t kind) {
+        return DrawHalfHardware(con, x, planes, flipX, colours, kind);
+    }
+    static void Show(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours, const uint8_t* bg) {
+        ShowHalf(dst, planes, flipX, colours, bg);
+    }
+    // The sprite line's bytes from-to over the line, by kind and background.
+    static void Compose(Console& con, uint8_t* out, const uint8_t* numbers, int from, int to) {
+        const uint8_t* const kind = con.hwSprites.kind;
+        int x = from;
+        for (; x + 8 <= to; x += 8) {
+            uint64_t k, n, c, o;
+            std::memcpy(&k, kind + x, 8);
+            std::memcpy(&n, numbers + x, 8);
+            std::memcpy(&c, con.hwSprites.colour + x, 8);
+            std::memcpy(&o, out + x, 8);
+            // Bytewise: kinds are 0-2 and colour numbers 0-15, so no byte carries into the next.
+            const uint64_t front = (k & Bytes(PixelFront)) >> 1;
+            const uint64_t behind = k & Bytes(PixelBehind);
+            const uint64_t clear = (~(n + Bytes(0x7F)) & Bytes(0x80)) >> 7;
+            const uint64_t show = (front | (behind & clear)) * 0xFF;
+            o = (o & ~show) | (c & show);
+            std::memcpy(out + x, &o, 8);
+        }
+        for (; x < to; ++x) {
+            const bool show = kind[x] == PixelFront || (kind[x] == PixelBehind && numbers[x] == 0);
+            out[x] = show ? con.hwSprites.colour[x] : out[x];
+        }
+    }
+};
+
+#if ORBEK_SPRITE_SHUFFLES
+ORBEK_SSSE3 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bytes of `set` where the mask is set, of `clear` elsewhere.
+ORBEK_SSSE3 inline __m128i Blend(__m128i mask, __m128i set, __m128i clear) {
+    return _mm_or_si128(_mm_and_si128(mask, set), _mm_andnot_si128(mask, clear));
+}
+
+// The same sixteen pixels at once.
+struct HardwareShuffles {
+    ORBEK_SSSE3 static bool Put(Console& con, int x, uint64_t planes, bool flipX, const uint8_t* colours,
+                                uint8_t kind) {
+        const __m128i numbers = HalfNumbers(planes, flipX);
+        const __m128i pixels = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(colours)), numbers);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i transparent = _mm_cmpeq_epi8(numbers, zero);
+        auto* const colourAt = reinterpret_cast<__m128i*>(con.hwSprites.colour + x);
+        auto* const kindAt = reinterpret_cast<__m128i*>(con.hwSprites.kind + x);
+        const __m128i kinds = _mm_loadu_si128(kindAt);
+        // Some opaque pixel lands where another sprite's kind is.
+        const bool hit = _mm_movemask_epi8(_mm_or_si128(transparent, _mm_cmpeq_epi8(kinds, zero))) != 0xFFFF;
+        _mm_storeu_si128(colourAt, Blend(transparent, _mm_loadu_si128(colourAt), pixels));
+        _mm_storeu_si128(kindAt, Blend(transparent, kinds, _mm_set1_epi8(static_cast<char>(kind))));
+        return hit;
+    }
+    ORBEK_SSSE3 static void Show(uint8_t* dst, uint64_t planes, bool flipX, const uint8_t* colours,
+                                 const uint8_t* bg) {
+        ShowHalfShuffles(dst, planes, flipX, colours, bg);
+    }
+    // Sixteen bytes a step; the last step moves back to end at the line's
+    // end. Bytes past `to` have no kind, so going over them changes nothing.
+    ORBEK_SSSE3 static void Compose(Console& con, uint8_t* out, const uint8_t* numbers, int from, int to) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i front = _mm_set1_epi8(PixelFront), behind = _mm_set1_epi8(PixelBehind);
+        for (int x = from; x < to; x += 16) {
+            const int at = x < FrameLineBytes - 16 ? x : FrameLineBytes - 16;
+            const __m128i k = Load(con.hwSprites.kind + at);
+            const __m128i clear = _mm_cmpeq_epi8(Load(numbers + at), zero);
+            const __m128i show =
+                _mm_or_si128(_mm_cmpeq_epi8(k, front), _mm_and_si128(_mm_cmpeq_epi8(k, behind), clear));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                             Blend(show, Load(con.hwSprites.colour + at), Load(out + at)));
+        }
+    }
+};
+#endif
+
+template <typename Method>
+void ShowOnlySprite(Console& con, const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
     const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
     const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
     const uint8_t* colours = &con.vce.colour_index[d.colours];
-    const uint8_t* bg = nullptr;
-    if (d.kind == PixelBehind && bgNumbers != nullptr)
-        bg = bgNumbers(con, d.x, d.x + (d.wide ? 32 : 16)) + d.x;
-#if ORBEK_SPRITE_SHUFFLES
-    auto* const show = spriteShuffles ? ShowHalfShuffles : ShowHalf;
-#else
-    auto* const show = ShowHalf;
-#endif
+    const uint8_t* const bg = d.kind == PixelBehind && bgNumbers != nullptr ? bgNumbers + d.x : nullptr;
     if (const uint64_t planes = RowPlanes(con.vdc.vram, a))
-        show(out + d.x, planes, d.flipX, colours, bg);
+        Method::Show(out + d.x, planes, d.flipX, colours, bg);
     if (d.wide) {
         if (const uint64_t planes = RowPlanes(con.vdc.vram, a ^ 0x40))
-            show(out + d.x + 16, planes, d.flipX, colours, bg == nullptr ? nullptr : bg + 16);
+            Method::Show(out + d.x + 16, planes, d.flipX, colours, bg == nullptr ? nullptr : bg + 16);
     }
 }
+
+template <typename Method>
+[[gnu::always_inline]] inline uint8_t SpriteLineHardware(Console& con, uint32_t displayLine, uint8_t* out,
+                                                         const uint8_t* bgNumbers) {
+    uint8_t events = con.hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
+    const uint64_t shown = con.hwSprites.shown[displayLine];
+    const uint64_t entry0 = uint64_t{1} << Entry0;
+    const bool collisionPossible = (shown & entry0) && (shown & ~entry0);
+    if (shown == 0 || (out == nullptr && !collisionPossible))
+        return events;
+    if (!collisionPossible && (shown & (shown - 1)) == 0) {
+        ShowOnlySprite<Method>(con, con.hwSprites.draw[std::countr_zero(shown)], displayLine, out, bgNumbers);
+        return events;
+    }
+
+    const uint16_t* const vram = con.vdc.vram;
+    int from = FrameLineBytes, to = 0;
+    bool hit = false;
+    // Lowest index first: table entry 0 ends on top.
+    for (int k = 0; k < MaskWords; ++k) {
+        for (MaskWord pending = MaskPart(shown, k); pending != 0; pending &= pending - 1) {
+            const int i = k * MaskWordBits + std::countr_zero(pending);
+            const HwSpriteDraw& d = con.hwSprites.draw[i];
+            const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
+            const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
+            const uint8_t* colours = &con.vce.colour_index[d.colours];
+            const int end = d.x + (d.wide ? 32 : 16);
+            from = d.x < from ? d.x : from;
+            to = end > to ? end : to;
+            bool landed = false;
+            if (const uint64_t planes = RowPlanes(vram, a))
+                landed |= Method::Put(con, d.x, planes, d.flipX, colours, d.kind);
+            if (d.wide) {
+                if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
+                    landed |= Method::Put(con, d.x + 16, planes, d.flipX, colours, d.kind);
+            }
+            if (i == Entry0)
+                hit = landed;
+        }
+    }
+    if (hit)
+        events |= VdcStatusCollision;
+    if (out != nullptr)
+        Method::Compose(con, out, bgNumbers != nullptr ? bgNumbers : transparentLine, from, to);
+    std::memset(con.hwSprites.kind + from, PixelNone, static_cast<size_t>(to - from));
+    return events;
+}
+
+uint8_t SpriteLineWords(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
+    return SpriteLineHardware<HardwareWords>(con, displayLine, out, bgNumbers);
+}
+
+#if ORBEK_SPRITE_SHUFFLES
+ORBEK_SSSE3 uint8_t SpriteLineShuffles(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
+    return SpriteLineHardware<HardwareShuffles>(con, displayLine, out, bgNumbers);
+}
+#endif
 
 }  // namespace
 
@@ -384,6 +516,7 @@ void sprite_table_copy_hardware(Console& con) {
 
 void sprite_lines_rebuild_hardware(Console& con) {
     uint64_t covers[HwDisplayLines] = {};
+    con.hwSprites.behind = 0;
     for (int i = 0; i < SpriteCount; ++i) {
         const uint16_t attr = con.spriteTable.sprite_attr[i];
         const uint32_t height = HeightMask(attr);
@@ -393,6 +526,8 @@ void sprite_lines_rebuild_hardware(Console& con) {
         d.wide = attr & SpriteAttrWide;
         d.flipX = attr & SpriteAttrFlipX;
         d.kind = (attr & SpriteAttrFront) ? PixelFront : PixelBehind;
+        if (d.kind == PixelBehind)
+            con.hwSprites.behind |= uint64_t{1} << i;
         // Bits 1-10 number 64-word cells; a sprite of two cells across or
         // several bands down starts at a cell whose spanned bits are clear.
         uint16_t cells = con.spriteTable.sprite_pattern[i] & 0x07FE;
@@ -432,78 +567,12 @@ void sprite_lines_rebuild_hardware(Console& con) {
     }
 }
 
-uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
-    uint8_t events = con.hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
-    const uint64_t shown = con.hwSprites.shown[displayLine];
-    const uint64_t entry0 = uint64_t{1} << Entry0;
-    const bool collisionPossible = (shown & entry0) && (shown & ~entry0);
-    if (shown == 0 || (out == nullptr && !collisionPossible))
-        return events;
-    if (!collisionPossible && (shown & (shown - 1)) == 0) {
-        ShowOnlySprite(con, con.hwSprites.draw[std::countr_zero(shown)], displayLine, out, bgNumbers);
-        return events;
-    }
-
-    const uint16_t* const vram = con.vdc.vram;
-    int from = FrameLineBytes, to = 0;
-    int behindFrom = FrameLineBytes, behindTo = 0;
-    bool hit = false;
-    // Lowest index first: table entry 0 ends on top.
-    for (int k = 0; k < MaskWords; ++k) {
-        for (MaskWord pending = MaskPart(shown, k); pending != 0; pending &= pending - 1) {
-            const int i = k * MaskWordBits + std::countr_zero(pending);
-            const HwSpriteDraw& d = con.hwSprites.draw[i];
-            const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
-            const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
-            const uint8_t* colours = &con.vce.colour_index[d.colours];
-            const int end = d.x + (d.wide ? 32 : 16);
-            from = d.x < from ? d.x : from;
-            to = end > to ? end : to;
-            if (d.kind == PixelBehind) {
-                behindFrom = d.x < behindFrom ? d.x : behindFrom;
-                behindTo = end > behindTo ? end : behindTo;
-            }
-            bool landed = false;
-            if (const uint64_t planes = RowPlanes(vram, a))
-                landed |= DrawHalfHardware(con, d.x, planes, d.flipX, colours, d.kind);
-            if (d.wide) {
-                if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
-                    landed |= DrawHalfHardware(con, d.x + 16, planes, d.flipX, colours, d.kind);
-            }
-            if (i == Entry0)
-                hit = landed;
-        }
-    }
-    if (hit)
-        events |= VdcStatusCollision;
-
-    uint8_t* const kind = con.hwSprites.kind;
-    if (out != nullptr) {
-        // Behind pixels lie within the span the numbers cover.
-        const uint8_t* const numbers =
-            bgNumbers != nullptr && behindFrom < behindTo ? bgNumbers(con, behindFrom, behindTo) : transparentLine;
-        int x = from;
-        for (; x + 8 <= to; x += 8) {
-            uint64_t k, n, c, o;
-            std::memcpy(&k, kind + x, 8);
-            std::memcpy(&n, numbers + x, 8);
-            std::memcpy(&c, con.hwSprites.colour + x, 8);
-            std::memcpy(&o, out + x, 8);
-            // Bytewise: kinds are 0-2 and colour numbers 0-15, so no byte carries into the next.
-            const uint64_t front = (k & Bytes(PixelFront)) >> 1;
-            const uint64_t behind = k & Bytes(PixelBehind);
-            const uint64_t clear = (~(n + Bytes(0x7F)) & Bytes(0x80)) >> 7;
-            const uint64_t show = (front | (behind & clear)) * 0xFF;
-            o = (o & ~show) | (c & show);
-            std::memcpy(out + x, &o, 8);
-        }
-        for (; x < to; ++x) {
-            const bool show = kind[x] == PixelFront || (kind[x] == PixelBehind && numbers[x] == 0);
-            out[x] = show ? con.hwSprites.colour[x] : out[x];
-        }
-    }
-    std::memset(kind + from, PixelNone, static_cast<size_t>(to - from));
-    return events;
+uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
+#if ORBEK_SPRITE_SHUFFLES
+    if (spriteShuffles)
+        return SpriteLineShuffles(con, displayLine, out, bgNumbers);
+#endif
+    return SpriteLineWords(con, displayLine, out, bgNumbers);
 }
 
 void sprites_reset(Console& con) {

@@ -93,6 +93,7 @@ struct HwSpriteDraw {
 struct HwSpriteLines {
     HwSpriteDraw draw[SpriteCount];
     uint64_t shown[HwDisplayLines];  // bit i: array index i is drawn on the line
+    uint64_t behind;                 // bit i: array index i shows only over background colour 0
     bool overflow[HwDisplayLines];   // the line wanted more than 16 cells
     // One line's sprites, the topmost pixel of each column: its byte and kind.
     // kind is PixelNone outside the sprites' span between lines.
@@ -118,12 +119,11 @@ bool SpriteShufflesAvailable();
 
 void sprite_table_copy_hardware(Console& con);
 void sprite_lines_rebuild_hardware(Console& con);
-// The background's colour numbers for bytes from-to of the line being drawn,
-// in a line of FrameLineBytes; only that span need be right.
-using BackgroundNumbers = const uint8_t* (*)(Console& con, int from, int to);
 // Returns the overflow and sprite-0 collision status bits of the line; with
 // out, also draws its sprites there over the background whose colour numbers
-// bgNumbers gives (nullptr: colour 0 throughout). displayLine below HwDisplayLines.
-uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers);
+// bgNumbers holds, a line of FrameLineBytes (nullptr: colour 0 throughout; it
+// is read only where a sprite of `behind` lies). displayLine below HwDisplayLines.
+// spriteShuffles chooses the drawing method here too.
+uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers);
 inline bool spriteShuffles = SpriteShufflesAvailable();
 

@@ -37,6 +37,7 @@ void RebuildPairs(Console& con, int palette, uint8_t colour0) {
     uint8_t pixel[VcePaletteColours];
     std::memcpy(pixel, &con.vce.colour_index[palette * VcePaletteColours], sizeof pixel);
     pixel[0] = colour0;
+    std::memcpy(con.vce.palette_pixels[palette], pixel, sizeof pixel);
     uint16_t* pairs = con.vce.palette_pairs[palette];
     for (int b = 0; b < 256; ++b)
         pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
@@ -45,6 +46,7 @@ void RebuildPairs(Console& con, int palette, uint8_t colour0) {
 // One colour number's pixel in a pair table: the 16 pairs with it on the
 // right (high byte) and the 16 with it on the left (low byte).
 void SetPairPixel(Console& con, int palette, int number, uint8_t pixel) {
+    con.vce.palette_pixels[palette][number] = pixel;
     uint16_t* pairs = con.vce.palette_pairs[palette];
     for (int k = 0; k < VcePaletteColours; ++k) {
         uint16_t& right = pairs[k * VcePaletteColours + number];
@@ -80,15 +82,12 @@ std::optional<uint8_t> dac_read(Console& con, uint16_t address) {
     }
 }
 
+// The tables are whole from the start on, so a write changes only the pairs
+// holding the colour written.
 void palette_pairs_rebuild(Console& con, uint16_t entry) {
     // Sprites look their pixels up one at a time in colour_index.
-    if (entry >= VceSpritePalettes)
-        return;
-    const int palette = entry / VcePaletteColours;
-    const uint8_t* pixel = &con.vce.colour_index[palette * VcePaletteColours];
-    uint16_t* pairs = con.vce.palette_pairs[palette];
-    for (int b = 0; b < 256; ++b)
-        pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
+    if (entry < VceSpritePalettes)
+        SetPairPixel(con, entry / VcePaletteColours, entry % VcePaletteColours, con.vce.colour_index[entry]);
 }
 
 // The tables are whole since palette_pairs_rebuild_all, so a write changes

@@ -11,11 +11,12 @@
 // colour word shifted right by one, so blue keeps its two high bits.
 //
 //   VceState, vce            address, colours as written, pixel bytes, pair tables
+//                            and the pixels of each background palette
 //   VcePaletteColours, VceSpritePalettes   the layout of the colour table
 //
 // vce.cpp:
 //   dac_write, dac_read      the I/O page's entries
-//   palette_pairs_rebuild    refreshes the pair table of one background palette
+//   palette_pairs_rebuild    refreshes the pairs holding the colour written
 //
 // Under the chip's rules (-hw) the control byte is kept (bit 2: 263-line
 // frames) and colour 0 of every background palette is the shared backdrop,
@@ -44,6 +45,9 @@ struct VceState {
     // [p][b]: low byte the pixel of colour (b >> 4), high byte that of (b & 15),
     // both from background palette p: stored low byte first, left pixel first.
     alignas(64) uint16_t palette_pairs[VceBackgroundPalettes][256];
+    // The pixels the pair tables are made of, colour 0 included as they take
+    // it: a vector renderer looks a palette's 16 up at once.
+    alignas(16) uint8_t palette_pixels[VceBackgroundPalettes][VcePaletteColours];
 };
 
 // False (nullopt) for an address that is no port; the I/O page reports it.

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+
+#include "core/console.h"
+#include "core/machine_rules.h"
+#include "core/memory_map.h"
+#include "support/fresh_console.h"
+#include "video/frame_buffer.h"
+#include "video/renderer.h"
+#include "video/sprites.h"
+#include "video/vce.h"
+#include "video/vdc.h"
+#include "video/vdc_hardware.h"
+
+namespace {
+
+// The scenes, set up through the console's own I/O decoder under either rules.
+void SetRegister(Console& con, uint8_t reg, uint16_t value) {
+    WriteMemory(con, 0x0000, reg);
+    WriteMemory(con, 0x0002, static_cast<uint8_t>(value));
+    WriteMemory(con, 0x0003, static_cast<uint8_t>(value >> 8));
+}
+
+struct Scene {
+    bool hardware;
+    uint8_t dotClock;
+    uint16_t hsr, hdr;  // registers 10 and 11
+    uint16_t scrollX, scrollY;
+    uint16_t screenSize;  // register 9
+    int width;            // of the picture the frame shows
+};
+
+std::ostream& operator<<(std::ostream& out, const Scene& s) {
+    return out << (s.hardware ? "-hw" : "described") << " width " << s.width << " hdr " << s.hdr << " scroll "
+               << s.scrollX << "," << s.scrollY << " screen " << s.screenSize;
+}
+
+// Noise everywhere: colours, BAT entries of every palette and tile, patterns,
+// and 64 sprites of every size, flip, palette and priority, some of them
+// past the line's end.
+void SetUpScene(Console& con, const Scene& s) {
+    uint32_t seed = 7;
+    const auto random16 = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<uint16_t>(seed >> 16);
+    };
+    for (int e = 0; e < VceColours; ++e) {
+        WriteMemory(con, 0x0402, static_cast<uint8_t>(e));
+        WriteMemory(con, 0x0403, static_cast<uint8_t>(e >> 8));
+        const uint16_t colour = random16();
+        WriteMemory(con, 0x0404, static_cast<uint8_t>(colour));
+        WriteMemory(con, 0x0405, static_cast<uint8_t>(colour >> 8));
+    }
+    SetRegister(con, VdcRegWriteAddress, 0x0000);
+    WriteMemory(con, 0x0000, VdcRegData);
+    for (int a = 0; a < VramWords; ++a) {
+        // Some pattern rows blank, so that the background's colour 0 shows.
+        const uint16_t w = a >= 0x2000 && (a & 0x30) == 0x30 ? 0 : random16();
+        WriteMemory(con, 0x0002, static_cast<uint8_t>(w));
+        WriteMemory(con, 0x0003, static_cast<uint8_t>(w >> 8));
+    }
+    SetRegister(con, VdcRegSpriteTable, 0x7F00);
+    SetRegister(con, VdcRegScreenSize, s.screenSize);
+    SetRegister(con, VdcRegScrollX, s.scrollX);
+    SetRegister(con, VdcRegScrollY, s.scrollY);
+    SetRegister(con, VdcRegDisplayWidth, s.hdr);
+    if (s.hardware) {
+        WriteMemory(con, 0x0400, s.dotClock);
+        SetRegister(con, VdcRegDmaControl, VdcDmaSatbRepeat);
+        SetRegister(con, VdcRegHorizontalSync, s.hsr);
+        SetRegister(con, VdcRegVerticalSync, 0x0F02);
+        SetRegister(con, VdcRegVerticalDisplay, 239);
+    }
+    SetRegister(con, VdcRegControl, VdcControlBackground | VdcControlSprites);
+    if (s.hardware)
+        vdc_frame_start_hardware(con);  // the frame takes its width and dot clock at its start
+}
+
+void RenderFrame(Console& con, bool hardware) {
+    if (hardware) {
+        while (!render_line_hardware(con))
+            vdc_line_events_hardware(con);
+        vdc_frame_start_hardware(con);
+    } else {
+        while (!render_line(con)) {
+        }
+        frame_start(con);
+    }
+}
+
+class DrawingMethods : public testing::TestWithParam<Scene> {
+protected:
+    void TearDown() override {
+        backgroundShuffles = BackgroundShufflesAvailable();
+        spriteShuffles = SpriteShufflesAvailable();
+    }
+};
+
+// Frames drawn with shuffles and then the portable way hold the same bytes,
+// the unshown ones included.
+TEST_P(DrawingMethods, ShufflesAndWordsDrawTheSameFrame) {
+    if (!BackgroundShufflesAvailable() || !SpriteShufflesAvailable())
+        FAIL() << "this CPU has no SSSE3: the shuffle drawing cannot be compared with the portable one here";
+    const Scene& s = GetParam();
+    orbek_test::FreshConsole fresh;
+    Console& con = fresh.con;
+    SelectMachineRules(con, s.hardware ? Rules::Chip : Rules::Described);
+    con.renderEnabled = true;
+    SetUpScene(con, s);
+    RenderFrame(con, s.hardware);  // copies the sprite table
+    ASSERT_EQ(LastFrame(con).width, s.width);
+
+    const auto shuffled = std::make_unique<FrameBuffer>();
+    const auto fill = [&](uint8_t value) { std::memset(&con.frameBuffer, value, sizeof con.frameBuffer); };
+    backgroundShuffles = spriteShuffles = true;
+    fill(0xEE);
+    RenderFrame(con, s.hardware);
+    *shuffled = con.frameBuffer;
+    backgroundShuffles = spriteShuffles = false;
+    fill(0xEE);
+    RenderFrame(con, s.hardware);
+
+    const auto* a = reinterpret_cast<const uint8_t*>(shuffled.get());
+    const auto* b = reinterpret_cast<const uint8_t*>(&con.frameBuffer);
+    size_t differ = 0;
+    while (differ < sizeof(FrameBuffer) && a[differ] == b[differ])
+        ++differ;
+    EXPECT_EQ(differ, sizeof(FrameBuffer)) << "first difference at byte " << differ;
+    // The scene shows both methods something to draw.
+    const FramePicture picture = LastFrame(con);
+    int distinct = 0;
+    bool seen[256] = {};
+    for (int x = 0; x < picture.width; ++x) {
+        bool& known = seen[picture.pixels[100 * picture.pitch + x]];
+        distinct += known ? 0 : 1;
+        known = true;
+    }
+    EXPECT_GT(distinct, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawingMethods,
+    testing::Values(Scene{false, 0, 0, 39, 0, 0, 0x10, 320},        // the widest described picture
+                    Scene{false, 0, 0, 39, 5, 3, 0x00, 320},        // fine scroll, a 32-tile screen
+                    Scene{false, 0, 0, 31, 0x3FF, 0x1F8, 0x70, 256},  // wrapping at 128 x 64
+                    Scene{false, 0, 0, 0xFF, 3, 0, 0x20, 320},      // more tiles asked for than shown
+                    Scene{false, 0, 0, 2, 6, 0, 0x10, 24},          // a narrow picture
+                    Scene{true, 0, 0x0202, 0x1F, 0, 0, 0x10, 256},  // each dot clock's usual window
+                    Scene{true, 1, 0x0402, 0x29, 3, 7, 0x10, 336},
+                    Scene{true, 2, 0x0C02, 0x3F, 7, 0x20, 0x50, 512},
+                    Scene{true, 0, 0x0202, 0x1B, 1, 0, 0x00, 256},  // a window narrower than the picture
+                    Scene{true, 2, 0x0000, 0x3F, 2, 0, 0x70, 512},  // a window left of the picture
+                    Scene{true, 0, 0x0A02, 0x1F, 4, 0, 0x10, 256},  // a window running past its right edge
+                    Scene{true, 1, 0x0402, 0x7F, 5, 0, 0x30, 448}));  // wider than the colour encoder's line
+
+}  // namespace
