@@ -65,6 +65,9 @@ struct ConsoleOptions {
     Rules rules = Rules::Described;
     uint8_t region = 0x40;  // 0x40 US, 0x00 Japan: ORed into every pad read
     bool analog = true;     // the pad is scanned at all ("-noanalog" turns it off)
+    // A loop that only waits is charged whole iterations at once (cpu.h);
+    // tests and benchmarks turn it off to run every iteration.
+    bool skipIdleLoops = true;
 };
 
 // The pad's buttons, 1 = held.
@@ -93,6 +96,17 @@ struct LogSink {
     void* context = nullptr;
 };
 
+// The interpreter's note of the backward branch it last took that may close
+// an idle loop (at: its host address, 0 for none), with the registers and
+// flags it left (packed) and the budget; and how many iterations of idle
+// loops it has charged without running them.
+struct LoopMark {
+    uintptr_t at = 0;
+    uint64_t state = 0;
+    int32_t left = 0;
+    uint64_t skipped = 0;
+};
+
 struct Console {
     explicit Console(const ConsoleOptions& options = {});
     ~Console();
@@ -109,6 +123,7 @@ struct Console {
     int32_t timerClocksLeft = 0;  // 7.16 MHz clocks until the timer's next step
     int32_t lineClocksLeft = 0;   // clocks a low-speed line leaves over for the next
     int32_t timerMark = 0;        // the budget up to which the timer has counted
+    LoopMark loopMark{};          // never saved: each pass begins without one
 
     // Memory: RAM, backup RAM, the page that unmapped banks show, the bank tables.
     alignas(64) uint8_t ramBlock[RamPages * PageSize] = {};

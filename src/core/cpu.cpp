@@ -276,8 +276,13 @@ template <Rules R>
         c.ZpWrite(o, static_cast<uint8_t>(c.ZpRead(o) | 1u << bit));             \
     }
 // BBR, BBS: a branch on one bit of a zero-page byte, clear or set.
-#define BBR(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 0);
-#define BBS(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 1);
+#define BBR(bit) LOOP_BRANCH(((c.ZpRead(c.Zp()) >> bit) & 1) == 0)
+#define BBS(bit) LOOP_BRANCH(((c.ZpRead(c.Zp()) >> bit) & 1) == 1)
+// A branch that may close an idle loop: taken backwards, it goes through
+// loopBack, which all of them share.
+#define LOOP_BRANCH(taken)                     \
+    if (c.Branch(taken, loopFrom))             \
+        goto loopBack;
 
 // The three stores into the video controller, between Store and Load like
 // every call; under the chip's rules they reach the chip-rule ports, as the
@@ -356,6 +361,8 @@ void Run(Console& con) {
     if constexpr (Chip)
         MapZeroPage(con);
     CpuCore<F, R> c{con};
+    uintptr_t loopFrom;  // the branch that went to loopBack
+    con.loopMark.at = 0;
     c.Load();
     if constexpr (Chip) {
         // A block move can spend more than a line: the lines it covers run nothing.
@@ -385,7 +392,7 @@ void Run(Console& con) {
     OP(0x0E) /* ASL abs */ RMW_MEM(Abs, Asl) NEXT
     OP(0x0F) /* BBR0 zp, rel */ BBR(0) NEXT
 
-    OP(0x10) /* BPL rel */ c.Branch(!c.Negative()); NEXT
+    OP(0x10) /* BPL rel */ LOOP_BRANCH(!c.Negative()) NEXT
     OP(0x11) /* ORA (zp),Y */ c.Ora(c.a, c.Read(c.IndY())); NEXT
     OP(0x12) /* ORA (zp) */ c.Ora(c.a, c.Read(c.Ind())); NEXT
     OP(0x13) /* ST1 #imm */ VIDEO_STORE(vdc_write_low); NEXT
@@ -430,7 +437,7 @@ void Run(Console& con) {
     OP(0x2E) /* ROL abs */ RMW_MEM(Abs, Rol) NEXT
     OP(0x2F) /* BBR2 zp, rel */ BBR(2) NEXT
 
-    OP(0x30) /* BMI rel */ c.Branch(c.Negative()); NEXT
+    OP(0x30) /* BMI rel */ LOOP_BRANCH(c.Negative()) NEXT
     OP(0x31) /* AND (zp),Y */ c.And(c.a, c.Read(c.IndY())); NEXT
     OP(0x32) /* AND (zp) */ c.And(c.a, c.Read(c.Ind())); NEXT
     OP(0x34) /* BIT zp,X */ c.Bit(c.ZpRead(c.ZpX())); NEXT
@@ -471,7 +478,7 @@ void Run(Console& con) {
     OP(0x4E) /* LSR abs */ RMW_MEM(Abs, Lsr) NEXT
     OP(0x4F) /* BBR4 zp, rel */ BBR(4) NEXT
 
-    OP(0x50) /* BVC rel */ c.Branch(!(c.p & FlagV)); NEXT
+    OP(0x50) /* BVC rel */ LOOP_BRANCH(!(c.p & FlagV)) NEXT
     OP(0x51) /* EOR (zp),Y */ c.Eor(c.a, c.Read(c.IndY())); NEXT
     OP(0x52) /* EOR (zp) */ c.Eor(c.a, c.Read(c.Ind())); NEXT
     OP(0x53) /* TAM #imm */ Tam(con, c); NEXT
@@ -506,7 +513,7 @@ void Run(Console& con) {
     OP(0x6E) /* ROR abs */ RMW_MEM(Abs, Ror) NEXT
     OP(0x6F) /* BBR6 zp, rel */ BBR(6) NEXT
 
-    OP(0x70) /* BVS rel */ c.Branch(c.p & FlagV); NEXT
+    OP(0x70) /* BVS rel */ LOOP_BRANCH(c.p & FlagV) NEXT
     OP(0x71) /* ADC (zp),Y */ c.Adc(c.a, c.Read(c.IndY())); NEXT
     OP(0x72) /* ADC (zp) */ c.Adc(c.a, c.Read(c.Ind())); NEXT
     OP(0x73) /* TII src, dst, len */
@@ -533,7 +540,7 @@ void Run(Console& con) {
     OP(0x7E) /* ROR abs,X */ RMW_MEM(AbsX, Ror) NEXT
     OP(0x7F) /* BBR7 zp, rel */ BBR(7) NEXT
 
-    OP(0x80) /* BRA rel */ c.Branch(true); NEXT
+    OP(0x80) /* BRA rel */ LOOP_BRANCH(true) NEXT
     OP(0x81) /* STA (zp,X) */ c.Write(c.IndX(), c.a); NEXT
     OP(0x82) /* CLX */ c.x = 0; NEXT
     OP(0x83) /* TST #imm, zp */ { const uint8_t mask = c.Imm(); const uint8_t m = c.ZpRead(c.Zp()); c.Tst(mask, m, m); } NEXT
@@ -549,7 +556,7 @@ void Run(Console& con) {
     OP(0x8E) /* STX abs */ c.Write(c.Abs(), c.x); NEXT
     OP(0x8F) /* BBS0 zp, rel */ BBS(0) NEXT
 
-    OP(0x90) /* BCC rel */ c.Branch(!(c.p & FlagC)); NEXT
+    OP(0x90) /* BCC rel */ LOOP_BRANCH(!(c.p & FlagC)) NEXT
     OP(0x91) /* STA (zp),Y */ c.Write(c.IndY(), c.a); NEXT
     OP(0x92) /* STA (zp) */ c.Write(c.Ind(), c.a); NEXT
     OP(0x93) /* TST #imm, abs */ {
@@ -587,7 +594,7 @@ void Run(Console& con) {
     OP(0xAE) /* LDX abs */ c.Nz(c.x = c.Read(c.Abs())); NEXT
     OP(0xAF) /* BBS2 zp, rel */ BBS(2) NEXT
 
-    OP(0xB0) /* BCS rel */ c.Branch(c.p & FlagC); NEXT
+    OP(0xB0) /* BCS rel */ LOOP_BRANCH(c.p & FlagC) NEXT
     OP(0xB1) /* LDA (zp),Y */ c.Nz(c.a = c.Read(c.IndY())); NEXT
     OP(0xB2) /* LDA (zp) */ c.Nz(c.a = c.Read(c.Ind())); NEXT
     OP(0xB3) /* TST #imm, abs,X */ {
@@ -631,7 +638,7 @@ void Run(Console& con) {
     OP(0xCE) /* DEC abs */ RMW_MEM(Abs, Dec) NEXT
     OP(0xCF) /* BBS4 zp, rel */ BBS(4) NEXT
 
-    OP(0xD0) /* BNE rel */ c.Branch(!c.Zero()); NEXT
+    OP(0xD0) /* BNE rel */ LOOP_BRANCH(!c.Zero()) NEXT
     OP(0xD1) /* CMP (zp),Y */ c.Cmp(c.a, c.Read(c.IndY())); NEXT
     OP(0xD2) /* CMP (zp) */ c.Cmp(c.a, c.Read(c.Ind())); NEXT
     OP(0xD3) /* TIN src, dst, len */
@@ -675,7 +682,7 @@ void Run(Console& con) {
     OP(0xEE) /* INC abs */ RMW_MEM(Abs, Inc) NEXT
     OP(0xEF) /* BBS6 zp, rel */ BBS(6) NEXT
 
-    OP(0xF0) /* BEQ rel */ c.Branch(c.Zero()); NEXT
+    OP(0xF0) /* BEQ rel */ LOOP_BRANCH(c.Zero()) NEXT
     OP(0xF1) /* SBC (zp),Y */ c.Sbc(c.a, c.Read(c.IndY())); NEXT
     OP(0xF2) /* SBC (zp) */ c.Sbc(c.a, c.Read(c.Ind())); NEXT
     OP(0xF3) /* TAI src, dst, len */
@@ -708,6 +715,11 @@ void Run(Console& con) {
     // The undefined opcodes, from their one list (cpu.h).
     ORBEK_UNDEFINED_OPCODES(UNDEFINED)
     // clang-format on
+
+[[maybe_unused]] loopBack:
+    if constexpr (F == Fetch::Window)
+        c.LoopBack(loopFrom);
+    NEXT
 
 spent:
     c.pos = 0;  // every way here has advanced ip to the next opcode
