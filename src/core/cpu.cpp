@@ -362,7 +362,8 @@ void Run(Console& con) {
         MapZeroPage(con);
     CpuCore<F, R> c{con};
     uintptr_t loopFrom;  // the branch that went to loopBack
-    con.loopMark.at = 0;
+    if constexpr (F == Fetch::Window)
+        CpuCore<F, R>::ResumeIdleLoop(con);
     c.Load();
     if constexpr (Chip) {
         // A block move can spend more than a line: the lines it covers run nothing.
@@ -769,6 +770,8 @@ lineDone:
     con.machine.RunFlags |= RunFlagLineDone;
 leave:
     c.StoreInline();
+    if constexpr (F == Fetch::Window)
+        CpuCore<F, R>::LeaveIdleLoop(con);
 }
 
 }  // namespace

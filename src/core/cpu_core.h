@@ -731,10 +731,42 @@ struct CpuCore {
                 return;
         }
         const int32_t left = con.machine.cycleBudget - 1;
-        if (at != branch || before - left != period || left < period)
+        if (at != branch || before - left != period)
+            return;
+        con.loopMark.period = period;
+        ChargeIdleLoop(con);
+    }
+    // The whole iterations of the idle loop in con.loopMark that the budget holds.
+    static void ChargeIdleLoop(Console& con) {
+        const int32_t left = con.machine.cycleBudget - 1;
+        const int32_t period = con.loopMark.period;
+        if (left < period)
             return;
         con.loopMark.skipped += static_cast<uint32_t>(left / period);
         con.machine.cycleBudget = left % period + 1;
+    }
+    // What the registers are at the end of a pass and the start of the next.
+    static uint64_t PassRegisters(const MachineState& m) {
+        return uint64_t{m.A} | uint64_t{m.X} << 8 | uint64_t{m.Y} << 16 | uint64_t{m.S} << 24 | uint64_t{m.P} << 32;
+    }
+    // At the start of a pass: an idle loop the last pass left goes on being
+    // charged if nothing has run since (no interrupt was entered).
+    static void ResumeIdleLoop(Console& con) {
+        LoopMark& mark = con.loopMark;
+        mark.at = 0;
+        if (mark.period == 0)
+            return;
+        if (con.machine.PC == mark.pc && mark.registers == PassRegisters(con.machine) && con.machine.RunFlags == 0)
+            ChargeIdleLoop(con);
+        else
+            mark.period = 0;
+    }
+    // At the end of a pass: where it leaves an idle loop being charged.
+    static void LeaveIdleLoop(Console& con) {
+        if (con.loopMark.period != 0) {
+            con.loopMark.pc = con.machine.PC;
+            con.loopMark.registers = PassRegisters(con.machine);
+        }
     }
 
     CPU_INLINE void PushPc() { PushWord(Pc()); }
