@@ -96,21 +96,15 @@ struct LogSink {
     void* context = nullptr;
 };
 
-// The interpreter's note of the backward branch it last took that may close
-// an idle loop (at: its host address, 0 for none), with the registers and
-// flags it left (packed) and the budget. Once an idle loop has been charged
-// at once, period is its iterations' cost, and pc and registers are where a
-// pass left it: a pass that begins there, nothing having run between, goes
-// on charging it. RunFrame forgets that, so nothing the host changes between
-// frames is overlooked. skipped counts the iterations charged without
-// running them.
+// Where a pass left an idle loop being charged at once (period: its
+// iterations' cycles, 0 for none; pc and the registers packed), so the next
+// pass can go on charging it; RunFrame forgets it, so nothing the host
+// changes between frames is overlooked. skipped counts the iterations
+// charged without running them.
 struct LoopMark {
-    uintptr_t at = 0;
-    uint64_t state = 0;
-    int32_t left = 0;
     int32_t period = 0;
-    uint64_t registers = 0;
     uint16_t pc = 0;
+    uint64_t registers = 0;
     uint64_t skipped = 0;
 };
 

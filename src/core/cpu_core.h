@@ -20,7 +20,6 @@
 //   Ora..Sbc, Cmp    the ALU, on A or on the SET target byte
 //   Asl..Ror, Tsb, Trb, Bit, Tst   shifts, bit tests and bit changes
 //   Branch, VectorWord             relative jumps, cartridge vectors
-//   IdleRead, LoopBack               idle loops: the reads they may make, the skip
 #pragma once
 
 #include <bit>
@@ -66,55 +65,9 @@ inline constexpr uintptr_t WindowSpan = PageSize - 6;
 // than BudgetCap bytes before the window's end keeps the budget as it is.
 inline constexpr int32_t BudgetCap = 512;
 
-// How far back a branch may go to close an idle loop: its body is short.
-inline constexpr int LoopReach = 14;
-
 // Where a closed window points, so a stray fetch would read zeros.
 inline constexpr uint8_t closedWindow[8] = {};
 
-
-// What an instruction of an idle loop's body may be: one that only reads
-// registers, flags and memory and sets registers and flags from them, with
-// no branch or jump, and the bytes it takes. Zero-page and immediate operands
-// read no device; an absolute one is checked against the I/O bank, an
-// indexed one over the 256 bytes it can reach.
-enum class IdleRead : uint8_t { No, Implied, ZpOrImm, Abs, AbsIndexed, TstZp, TstAbs, TstAbsIndexed };
-
-constexpr IdleRead IdleReadOf(uint8_t opcode) {
-    switch (opcode) {
-    case 0xEA: case 0x18: case 0x38: case 0xB8: case 0xAA: case 0xA8: case 0x8A: case 0x98:
-    case 0xBA: case 0x62: case 0x82: case 0xC2:
-        return IdleRead::Implied;
-    case 0xA9: case 0xA2: case 0xA0: case 0xC9: case 0xE0: case 0xC0: case 0x89: case 0x29:
-    case 0x09: case 0xA5: case 0xA6: case 0xA4: case 0xC5: case 0xE4: case 0xC4: case 0x24:
-    case 0x25: case 0x05: case 0xB5: case 0xB4: case 0xD5: case 0x34: case 0x35: case 0x15:
-    case 0xB6:
-        return IdleRead::ZpOrImm;
-    case 0xAD: case 0xAE: case 0xAC: case 0xCD: case 0xEC: case 0xCC: case 0x2C: case 0x2D:
-    case 0x0D:
-        return IdleRead::Abs;
-    case 0xBD: case 0xBC: case 0xDD: case 0x3C: case 0x3D: case 0x1D: case 0xB9: case 0xBE:
-    case 0xD9: case 0x39: case 0x19:
-        return IdleRead::AbsIndexed;
-    case 0x83: case 0xA3:
-        return IdleRead::TstZp;
-    case 0x93:
-        return IdleRead::TstAbs;
-    case 0xB3:
-        return IdleRead::TstAbsIndexed;
-    default:
-        return IdleRead::No;
-    }
-}
-
-inline constexpr auto idleReadTable = [] {
-    struct Table {
-        IdleRead of[256];
-    } t{};
-    for (int op = 0; op < 256; ++op)
-        t.of[op] = IdleReadOf(static_cast<uint8_t>(op));
-    return t;
-}();
 
 inline void MapZeroPage(Console& con) {
     con.zeroPage = {con.bankTables.readBank[con.machine.mpr[1]], con.bankTables.writeBank[con.machine.mpr[1]]};
@@ -637,10 +590,8 @@ struct CpuCore {
     // ---- Control flow ------------------------------------------------------
 
     // The offset byte is read only when the branch is taken, which costs one
-    // cycle more (two on the chip). In the window, a conditional branch or
-    // BRA taken backwards tells so, with its own address in `from`, so the
-    // line loop can look for an idle loop (LoopBack).
-    CPU_INLINE bool Branch(bool taken, uintptr_t& from) {
+    // cycle more (two on the chip).
+    CPU_INLINE void Branch(bool taken) {
         if (taken) {
             const int8_t offset = Rel();
             budget -= Chip ? 2 : 1;
@@ -648,127 +599,14 @@ struct CpuCore {
             if constexpr (F == Fetch::Step) {
                 ip = at;
                 pos = 0;
-                return false;
             } else {
-                from = ip;
                 MoveTo(at);
-                return offset < 0 && offset >= -LoopReach;
             }
         } else {
             ++pos;
             Advance();
-            return false;
         }
     }
-    CPU_INLINE void Branch(bool taken) {
-        uintptr_t from;
-        Branch(taken, from);
-    }
-
-    // ---- Idle loops ----------------------------------------------------------
-    // A branch taken backwards over a short straight run of instructions
-    // that only read closes a loop that, once every register and flag comes
-    // round the same, repeats exactly, at the same cost, until what it reads
-    // changes; and nothing but the CPU changes memory within a pass:
-    // interrupts, the timer and the devices act between passes. So when the
-    // branch is taken again with the same registers and flags, one
-    // iteration's cost after the last time (anything else run between would
-    // have cost more), and the body reads no device, the whole iterations the
-    // pass still holds are charged at once; the last, unfinished one runs as
-    // usual, so every register, flag and cycle ends as if each had run. Here
-    // ip is on the branch's target and the branch's cost is charged.
-    CPU_INLINE void LoopBack(uintptr_t branch) {
-        const uintptr_t windowStart = windowEnd - WindowSpan;
-        if (ip - windowStart >= WindowSpan || branch >= windowEnd ||
-            (ip != branch && !MayBeginIdleLoop(Code(ip))))
-            return;
-        // Packed by hand: stored one by one, the compiler would pack the
-        // registers into a vector and carry it through every dispatch.
-        const uint64_t state = uint64_t{a} | uint64_t{x} << 8 | uint64_t{y} << 16 | uint64_t{s} << 24 |
-                               uint64_t{p} << 32 | uint64_t{nz} << 40;
-        LoopMark& mark = con.loopMark;
-        if (branch == mark.at && state == mark.state) [[unlikely]] {
-            Store();
-            SkipIdleLoop(con, ip, branch, mark.left);
-            Load();
-        }
-        mark.at = branch;
-        mark.state = state;
-        mark.left = budget + held;
-    }
-    CPU_INLINE static bool MayBeginIdleLoop(uint8_t opcode) {
-        const IdleRead kind = idleReadTable.of[opcode];
-        return kind != IdleRead::No && kind != IdleRead::AbsIndexed && kind != IdleRead::TstAbsIndexed;
-    }
-    // From the target up to the branch: instructions that only read, none of
-    // them a device, whose costs and the taken branch's add up to what the
-    // budget went down by since the branch was last taken.
-    [[gnu::noinline]] static void SkipIdleLoop(Console& con, uintptr_t target, uintptr_t branch, int32_t before) {
-        if (!con.options.skipIdleLoops)
-            return;
-        const auto code = [](uintptr_t at) { return *reinterpret_cast<const uint8_t*>(at); };
-        const auto word = [&](uintptr_t at) { return static_cast<uint16_t>(code(at) | code(at + 1) << 8); };
-        const auto cost = [](uint8_t opcode) { return int32_t{Chip ? chipCycleTable[opcode] : cycleTable[opcode]}; };
-        int32_t period = cost(code(branch)) + (Chip ? 2 : 1);
-        uintptr_t at = target;
-        while (at < branch) {
-            const uint8_t opcode = code(at);
-            period += cost(opcode);
-            uint16_t address = 0;
-            int reach = 0;
-            switch (idleReadTable.of[opcode]) {
-            case IdleRead::No: return;
-            case IdleRead::Implied: at += 1; continue;
-            case IdleRead::ZpOrImm: at += 2; continue;
-            case IdleRead::TstZp: at += 3; continue;
-            case IdleRead::Abs: address = word(at + 1); at += 3; break;
-            case IdleRead::AbsIndexed: address = word(at + 1); reach = 0xFF; at += 3; break;
-            case IdleRead::TstAbs: address = word(at + 2); at += 4; break;
-            case IdleRead::TstAbsIndexed: address = word(at + 2); reach = 0xFF; at += 4; break;
-            }
-            if (con.machine.mpr[address >> 13] == BankIo ||
-                con.machine.mpr[static_cast<uint16_t>(address + reach) >> 13] == BankIo)
-                return;
-        }
-        const int32_t left = con.machine.cycleBudget - 1;
-        if (at != branch || before - left != period)
-            return;
-        con.loopMark.period = period;
-        ChargeIdleLoop(con);
-    }
-    // The whole iterations of the idle loop in con.loopMark that the budget holds.
-    static void ChargeIdleLoop(Console& con) {
-        const int32_t left = con.machine.cycleBudget - 1;
-        const int32_t period = con.loopMark.period;
-        if (left < period)
-            return;
-        con.loopMark.skipped += static_cast<uint32_t>(left / period);
-        con.machine.cycleBudget = left % period + 1;
-    }
-    // What the registers are at the end of a pass and the start of the next.
-    static uint64_t PassRegisters(const MachineState& m) {
-        return uint64_t{m.A} | uint64_t{m.X} << 8 | uint64_t{m.Y} << 16 | uint64_t{m.S} << 24 | uint64_t{m.P} << 32;
-    }
-    // At the start of a pass: an idle loop the last pass left goes on being
-    // charged if nothing has run since (no interrupt was entered).
-    static void ResumeIdleLoop(Console& con) {
-        LoopMark& mark = con.loopMark;
-        mark.at = 0;
-        if (mark.period == 0)
-            return;
-        if (con.machine.PC == mark.pc && mark.registers == PassRegisters(con.machine) && con.machine.RunFlags == 0)
-            ChargeIdleLoop(con);
-        else
-            mark.period = 0;
-    }
-    // At the end of a pass: where it leaves an idle loop being charged.
-    static void LeaveIdleLoop(Console& con) {
-        if (con.loopMark.period != 0) {
-            con.loopMark.pc = con.machine.PC;
-            con.loopMark.registers = PassRegisters(con.machine);
-        }
-    }
-
     CPU_INLINE void PushPc() { PushWord(Pc()); }
     CPU_INLINE void PushP(uint8_t extra) { Push(P() | extra); }
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <span>
 #include <string>
 #include <tuple>
@@ -22,6 +23,8 @@ struct Case {
     const char* cartridge;
     bool idle;  // whether its wait is an idle loop
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.cartridge; }
 
 constexpr Case Cases[] = {
     {"idle_bra_self", true},        {"idle_cmp_zp", true},         {"idle_cmp_abs", true},
