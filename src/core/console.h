@@ -99,11 +99,12 @@ struct LogSink {
 // Where a pass left an idle loop being charged at once (period: its
 // iterations' cycles, 0 for none; pc and the registers packed), so the next
 // pass can go on charging it; RunFrame forgets it, so nothing the host
-// changes between frames is overlooked. skipped counts the iterations
-// charged without running them.
+// changes between frames is overlooked. start is where the last pass began;
+// skipped counts the iterations charged without running them.
 struct LoopMark {
     int32_t period = 0;
     uint16_t pc = 0;
+    uint16_t start = 0;
     uint64_t registers = 0;
     uint64_t skipped = 0;
 };

@@ -8,6 +8,8 @@
 // with every byte fetched through the memory map, ending after one instruction.
 #include "core/cpu.h"
 
+#include <utility>
+
 #include "core/console.h"
 
 #include "core/cpu_core.h"
@@ -408,7 +410,12 @@ void IdleBeforePass(Console& con) {
         return;
     }
     mark.period = 0;
-    // Most passes begin on an instruction no idle loop holds.
+    // A pass that begins in an idle loop begins near where the one before
+    // began, in the same short loop; most others begin far from it, or on
+    // an instruction no idle loop holds.
+    const uint16_t lastStart = std::exchange(mark.start, m.PC);
+    if (static_cast<uint16_t>(m.PC - lastStart + IdleLoopReach) > 2 * IdleLoopReach)
+        return;
     const uint8_t opcode = con.bankTables.readBank[m.mpr[m.PC >> 13]][m.PC & 0x1FFF];
     if (idleReadTable.of[opcode] == IdleRead::No || !con.options.skipIdleLoops || m.RunFlags != 0)
         return;
