@@ -361,19 +361,20 @@ template <Rules R>
     while (at < branch) {
         onBoundary |= at == pc;
         const IdleRead kind = idleReadTable.of[page[at]];
-        uint16_t address = 0;
-        int reach = 0;
+        int operand = 0, reach = 0;  // where the address is (0: none), how far indexing takes it
         switch (kind) {
         case IdleRead::No: case IdleRead::Branch: return {};
-        case IdleRead::Abs: address = static_cast<uint16_t>(page[at + 1] | page[at + 2] << 8); break;
-        case IdleRead::AbsIndexed: address = static_cast<uint16_t>(page[at + 1] | page[at + 2] << 8); reach = 0xFF; break;
-        case IdleRead::TstAbs: address = static_cast<uint16_t>(page[at + 2] | page[at + 3] << 8); break;
-        case IdleRead::TstAbsIndexed: address = static_cast<uint16_t>(page[at + 2] | page[at + 3] << 8); reach = 0xFF; break;
+        case IdleRead::Abs: operand = 1; break;
+        case IdleRead::AbsIndexed: operand = 1; reach = 0xFF; break;
+        case IdleRead::TstAbs: operand = 2; break;
+        case IdleRead::TstAbsIndexed: operand = 2; reach = 0xFF; break;
         default: break;
         }
-        if (address != 0 && (m.mpr[address >> 13] == BankIo ||
-                             m.mpr[static_cast<uint16_t>(address + reach) >> 13] == BankIo))
-            return {};
+        if (operand != 0) {
+            const auto address = static_cast<uint16_t>(page[at + operand] | page[at + operand + 1] << 8);
+            if (m.mpr[address >> 13] == BankIo || m.mpr[static_cast<uint16_t>(address + reach) >> 13] == BankIo)
+                return {};
+        }
         loop.period += cost(page[at]);
         ++loop.instructions;
         at += IdleReadBytes(kind);

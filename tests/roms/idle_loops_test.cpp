@@ -31,6 +31,7 @@ constexpr Case Cases[] = {
     {"idle_lda_beq", true},         {"idle_lda_bpl", true},        {"idle_bit_bpl", true},
     {"idle_and_abs", true},         {"idle_bbr", true},            {"idle_tst", true},
     {"idle_not_timer_poll", false}, {"idle_not_writes", false},    {"idle_not_reentered", false},
+    {"idle_not_vdc_status", false},
 };
 
 constexpr int Frames = 2000;
