@@ -27,6 +27,7 @@ void ResetConsole(Console& con) {
 
 // A frame handed over still has the rest of its line to run, stop or not.
 void RunFrame(Console& con) {
+    con.loopMark.period = 0;
     if (con.frameHandedOver || !Stopped(con))
         con.rules->runScanlines(con);
 }

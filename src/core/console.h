@@ -65,6 +65,9 @@ struct ConsoleOptions {
     Rules rules = Rules::Described;
     uint8_t region = 0x40;  // 0x40 US, 0x00 Japan: ORed into every pad read
     bool analog = true;     // the pad is scanned at all ("-noanalog" turns it off)
+    // A loop that only waits is charged whole iterations at once (cpu.h);
+    // tests and benchmarks turn it off to run every iteration.
+    bool skipIdleLoops = true;
 };
 
 // The pad's buttons, 1 = held.
@@ -93,6 +96,19 @@ struct LogSink {
     void* context = nullptr;
 };
 
+// Where a pass left an idle loop being charged at once (period: its
+// iterations' cycles, 0 for none; pc and the registers packed), so the next
+// pass can go on charging it; RunFrame forgets it, so nothing the host
+// changes between frames is overlooked. start is where the last pass began;
+// skipped counts the iterations charged without running them.
+struct LoopMark {
+    int32_t period = 0;
+    uint16_t pc = 0;
+    uint16_t start = 0;
+    uint64_t registers = 0;
+    uint64_t skipped = 0;
+};
+
 struct Console {
     explicit Console(const ConsoleOptions& options = {});
     ~Console();
@@ -109,6 +125,7 @@ struct Console {
     int32_t timerClocksLeft = 0;  // 7.16 MHz clocks until the timer's next step
     int32_t lineClocksLeft = 0;   // clocks a low-speed line leaves over for the next
     int32_t timerMark = 0;        // the budget up to which the timer has counted
+    LoopMark loopMark{};          // never saved: each pass begins without one
 
     // Memory: RAM, backup RAM, the page that unmapped banks show, the bank tables.
     alignas(64) uint8_t ramBlock[RamPages * PageSize] = {};

@@ -8,6 +8,8 @@
 // with every byte fetched through the memory map, ending after one instruction.
 #include "core/cpu.h"
 
+#include <utility>
+
 #include "core/console.h"
 
 #include "core/cpu_core.h"
@@ -251,6 +253,200 @@ template <Rules R>
     Run<Fetch::Step, R>(con);
 }
 
+// ---- Idle loops -----------------------------------------------------------
+// A short loop of instructions that only read, waiting for a byte that an
+// interrupt, the timer or a device changes, repeats exactly, at the same
+// cost, for as long as nothing but the CPU runs; and within a pass nothing
+// else does: interrupts, the timer and the devices act between passes. So a
+// pass that begins inside such a loop runs one iteration by steps; when that
+// brings PC, every register and every flag back to where they were, the
+// whole iterations the pass still holds are charged at once and the line
+// loop runs the last, unfinished one, so every register, flag and cycle ends
+// as if each had run. A pass that begins where the last one left such a
+// loop, nothing having run between, charges it again at once.
+
+// What an instruction of an idle loop's body may be: one that only reads
+// registers, flags and memory and sets registers and flags from them, with
+// no branch or jump. Zero-page and immediate operands read no device; an
+// absolute one is checked against the I/O bank, an indexed one over the 256
+// bytes it can reach. TST's address follows its mask.
+// Branch: a conditional branch, BRA, BBR or BBS, which may close the loop.
+enum class IdleRead : uint8_t { No, Branch, Implied, ZpOrImm, Abs, AbsIndexed, TstZp, TstAbs, TstAbsIndexed };
+
+constexpr IdleRead IdleReadOf(uint8_t opcode) {
+    if ((opcode & 0x1F) == 0x10 || opcode == 0x80 || (opcode & 0x0F) == 0x0F)
+        return IdleRead::Branch;
+    switch (opcode) {
+    case 0xEA: case 0x18: case 0x38: case 0xB8: case 0xAA: case 0xA8: case 0x8A: case 0x98:
+    case 0xBA: case 0x62: case 0x82: case 0xC2:
+        return IdleRead::Implied;
+    case 0xA9: case 0xA2: case 0xA0: case 0xC9: case 0xE0: case 0xC0: case 0x89: case 0x29:
+    case 0x09: case 0xA5: case 0xA6: case 0xA4: case 0xC5: case 0xE4: case 0xC4: case 0x24:
+    case 0x25: case 0x05: case 0xB5: case 0xB4: case 0xD5: case 0x34: case 0x35: case 0x15:
+    case 0xB6:
+        return IdleRead::ZpOrImm;
+    case 0xAD: case 0xAE: case 0xAC: case 0xCD: case 0xEC: case 0xCC: case 0x2C: case 0x2D:
+    case 0x0D:
+        return IdleRead::Abs;
+    case 0xBD: case 0xBC: case 0xDD: case 0x3C: case 0x3D: case 0x1D: case 0xB9: case 0xBE:
+    case 0xD9: case 0x39: case 0x19:
+        return IdleRead::AbsIndexed;
+    case 0x83: case 0xA3:
+        return IdleRead::TstZp;
+    case 0x93:
+        return IdleRead::TstAbs;
+    case 0xB3:
+        return IdleRead::TstAbsIndexed;
+    default:
+        return IdleRead::No;
+    }
+}
+
+constexpr auto idleReadTable = [] {
+    struct Table {
+        IdleRead of[256];
+    } t{};
+    for (int op = 0; op < 256; ++op)
+        t.of[op] = IdleReadOf(static_cast<uint8_t>(op));
+    return t;
+}();
+
+constexpr int IdleReadBytes(IdleRead kind) {
+    switch (kind) {
+    case IdleRead::No: case IdleRead::Branch: return 0;
+    case IdleRead::Implied: return 1;
+    case IdleRead::ZpOrImm: return 2;
+    case IdleRead::Abs: case IdleRead::AbsIndexed: case IdleRead::TstZp: return 3;
+    default: return 4;
+    }
+}
+
+// How far an idle loop's body may reach: it is short.
+constexpr uint32_t IdleLoopReach = 12;
+
+struct IdleLoop {
+    int32_t period = 0;  // an iteration's cycles; 0: PC is in no idle loop
+    uint16_t first, last;  // the body's first instruction and the branch
+    int instructions;
+};
+
+// The idle loop PC is in, going by its code and the MPRs.
+template <Rules R>
+[[gnu::noinline]] IdleLoop IdleLoopAt(const Console& con) {
+    const MachineState& m = con.machine;
+    const uint8_t bank = m.mpr[m.PC >> 13];
+    if (bank == BankIo || (m.P & FlagT))
+        return {};
+    const uint8_t* page = con.bankTables.readBank[bank];
+    const uint32_t pc = m.PC & 0x1FFF;
+    const auto cost = [](uint8_t opcode) {
+        return int32_t{R == Rules::Chip ? chipCycleTable[opcode] : cycleTable[opcode]};
+    };
+    // On from PC to the branch, then back from its target over the body.
+    uint32_t branch = pc;
+    while (idleReadTable.of[page[branch]] != IdleRead::Branch) {
+        const int bytes = IdleReadBytes(idleReadTable.of[page[branch]]);
+        branch += bytes;
+        if (bytes == 0 || branch - pc > IdleLoopReach || branch > PageSize - 4)
+            return {};
+    }
+    const uint8_t opcode = page[branch];
+    const uint32_t bytes = (opcode & 0x0F) == 0x0F ? 3 : 2;
+    const int32_t target = static_cast<int32_t>(branch + bytes) + static_cast<int8_t>(page[branch + bytes - 1]);
+    if (target < 0 || static_cast<uint32_t>(target) > pc)
+        return {};
+    IdleLoop loop{cost(opcode) + (R == Rules::Chip ? 2 : 1), 0, 0, 1};
+    bool onBoundary = pc == branch;
+    uint32_t at = static_cast<uint32_t>(target);
+    while (at < branch) {
+        onBoundary |= at == pc;
+        const IdleRead kind = idleReadTable.of[page[at]];
+        int operand = 0, reach = 0;  // where the address is (0: none), how far indexing takes it
+        switch (kind) {
+        case IdleRead::No: case IdleRead::Branch: return {};
+        case IdleRead::Abs: operand = 1; break;
+        case IdleRead::AbsIndexed: operand = 1; reach = 0xFF; break;
+        case IdleRead::TstAbs: operand = 2; break;
+        case IdleRead::TstAbsIndexed: operand = 2; reach = 0xFF; break;
+        default: break;
+        }
+        if (operand != 0) {
+            const auto address = static_cast<uint16_t>(page[at + operand] | page[at + operand + 1] << 8);
+            if (m.mpr[address >> 13] == BankIo || m.mpr[static_cast<uint16_t>(address + reach) >> 13] == BankIo)
+                return {};
+        }
+        loop.period += cost(page[at]);
+        ++loop.instructions;
+        at += IdleReadBytes(kind);
+    }
+    if (at != branch || !onBoundary)
+        return {};
+    const uint16_t segment = m.PC & 0xE000;
+    loop.first = static_cast<uint16_t>(segment | target);
+    loop.last = static_cast<uint16_t>(segment | branch);
+    return loop;
+}
+
+uint64_t PassRegisters(const MachineState& m) {
+    return uint64_t{m.A} | uint64_t{m.X} << 8 | uint64_t{m.Y} << 16 | uint64_t{m.S} << 24 | uint64_t{m.P} << 32;
+}
+
+// The whole iterations of the marked idle loop that the budget holds.
+void ChargeIdleLoop(Console& con) {
+    LoopMark& mark = con.loopMark;
+    const int32_t left = con.machine.cycleBudget - 1;
+    if (left < mark.period)
+        return;
+    mark.skipped += static_cast<uint32_t>(left / mark.period);
+    con.machine.cycleBudget = left % mark.period + 1;
+}
+
+// Before a pass, on `machine`.
+template <Rules R>
+void IdleBeforePass(Console& con) {
+    LoopMark& mark = con.loopMark;
+    MachineState& m = con.machine;
+    if (mark.period != 0 && m.PC == mark.pc && PassRegisters(m) == mark.registers && m.RunFlags == 0) {
+        ChargeIdleLoop(con);
+        return;
+    }
+    mark.period = 0;
+    // A pass that begins in an idle loop begins near where the one before
+    // began, in the same short loop; most others begin far from it, or on
+    // an instruction no idle loop holds.
+    const uint16_t lastStart = std::exchange(mark.start, m.PC);
+    if (static_cast<uint16_t>(m.PC - lastStart + IdleLoopReach) > 2 * IdleLoopReach)
+        return;
+    const uint8_t opcode = con.bankTables.readBank[m.mpr[m.PC >> 13]][m.PC & 0x1FFF];
+    if (idleReadTable.of[opcode] == IdleRead::No || !con.options.skipIdleLoops || m.RunFlags != 0)
+        return;
+    const IdleLoop loop = IdleLoopAt<R>(con);
+    // The iteration run by steps must leave more than another in the budget.
+    if (loop.period == 0 || m.cycleBudget - 1 < 2 * loop.period)
+        return;
+    const uint16_t start = m.PC;
+    const uint64_t registers = PassRegisters(m);
+    const int32_t before = m.cycleBudget;
+    for (int i = 0; i < loop.instructions; ++i) {
+        StepInstruction<R>(con);
+        if (m.PC < loop.first || m.PC > loop.last || m.RunFlags != 0)
+            return;  // left the loop: it was not idle
+    }
+    if (m.PC != start || PassRegisters(m) != registers || before - m.cycleBudget != loop.period)
+        return;
+    mark.period = loop.period;
+    ChargeIdleLoop(con);
+}
+
+// After a pass: where it left an idle loop being charged.
+void IdleAfterPass(Console& con) {
+    LoopMark& mark = con.loopMark;
+    if (mark.period != 0) {
+        mark.pc = con.machine.PC;
+        mark.registers = PassRegisters(con.machine);
+    }
+}
+
 }  // namespace
 
 // Read-modify-write on a zero-page byte (in RAM page 0) or at a logical address.
@@ -340,8 +536,16 @@ template <Rules R>
         &&op_##h##6, &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B,       \
         &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
 
-void ExecuteLine(Console& con) { Run<Fetch::Window, Rules::Described>(con); }
-void ExecuteLineHardware(Console& con) { Run<Fetch::Window, Rules::Chip>(con); }
+void ExecuteLine(Console& con) {
+    IdleBeforePass<Rules::Described>(con);
+    Run<Fetch::Window, Rules::Described>(con);
+    IdleAfterPass(con);
+}
+void ExecuteLineHardware(Console& con) {
+    IdleBeforePass<Rules::Chip>(con);
+    Run<Fetch::Window, Rules::Chip>(con);
+    IdleAfterPass(con);
+}
 
 namespace {
 

@@ -13,6 +13,14 @@
 //   ORBEK_UNDEFINED_OPCODES, IsIllegalOpcode   the 21 opcodes that stop the run
 //   TrapOpcode    0x0B, which stops the run without a message (the chip: a no-op)
 //   ExecuteLine   runs one scanline's worth of instructions   (cpu.cpp)
+//   idle loops    a pass that begins in a short loop of reads waiting for
+//                 what only an interrupt, the timer or a device changes runs
+//                 one iteration by steps and charges the whole iterations
+//                 left in the pass at once, and so do the passes after while
+//                 nothing else runs between (cpu.cpp; Console::loopMark);
+//                 ConsoleOptions::skipIdleLoops turns it off. A host that
+//                 changes memory between passes other than through RunFrame
+//                 clears loopMark.period first.
 //
 // The chip's rules (-hw), the same interpreter instantiated a second time:
 //   Rules                  which set a handler follows

@@ -448,8 +448,8 @@ struct CpuCore {
             return;
         }
         const uint32_t sum = t + v + (p & FlagC);
-        const int32_t signedSum = static_cast<int8_t>(t) + static_cast<int8_t>(v) + (p & FlagC);
-        p = (p & 0xBC) | static_cast<uint8_t>(sum >> 8) | Overflow(signedSum);
+        // V: both operands of one sign, the result of the other.
+        p = (p & 0xBC) | static_cast<uint8_t>(sum >> 8) | (((t ^ sum) & (v ^ sum) & 0x80) >> 1);
         nz = t = static_cast<uint8_t>(sum);
     }
     CPU_INLINE void Sbc(uint8_t& t, uint8_t v) {
@@ -461,14 +461,9 @@ struct CpuCore {
             return;
         }
         const int32_t diff = int32_t{t} - v - (1 - (p & FlagC));
-        const int32_t signedDiff =
-            static_cast<int8_t>(t) - static_cast<int8_t>(v) - (1 - (p & FlagC));
-        p = (p & 0xBC) | uint8_t{diff >= 0} | Overflow(signedDiff);
+        // V: operands of different signs, the result of the subtrahend's.
+        p = (p & 0xBC) | uint8_t{diff >= 0} | static_cast<uint8_t>(((t ^ v) & (t ^ diff) & 0x80) >> 1);
         nz = t = static_cast<uint8_t>(diff);
-    }
-    // V: the signed result does not fit in a byte.
-    CPU_INLINE static uint8_t Overflow(int32_t signedResult) {
-        return static_cast<uint32_t>(signedResult + 128) > 255 ? FlagV : 0;
     }
     // Decimal mode works digit by digit and keeps N, V and Z.
     void AdcDecimal(uint8_t& t, uint8_t v) {
