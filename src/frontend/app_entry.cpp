@@ -3,12 +3,11 @@
 #include "frontend/debug_log.h"
 #include "frontend/display_modes.h"
 #include "frontend/emulator_run.h"
+#include "frontend/front_end.h"
 #include "frontend/main_window.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
-
-EmulatorEntry emulatorEntry = RunEmulator;
 
 namespace {
 
@@ -29,7 +28,7 @@ void CreateDisplayService() {
             DebugLog("Unable to initialize DirectDraw object (hr=%08X)\n", static_cast<uint32_t>(initialized));
         }
     }
-    presentState.display = display;
+    fe().presentState.display = display;
 }
 
 
@@ -50,7 +49,7 @@ void RunInWindow(platform::Window* window, int showCommand) {
         vector[count++] = chosenPath;
     vector[count++] = "-run";
 
-    emulatorEntry(count, vector);
+    fe().emulatorEntry(count, vector);
     platform::DestroyWindow(window);
 }
 
@@ -68,13 +67,13 @@ bool ChooseCartridge(platform::Window* owner, char* path, size_t size) {
 }
 
 int WinMain(int showCommand) {
-    presentState.zoom = 1;
-    presentState.frame_skip = 1;
-    frontEndFlags.joystick_enabled = platform::JoystickCount() != 0 ? 1 : 0;
+    fe().presentState.zoom = 1;
+    fe().presentState.frame_skip = 1;
+    fe().frontEndFlags.joystick_enabled = platform::JoystickCount() != 0 ? 1 : 0;
 
     platform::StartServices();
     CreateDisplayService();
-    if (!presentState.display)
+    if (!fe().presentState.display)
         platform::MessageBox(nullptr, "DirectDraw is not available on this system.", AppTitle,
                              platform::MB_ICONINFORMATION);
 
@@ -89,9 +88,9 @@ int WinMain(int showCommand) {
 
     platform::UnregisterWindowClass(MainWindowClass);
     ReleaseFullScreenObjects();
-    if (presentState.display) {
-        platform::ReleaseDisplay(presentState.display);
-        presentState.display = nullptr;
+    if (fe().presentState.display) {
+        platform::ReleaseDisplay(fe().presentState.display);
+        fe().presentState.display = nullptr;
     }
     platform::StopServices();
     return 0;

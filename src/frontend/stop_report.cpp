@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/app_entry.h"
+#include "frontend/front_end.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 
@@ -122,7 +123,7 @@ std::vector<std::string> WordsOpening(const std::vector<std::string>& words, con
 }  // namespace
 
 int RunReportingStops(int argc, const char* const* argv) {
-    cartridgeOpener = OpenInPlace;
+    fe().cartridgeOpener = OpenInPlace;
     std::vector<std::string> words(argv, argv + argc);
     std::vector<std::string> before;  // what ran before File > Open
     for (;;) {
@@ -131,8 +132,8 @@ int RunReportingStops(int argc, const char* const* argv) {
         for (const std::string& word : words)
             vector.push_back(word.c_str());
         RunEmulator(static_cast<int>(vector.size()), vector.data());
-        if (RunFailed(runOutcome)) {
-            if (AskAfterStop(presentState.window, runOutcome, options.cartridgePath,
+        if (RunFailed(fe().runOutcome)) {
+            if (AskAfterStop(fe().presentState.window, fe().runOutcome, fe().options.cartridgePath,
                              before.empty() ? "Close" : "Back to the game")) {
                 // Before the last word, "-run", as the front end builds the vector.
                 words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");

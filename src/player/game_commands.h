@@ -16,7 +16,6 @@
 //   OpenDroppedFile       a file dropped on the window: a HuCard image opens
 //   GamePaused            whether the emulation is paused
 //   StateSlot             the slot F5 and F7 use
-//   ResetGameCommands     every record here to its program-start value
 #pragma once
 
 #include <cstdint>
@@ -62,8 +61,5 @@ void OpenDroppedFile(const std::string& path);
 
 bool GamePaused();
 int StateSlot();
-
-// For a process that starts the player more than once (the tests).
-void ResetGameCommands();
 
 }  // namespace player
