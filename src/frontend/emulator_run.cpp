@@ -36,6 +36,8 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
     }
 }
 
+}  // namespace
+
 void SetCartridgePath(const char* path) {
     const size_t length = std::strlen(path);
     if (length >= CartridgePathSize) {
@@ -47,8 +49,6 @@ void SetCartridgePath(const char* path) {
     std::memcpy(fe().options.cartridgePath, path, length + 1);
     fe().options.cartridgePathRejected = false;
 }
-
-}  // namespace
 
 void ParseOptions(int argc, const char* const* argv) {
     fe().options.region = 0x40;
@@ -214,8 +214,11 @@ FrameInput FrameInputNow() {
     return input;
 }
 
-int RunEmulator(int argc, const char* const* argv) {
-    ParseOptions(argc, argv);
+namespace {
+
+// One console of the run, made from the options: loaded and reset, run a
+// frame at a time until it stops, and its files written.
+void RunConsole() {
     const auto con = std::make_unique<Console>(ConsoleOptions{
         fe().options.hardwareMode ? Rules::Chip : Rules::Described, fe().options.region, fe().options.analog});
     con->log = {DebugLogLine, nullptr};
@@ -277,5 +280,18 @@ int RunEmulator(int argc, const char* const* argv) {
     video_dump(*con);
     fe().runOutcome.cartridgeLoaded = loaded;
     fe().runOutcome.finished = true;
+}
+
+}  // namespace
+
+int RunConsoles() {
+    do
+        RunConsole();
+    while (fe().nextConsole && fe().nextConsole());
     return 0;
+}
+
+int RunEmulator(int argc, const char* const* argv) {
+    ParseOptions(argc, argv);
+    return RunConsoles();
 }

@@ -5,7 +5,12 @@
 //
 //   EmulatorOptions            cartridge path, start mode, region bits, pad scanning, rules
 //   ParseOptions               fills the options
-//   RunEmulator                the whole run; always returns 0
+//   SetCartridgePath           the options' cartridge, as a path word sets it
+//   RunEmulator                the whole run: the options, then RunConsoles; always returns 0
+//   RunConsoles                one console after another, each made from the options, loaded,
+//                              reset and run until it stops; the window stays as it is
+//   NextConsole                asked as each console ends: it may set the next one's cartridge
+//                              and rules in the options, and answers whether there is one
 //   RequestStop                ends the run at the end of the line being run
 //   FrameHold                  asked after each presented frame: while it answers
 //                              true, the run presents again instead of running on
@@ -39,7 +44,10 @@ FrameInput FrameInputNow();
 using PadAsleepHook = void (*)();
 
 void ParseOptions(int argc, const char* const* argv);
+void SetCartridgePath(const char* path);
 int RunEmulator(int argc, const char* const* argv);
+int RunConsoles();
+using NextConsole = bool (*)();
 
 // Filled by RunEmulator, for a program that reports them in its exit status
 // or to its user.

@@ -11,6 +11,9 @@
 //   fe         the live front end; without one the program stops and says so
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/display_modes.h"
@@ -41,6 +44,13 @@ struct FrontEnd {
     const MenuExtension* menuExtension = nullptr;
     CartridgeOpener cartridgeOpener = nullptr;
     PadAsleepHook padAsleepHook = nullptr;
+    NextConsole nextConsole = nullptr;
+
+    // File > Open of the Windows program: the chosen cartridge, and the
+    // options of the console it replaced, while that one can come back.
+    std::string openedPath;
+    bool openWanted = false;
+    std::optional<EmulatorOptions> openedFrom;
 
     FrontEnd();
     ~FrontEnd();

@@ -221,19 +221,6 @@ void PlayerFrame() {
 
 namespace {
 
-bool HasWord(const std::vector<std::string>& words, const char* word) {
-    return std::any_of(words.begin(), words.end(), [word](const std::string& w) { return EqualsIgnoringCase(w, word); });
-}
-
-// The last path word, as ParseOptions takes it.
-std::string CartridgeWord(const std::vector<std::string>& words) {
-    std::string path = "cart.pce";
-    for (size_t i = 1; i < words.size(); ++i)
-        if (!words[i].empty() && words[i][0] != '-')
-            path = words[i];
-    return path;
-}
-
 // The CRC32 of the pages the described loader takes from the file (the run
 // whose stop offered Hardware Mode named the cartridge by it); false when it
 // cannot be read or is no image.
@@ -249,13 +236,14 @@ bool CartridgeFileCrc32(const std::string& path, uint32_t& crc) {
 }
 
 // A cartridge the user once restarted in Hardware Mode starts in it.
-void AddRememberedHardware(std::vector<std::string>& words) {
+void AddRememberedHardware() {
     const std::vector<uint32_t>& remembered = pl().services.settings().hardware_cartridges;
     uint32_t crc = 0;
-    if (remembered.empty() || HasWord(words, "-hw") || !CartridgeFileCrc32(CartridgeWord(words), crc) ||
+    if (remembered.empty() || fe().options.hardwareMode || fe().options.cartridgePathRejected ||
+        !CartridgeFileCrc32(fe().options.cartridgePath, crc) ||
         std::find(remembered.begin(), remembered.end(), crc) == remembered.end())
         return;
-    words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+    fe().options.hardwareMode = true;
 }
 
 void RememberHardware(uint32_t crc) {
@@ -276,81 +264,84 @@ void RestoreHardwareChoice() {
 
 }  // namespace
 
-int RunGames(int argc, const char* const* argv) {
-    std::vector<std::string> words(argv, argv + argc);
-    if (pl().services.settings().hardware_mode && !HasWord(words, "-hw"))
-        words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
-    AddRememberedHardware(words);
-    std::vector<std::string> lastLoaded;  // the words of the last run whose cartridge loaded
-    // The words of the run whose Game menu started this one; empty for the first.
-    std::vector<std::string> before;
-    bool fellBack = false;
-    for (;;) {
-        std::vector<const char*> vector;
-        for (const std::string& word : words)
-            vector.push_back(word.c_str());
-        pl().restart = {};
-        pl().runAnnounced = false;
-        pl().resetInRun = false;
-        pl().pendingCount = 0;
-        const bool hardwareChanged = pl().hardwareBefore.changed;
-        pl().hardwareBefore.changed = false;
-        RunEmulator(static_cast<int>(vector.size()), vector.data());
-        if (fe().runOutcome.cartridgeLoaded) {
-            lastLoaded = words;
-        } else if (!lastLoaded.empty() && !fellBack) {
-            // A cartridge opened in place of a running one that cannot be
-            // used ends nothing: the one before starts again.
-            const std::string failed = fe().options.cartridgePath;
-            ShowMessage("Cartridge cannot be loaded: " + failed);
-            ForgetRecent(failed);
-            words = lastLoaded;
-            fellBack = true;
-            continue;
-        }
-        if (RunFailed(fe().runOutcome)) {
-            // A stop after a Game-menu action brings back what ran before it.
-            const std::vector<std::string> back = pl().resetInRun ? words : before;
-            const bool hardware =
-                AskAfterStop(fe().presentState.window, fe().runOutcome, fe().options.cartridgePath,
-                             back.empty() ? "Close" : "Back to the game");
-            if (hardware) {
-                RememberHardware(fe().runOutcome.cartridgeCrc32);
-                words = RestartWords(words, fe().options.cartridgePath, true);
-                continue;
-            }
-            if (back.empty())
-                return 0;
-            if (hardwareChanged && !pl().resetInRun)
-                RestoreHardwareChoice();
-            words = back;
-            before.clear();
-            fellBack = false;
-            continue;
-        }
-        if (!pl().restart.wanted)
-            return 0;
-        fellBack = false;
-        before = words;
-        words = RestartWords(words, pl().restart.path, pl().restart.hardware);
-        AddRememberedHardware(words);
-    }
+namespace {
+
+// Every console starts with no action waiting and its cartridge not yet in the
+// recent list.
+void StartConsole() {
+    Player& p = pl();
+    p.restart = {};
+    p.runAnnounced = false;
+    p.resetInRun = false;
+    p.pendingCount = 0;
+    p.hardwareChangedInRun = p.hardwareBefore.changed;
+    p.hardwareBefore.changed = false;
 }
 
-std::vector<std::string> RestartWords(const std::vector<std::string>& words, const std::string& path,
-                                      bool hardware) {
-    std::vector<std::string> next;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if (i == 0 || (!word.empty() && word[0] == '-' && !EqualsIgnoringCase(word, "-hw") &&
-                       !EqualsIgnoringCase(word, "-run")))
-            next.push_back(word);
+// The console after the one that ended: the one before when the new cartridge
+// did not load, the stop dialog's choice after a failure, the cartridge the
+// Game menu or a dropped file asked for; none ends the run.
+bool NextGame() {
+    Player& p = pl();
+    EmulatorOptions& options = fe().options;
+    const RunOutcome& outcome = fe().runOutcome;
+    if (outcome.cartridgeLoaded) {
+        p.lastLoaded = options;
+    } else if (p.lastLoaded && !p.fellBack) {
+        // A cartridge opened in place of a running one that cannot be
+        // used ends nothing: the one before starts again.
+        const std::string failed = options.cartridgePath;
+        ShowMessage("Cartridge cannot be loaded: " + failed);
+        ForgetRecent(failed);
+        options = *p.lastLoaded;
+        p.fellBack = true;
+        StartConsole();
+        return true;
     }
-    next.push_back(path);
-    if (hardware)
-        next.push_back("-hw");
-    next.push_back("-run");
-    return next;
+    if (RunFailed(outcome)) {
+        // A stop after a Game-menu action brings back what ran before it.
+        const std::optional<EmulatorOptions> back = p.resetInRun ? std::optional(options) : p.before;
+        const bool hardware = AskAfterStop(fe().presentState.window, outcome, options.cartridgePath,
+                                           back ? "Back to the game" : "Close");
+        if (hardware) {
+            RememberHardware(outcome.cartridgeCrc32);
+            options.hardwareMode = true;
+            options.startMode = 0;
+            StartConsole();
+            return true;
+        }
+        if (!back)
+            return false;
+        if (p.hardwareChangedInRun && !p.resetInRun)
+            RestoreHardwareChoice();
+        options = *back;
+        p.before.reset();
+        p.fellBack = false;
+        StartConsole();
+        return true;
+    }
+    if (!p.restart.wanted)
+        return false;
+    p.fellBack = false;
+    p.before = options;
+    SetCartridgePath(p.restart.path.c_str());
+    options.hardwareMode = p.restart.hardware;
+    options.startMode = 0;
+    AddRememberedHardware();
+    StartConsole();
+    return true;
+}
+
+}  // namespace
+
+int RunGames(int argc, const char* const* argv) {
+    ParseOptions(argc, argv);
+    if (pl().services.settings().hardware_mode)
+        fe().options.hardwareMode = true;
+    AddRememberedHardware();
+    fe().nextConsole = NextGame;
+    StartConsole();
+    return RunConsoles();
 }
 
 void OpenCartridge(const std::string& path) {

@@ -11,9 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/emulator_run.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
 #include "platform/png_file.h"
@@ -51,8 +53,14 @@ struct Player {
     bool soundHeld = false;     // the stream was closed for the pause
     FrameBuffer pausedPicture{};
     Restart restart{};
-    bool resetInRun = false;  // the Game menu's Reset ran in this run
+    bool resetInRun = false;  // the Game menu's Reset ran in this console
     HardwareChoice hardwareBefore{};
+    bool hardwareChangedInRun = false;  // this console's rules are the Game menu's switch
+    // The options of the last console whose cartridge loaded, and of the one
+    // the Game menu replaced, while it can come back.
+    std::optional<EmulatorOptions> lastLoaded;
+    std::optional<EmulatorOptions> before;
+    bool fellBack = false;  // this console is the one before a cartridge that did not load
 
     // Game menu
     platform::Menu* gamePopup = nullptr;

@@ -381,20 +381,39 @@ TEST(GameHardwareMode, TheKeptChoiceRulesTheFirstRun) {
     EXPECT_TRUE(hardware);
 }
 
-TEST(GameRestart, TheNextRunsWords) {
-    const player_harness::Case testCase;
+// The console after a restart keeps the options of the command line and
+// changes only its cartridge, or its rules.
+TEST(GameRestart, TheNextConsoleKeepsTheOptionsOfTheWords) {
     struct Case {
         std::vector<std::string> words;
-        std::string path;
-        bool hardware;
-        std::vector<std::string> next;
+        uint32_t command;  // at frame 5; the running cartridge is the first recent one
+        const char* cartridge;
+        bool hardware, analog;
+        uint8_t region;
     };
     const Case cases[] = {
-        {{"orbek", "a.pce", "-run"}, "/b.pce", false, {"orbek", "/b.pce", "-run"}},
-        {{"orbek", "a.pce", "-HW", "-jp", "-run"}, "/b.pce", false, {"orbek", "-jp", "/b.pce", "-run"}},
-        {{"orbek", "-noanalog", "a.pce", "-run"}, "a.pce", true, {"orbek", "-noanalog", "a.pce", "-hw", "-run"}},
-        {{"orbek", "x.pce", "y.pce", "-Run", "-debug"}, "/c d.pce", false, {"orbek", "-debug", "/c d.pce", "-run"}},
+        {{"-jp"}, RecentCommand(1), "red_screen", false, true, 0x00},
+        {{"-hw", "-noanalog"}, RecentCommand(1), "red_screen", true, false, 0x40},
+        {{"-noanalog", "-JP"}, ID_GAME_HARDWARE_MODE, "colour_cycle", true, false, 0x00},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RestartWords(c.words, c.path, c.hardware), c.next) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        const player_harness::Case testCase;
+        PlayerRun run;
+        H().store.recent_cartridges = {std::filesystem::absolute(Rom("red_screen")).lexically_normal().string()};
+        std::vector<std::string> words{Rom("colour_cycle")};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EmulatorOptions later{};
+        run.Run(words, [&](uint32_t n) {
+            if (n == 5)
+                hl::PostCommand(c.command);
+            if (n == 10)
+                later = fe().options;
+        }, 10);
+        EXPECT_EQ(std::filesystem::path(later.cartridgePath).stem().string(), c.cartridge);
+        EXPECT_EQ(later.hardwareMode, c.hardware);
+        EXPECT_EQ(later.analog, c.analog);
+        EXPECT_EQ(later.region, c.region);
+        EXPECT_EQ(later.startMode, 0);
+    }
 }
