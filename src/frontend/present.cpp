@@ -90,57 +90,60 @@ void PumpMessages() {
 }
 
 void ShowFullScreen(const FramePicture& frame) {
-    if (fe().presentState.vsync_enabled)
-        platform::WaitForVerticalBlank(fe().presentState.display);
+    FrontEnd& f = fe();
+    if (f.presentState.vsync_enabled)
+        platform::WaitForVerticalBlank(f.presentState.display);
     platform::SurfaceLock lock{};
-    const platform::HResult result = platform::LockSurface(fe().presentState.primary_surface, lock);
+    const platform::HResult result = platform::LockSurface(f.presentState.primary_surface, lock);
     if (result == platform::DDERR_SURFACELOST)
-        platform::RestoreSurface(fe().presentState.primary_surface);
+        platform::RestoreSurface(f.presentState.primary_surface);
     if (result < 0)
         return;
     if (ChipPicture())
         CopyPictureTo4x3(lock.pixels, lock.pitch, lock.width, lock.height, frame);
     else
         CopyPicture(lock.pixels, lock.pitch, lock.width, lock.height, frame, (BitmapWidth - frame.width) >> 1);
-    platform::UnlockSurface(fe().presentState.primary_surface, lock.pixels);
+    platform::UnlockSurface(f.presentState.primary_surface, lock.pixels);
 }
 
 // V-blank sync holds the window's frames to the display's refresh too.
 void ShowWindowed(const FramePicture& frame) {
+    FrontEnd& f = fe();
     // A new width takes a new bitmap; the old one stays if that fails.
     const bool chip = ChipPicture();
-    if (chip && fe().dib.pixels() && fe().dib.description().width != frame.width)
-        fe().dib.Create(fe().presentState.window, 256, frame.width, BitmapHeight);
-    if (!fe().dib.pixels())
+    if (chip && f.dib.pixels() && f.dib.description().width != frame.width)
+        f.dib.Create(f.presentState.window, 256, frame.width, BitmapHeight);
+    if (!f.dib.pixels())
         return;
-    if (fe().presentState.vsync_enabled && fe().presentState.display)
-        platform::WaitForVerticalBlank(fe().presentState.display);
-    const platform::BitmapDescription& d = fe().dib.description();
-    CopyPicture(fe().dib.pixels(), d.bytesPerRow, d.width, d.height, frame, chip ? 0 : (BitmapWidth - frame.width) >> 1);
-    platform::StretchBitmap(fe().presentState.window, fe().presentState.dst_rect, PictureSource(d.width), fe().dib.bitmap());
+    if (f.presentState.vsync_enabled && f.presentState.display)
+        platform::WaitForVerticalBlank(f.presentState.display);
+    const platform::BitmapDescription& d = f.dib.description();
+    CopyPicture(f.dib.pixels(), d.bytesPerRow, d.width, d.height, frame, chip ? 0 : (BitmapWidth - frame.width) >> 1);
+    platform::StretchBitmap(f.presentState.window, f.presentState.dst_rect, PictureSource(d.width), f.dib.bitmap());
 }
 
 }  // namespace
 
 void PresentFrame() {
-    if (fe().framePresenterHook)
-        fe().framePresenterHook();
+    FrontEnd& f = fe();
+    if (f.framePresenterHook)
+        f.framePresenterHook();
     PollMenuKey();
     PollPanKeys();
     PumpMessages();
 
-    fe().presentState.render_enabled = 0;
-    fe().presentState.frame_counter += 1;
-    if (fe().presentState.frame_skip > 1 && fe().presentState.frame_counter % fe().presentState.frame_skip != 0)
+    f.presentState.render_enabled = 0;
+    f.presentState.frame_counter += 1;
+    if (f.presentState.frame_skip > 1 && f.presentState.frame_counter % f.presentState.frame_skip != 0)
         return;
-    fe().presentState.render_enabled = fe().presentState.frame_skip != 0 ? 1 : 0;
+    f.presentState.render_enabled = f.presentState.frame_skip != 0 ? 1 : 0;
 
-    if (!fe().runningConsole)
+    if (!f.runningConsole)
         return;
-    const FramePicture frame = LastFrame(*fe().runningConsole);
+    const FramePicture frame = LastFrame(*f.runningConsole);
     DrawFrameRate();
 
-    if (fe().presentState.primary_surface)
+    if (f.presentState.primary_surface)
         ShowFullScreen(frame);
     else
         ShowWindowed(frame);
