@@ -1,6 +1,6 @@
 // The Game menu's commands in a real run on the headless platform: pause,
 // reset, the slot keys, opening a recent cartridge, the hardware-mode switch,
-// and the next run's command line.
+// and what the next console keeps of the command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
