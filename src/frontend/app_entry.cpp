@@ -11,9 +11,6 @@
 
 namespace {
 
-// Valid for the whole emulator run, which keeps pointers into it.
-char chosenPath[ChosenPathSize];
-
 void CreateDisplayService() {
     platform::Display* display = nullptr;
     const platform::HResult created = platform::CreateDisplay(&display);
@@ -45,8 +42,8 @@ void RunInWindow(platform::Window* window, int showCommand) {
         DebugLog("command line: %i words beyond the first %i ignored\n", wordCount - kept, kept);
     for (int i = 0; i < kept; ++i)
         vector[count++] = words[static_cast<size_t>(i)];
-    if (wordCount == 1 && ChooseCartridge(window, chosenPath, sizeof chosenPath))
-        vector[count++] = chosenPath;
+    if (wordCount == 1 && ChooseCartridge(window, fe().chosenPath, sizeof fe().chosenPath))
+        vector[count++] = fe().chosenPath;
     vector[count++] = "-run";
 
     fe().emulatorEntry(count, vector);

@@ -31,6 +31,7 @@ struct FrontEnd {
     FontGlyphs fontGlyphs{};
     FrameRateState frameRate{};
     EmulatorOptions options{};
+    char chosenPath[ChosenPathSize]{};  // the open-file dialog's cartridge, for the whole run
     RunOutcome runOutcome{};
 
     Console* runningConsole = nullptr;  // the run in progress, for the presenter, the menus and the sound stream
