@@ -36,6 +36,8 @@ void DrawOverlayText(int x, int y, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
+    Console* const con = fe().runningConsole;
+    const FontGlyphs& font = fe().fontGlyphs;
     // Picture coordinates to buffer bytes: column 0 is byte FramePictureLeft.
     int column = x + FramePictureLeft;
     for (const char* c = text; *c; ++c, column += GlyphWidth) {
@@ -46,13 +48,13 @@ void DrawOverlayText(int x, int y, const char* format, ...) {
             const int line = y + r;
             if (line < 0 || line >= FrameLines)
                 continue;
-            uint8_t* row = PictureRow(*fe().runningConsole, line) - FramePictureLeft;
+            uint8_t* row = PictureRow(*con, line) - FramePictureLeft;
             if (column >= 0 && column + GlyphWidth <= FrameLineBytes) {
-                std::memcpy(row + column, &fe().fontGlyphs.rows[code][r], 4);
+                std::memcpy(row + column, &font.rows[code][r], 4);
                 continue;
             }
             uint8_t bytes[4];
-            std::memcpy(bytes, &fe().fontGlyphs.rows[code][r], 4);
+            std::memcpy(bytes, &font.rows[code][r], 4);
             for (int b = 0; b < GlyphWidth; ++b)
                 if (column + b >= 0 && column + b < FrameLineBytes)
                     row[column + b] = bytes[b];
