@@ -34,11 +34,11 @@ struct FrontEnd {
     char chosenPath[ChosenPathSize]{};  // the open-file dialog's cartridge, for the whole run
     RunOutcome runOutcome{};
 
-    Console* runningConsole = nullptr;  // the run in progress, for the presenter, the menus and the sound stream
-    bool stopRequested = false;         // each run starts without one
-    bool padAsleepTold = false;         // once a run
+    Console* runningConsole = nullptr;  // the console running, for the presenter, the menus and the sound stream
+    bool stopRequested = false;         // each console starts without one
+    bool padAsleepTold = false;         // once a console
 
-    // Set by the programs before WinMain.
+    // Set by the programs before WinMain, nextConsole as their run starts.
     EmulatorEntry emulatorEntry = RunEmulator;
     FrameHold frameHold = nullptr;
     FramePresenterHook framePresenterHook = nullptr;
