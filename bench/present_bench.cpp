@@ -2,14 +2,13 @@
 // decision, the frame-rate text and one 240-line copy (window or surface).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "core/console.h"
 #include "frontend/app_entry.h"
 #include "frontend/emulator_run.h"
-#include "frontend/front_end_reset.h"
+#include "frontend/front_end.h"
 #include "frontend/main_window.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
@@ -20,21 +19,22 @@
 
 namespace {
 
-// The main window as WinMain makes it, once per process. At exit the front
-// end hands its objects back while the platform still holds them: the window
-// bitmap's own destructor would run after the platform's records are gone.
+// The platform and the front end of the process, and the main window as
+// WinMain makes it, once per process; they go at exit, the front end first.
+struct Program {
+    platform::headless::Platform platform;
+    FrontEnd frontEnd;
+};
+
 platform::Window* Window() {
+    static Program program;
     static platform::Window* window = [] {
-        std::atexit([] {
-            ResetFrontEnd();
-            platform::headless::ResetPlatform();
-        });
         platform::headless::SetDisplayModes({{640, 480, 8, 0}});
-        presentState.zoom = 1;
-        presentState.frame_skip = 1;
+        fe().presentState.zoom = 1;
+        fe().presentState.frame_skip = 1;
         platform::Display* display = nullptr;
         platform::CreateDisplay(&display);
-        presentState.display = display;
+        fe().presentState.display = display;
         BuildFont();
         platform::RegisterWindowClass({MainWindowClass, MainWindowProc, true, true});
         platform::Window* w = platform::CreateMainWindow(
@@ -51,9 +51,9 @@ struct RunningPicture {
         for (int y = 0; y < FrameLines; ++y)
             std::memset(console->frameBuffer.lines[y], y, FrameLineBytes);
         console->vdc.registers[VdcRegDisplayWidth] = 39;
-        runningConsole = console.get();
+        fe().runningConsole = console.get();
     }
-    ~RunningPicture() { runningConsole = nullptr; }
+    ~RunningPicture() { fe().runningConsole = nullptr; }
     RunningPicture(const RunningPicture&) = delete;
     RunningPicture& operator=(const RunningPicture&) = delete;
     std::unique_ptr<Console> console;
@@ -65,7 +65,7 @@ void BM_PresentFrameWindowed(benchmark::State& state) {
     HandleCommand(w, ID_WINDOWED);
     for (auto _ : state)
         PresentFrame();
-    benchmark::DoNotOptimize(dib.pixels()[1000]);
+    benchmark::DoNotOptimize(fe().dib.pixels()[1000]);
 }
 BENCHMARK(BM_PresentFrameWindowed);
 
@@ -82,7 +82,7 @@ BENCHMARK(BM_PresentFrameFullScreen);
 void BM_DrawFrameRate(benchmark::State& state) {
     Window();
     const RunningPicture picture;
-    frameRate.fps_tenths = 59994;
+    fe().frameRate.fps_tenths = 59994;
     for (auto _ : state)
         DrawFrameRate();
     benchmark::DoNotOptimize(picture.console->frameBuffer.lines[0][40]);

@@ -1,6 +1,7 @@
 #include "apps/front_end_entry.h"
 
 #include "frontend/app_entry.h"
+#include "frontend/front_end.h"
 #include "frontend/menu.h"
 #include "frontend/stop_report.h"
 #include "platform/win32/command_keys.h"
@@ -12,8 +13,9 @@ constexpr platform::KeyCommand Keys[] = {{platform::KeyO, platform::KeyModifierC
 }  // namespace
 
 int RunFrontEnd(int showCommand) {
+    FrontEnd frontEnd;
     platform::win32::SetKeyCommands(Keys, 1);
-    emulatorEntry = RunReportingStops;
+    frontEnd.emulatorEntry = RunReportingStops;
     WinMain(showCommand);
-    return DesktopExitStatus(runOutcome);
+    return DesktopExitStatus(frontEnd.runOutcome);
 }

@@ -22,6 +22,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
 }
 #else
 #include "frontend/app_entry.h"
+#include "frontend/front_end.h"
 #include "frontend/stop_report.h"
 #include "platform/platform.h"
 #include "platform/sdl/command_keys.h"
@@ -29,6 +30,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
 #include "platform/sdl/sdl_platform.h"
 #include "player/game_commands.h"
 #include "player/game_menu.h"
+#include "player/player.h"
 #include "player/preference_windows.h"
 #include "player/preferences.h"
 
@@ -49,6 +51,8 @@ bool SlotPicture(uint32_t command, platform::sdl::MenuItemPicture& picture) {
 
 int main(int argc, char** argv) {
     SetExec6280LogSink(ComponentLog);
+    FrontEnd frontEnd;
+    player::Player player;
     platform::sdl::StartProgram(argc, argv);
     player::StartPreferences();
     player::StartPlayer({player::CurrentSettings, player::ChangeSettings, player::OpenSettingsWindow,
@@ -59,6 +63,6 @@ int main(int argc, char** argv) {
     platform::sdl::SetMenuItemPictureSource(SlotPicture);
     WinMain(platform::SW_SHOWDEFAULT);
     player::SavePreferencesAtExit();
-    return DesktopExitStatus(runOutcome);
+    return DesktopExitStatus(frontEnd.runOutcome);
 }
 #endif

@@ -19,6 +19,7 @@
 #include "frontend/debug_log.h"
 #include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
+#include "frontend/front_end.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/headless/capture_files.h"
@@ -51,7 +52,7 @@ Picture lastPicture;
 void BeforeEachFrame() {
     script->BeforeFrame();
     if (keepPicture)
-        CapturePicture(*runningConsole, lastPicture);
+        CapturePicture(*fe().runningConsole, lastPicture);
 }
 
 // At most 256 pixels wide, and nothing at all for a picture of one colour
@@ -151,9 +152,11 @@ int main(int argc, char** argv) {
         menuEvents.insert(menuEvents.begin(), {1, ID_ENABLE_SOUND});
 
     words.insert(words.begin(), argv[0]);
+    const platform::headless::Platform platform;
     platform::headless::SetCommandLine(words);
     script = std::make_unique<platform::headless::FrameScript>(std::move(keyEvents), std::move(menuEvents), frames);
-    framePresenterHook = BeforeEachFrame;
+    FrontEnd frontEnd;
+    frontEnd.framePresenterHook = BeforeEachFrame;
     // Only a sound file needs what was played; kept otherwise, it would grow with every second of sound.
     platform::headless::RecordPlayedWave(!wav.empty());
     keepPicture = !thumbnail.empty();
@@ -176,12 +179,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
         status = OutputNotWritten;
     }
-    if (runOutcome.finished) {
-        if (!runOutcome.cartridgeLoaded)
+    const RunOutcome& outcome = frontEnd.runOutcome;
+    if (outcome.finished) {
+        if (!outcome.cartridgeLoaded)
             status = std::max<int>(status, CartridgeNotLoaded);
-        if (!runOutcome.backupRamSaved)
+        if (!outcome.backupRamSaved)
             status = std::max<int>(status, BackupRamNotSaved);
-        if (runOutcome.stoppedOnError)
+        if (outcome.stoppedOnError)
             status = std::max<int>(status, EmulationStopped);
     }
     if (stats) {

@@ -3,17 +3,13 @@
 #include "frontend/debug_log.h"
 #include "frontend/display_modes.h"
 #include "frontend/emulator_run.h"
+#include "frontend/front_end.h"
 #include "frontend/main_window.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
 
-EmulatorEntry emulatorEntry = RunEmulator;
-
 namespace {
-
-// Valid for the whole emulator run, which keeps pointers into it.
-char chosenPath[ChosenPathSize];
 
 void CreateDisplayService() {
     platform::Display* display = nullptr;
@@ -29,7 +25,7 @@ void CreateDisplayService() {
             DebugLog("Unable to initialize DirectDraw object (hr=%08X)\n", static_cast<uint32_t>(initialized));
         }
     }
-    presentState.display = display;
+    fe().presentState.display = display;
 }
 
 
@@ -46,11 +42,11 @@ void RunInWindow(platform::Window* window, int showCommand) {
         DebugLog("command line: %i words beyond the first %i ignored\n", wordCount - kept, kept);
     for (int i = 0; i < kept; ++i)
         vector[count++] = words[static_cast<size_t>(i)];
-    if (wordCount == 1 && ChooseCartridge(window, chosenPath, sizeof chosenPath))
-        vector[count++] = chosenPath;
+    if (wordCount == 1 && ChooseCartridge(window, fe().chosenPath, sizeof fe().chosenPath))
+        vector[count++] = fe().chosenPath;
     vector[count++] = "-run";
 
-    emulatorEntry(count, vector);
+    fe().emulatorEntry(count, vector);
     platform::DestroyWindow(window);
 }
 
@@ -68,13 +64,13 @@ bool ChooseCartridge(platform::Window* owner, char* path, size_t size) {
 }
 
 int WinMain(int showCommand) {
-    presentState.zoom = 1;
-    presentState.frame_skip = 1;
-    frontEndFlags.joystick_enabled = platform::JoystickCount() != 0 ? 1 : 0;
+    fe().presentState.zoom = 1;
+    fe().presentState.frame_skip = 1;
+    fe().frontEndFlags.joystick_enabled = platform::JoystickCount() != 0 ? 1 : 0;
 
     platform::StartServices();
     CreateDisplayService();
-    if (!presentState.display)
+    if (!fe().presentState.display)
         platform::MessageBox(nullptr, "DirectDraw is not available on this system.", AppTitle,
                              platform::MB_ICONINFORMATION);
 
@@ -89,9 +85,9 @@ int WinMain(int showCommand) {
 
     platform::UnregisterWindowClass(MainWindowClass);
     ReleaseFullScreenObjects();
-    if (presentState.display) {
-        platform::ReleaseDisplay(presentState.display);
-        presentState.display = nullptr;
+    if (fe().presentState.display) {
+        platform::ReleaseDisplay(fe().presentState.display);
+        fe().presentState.display = nullptr;
     }
     platform::StopServices();
     return 0;

@@ -4,7 +4,7 @@
 // RunEmulator call, and the shut-down in a fixed order.
 //
 //   AppTitle, MainWindowClass, IconResource, ArgumentCapacity
-//   EmulatorEntry, emulatorEntry   what WinMain runs (RunEmulator)
+//   EmulatorEntry                  what WinMain runs (RunEmulator)
 //   WinMain                        called from each program's main
 #pragma once
 
@@ -20,7 +20,6 @@ inline constexpr size_t ChosenPathSize = 260;
 
 // The emulator run; tests put a recorder in its place to see the vector.
 using EmulatorEntry = int (*)(int argc, const char* const* argv);
-extern EmulatorEntry emulatorEntry;
 
 // ---- app_entry.cpp ----
 int WinMain(int showCommand);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "frontend/debug_log.h"
+#include "frontend/front_end.h"
 #include "sound/mixer.h"
 #include "sound/psg.h"
 
@@ -12,9 +13,9 @@ namespace {
 constexpr platform::WaveFormat StreamFormat{AudioSampleRate, 1, 8};
 
 void Mix(uint8_t* data) {
-    std::lock_guard<std::mutex> hold(audioStream.sourceLock);
-    if (audioStream.source)
-        psg_mix(*audioStream.source, data, AudioBufferBytes);
+    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+    if (fe().audioStream.source)
+        psg_mix(*fe().audioStream.source, data, AudioBufferBytes);
     else
         std::memset(data, 128, AudioBufferBytes);
 }
@@ -28,51 +29,51 @@ void ShowWaveError(platform::Window* window, int error) {
 // Starting or stopping, no buffer returned before is left waiting.
 void SetRunning(bool running) {
     {
-        std::lock_guard<std::mutex> hold(audioStream.lock);
-        audioStream.running = running;
-        audioStream.finished.first = 0;
-        audioStream.finished.count = 0;
+        std::lock_guard<std::mutex> hold(fe().audioStream.lock);
+        fe().audioStream.running = running;
+        fe().audioStream.finished.first = 0;
+        fe().audioStream.finished.count = 0;
     }
-    audioStream.event.notify_all();
+    fe().audioStream.event.notify_all();
 }
 
 // The worker first, then the device: the worker may be writing to it.
 void CloseStream() {
     SetRunning(false);
-    if (audioStream.worker.joinable())
-        audioStream.worker.join();
-    if (!audioStream.device)
+    if (fe().audioStream.worker.joinable())
+        fe().audioStream.worker.join();
+    if (!fe().audioStream.device)
         return;
-    platform::WaveReset(audioStream.device);  // hands every buffer back; the callback ignores them
-    for (AudioBuffer& b : audioStream.buffers)
-        platform::WaveUnprepare(audioStream.device, &b.header);
-    platform::WaveClose(audioStream.device);
-    audioStream.device = nullptr;
+    platform::WaveReset(fe().audioStream.device);  // hands every buffer back; the callback ignores them
+    for (AudioBuffer& b : fe().audioStream.buffers)
+        platform::WaveUnprepare(fe().audioStream.device, &b.header);
+    platform::WaveClose(fe().audioStream.device);
+    fe().audioStream.device = nullptr;
 }
 
 platform::HResult OpenStream(platform::Window* window) {
-    if (audioStream.device)
+    if (fe().audioStream.device)
         return platform::S_OK;
     if (platform::WaveDeviceCount() == 0) {
         DebugLog("no wave output devices are available\n");
         return platform::E_FAIL;
     }
-    int result = platform::WaveOpen(&audioStream.device, StreamFormat, wave_done_callback);
+    int result = platform::WaveOpen(&fe().audioStream.device, StreamFormat, wave_done_callback);
     if (result < 0) {
-        audioStream.device = nullptr;
+        fe().audioStream.device = nullptr;
         ShowWaveError(window, result);
         return platform::E_FAIL;
     }
 
     SetRunning(true);
-    for (AudioBuffer& b : audioStream.buffers) {
+    for (AudioBuffer& b : fe().audioStream.buffers) {
         b.header = {b.data, AudioBufferBytes, &b, 0};
         // Start from the PSG's present sound: a buffer of zero bytes would
         // play as a full-scale click, not silence.
         Mix(b.data);
-        result = platform::WavePrepare(audioStream.device, &b.header);
+        result = platform::WavePrepare(fe().audioStream.device, &b.header);
         if (result >= 0)
-            result = platform::WaveWrite(audioStream.device, &b.header);
+            result = platform::WaveWrite(fe().audioStream.device, &b.header);
         if (result < 0)
             break;
     }
@@ -83,7 +84,7 @@ platform::HResult OpenStream(platform::Window* window) {
     }
 
     try {
-        audioStream.worker = std::thread(sound_worker);
+        fe().audioStream.worker = std::thread(sound_worker);
     } catch (const std::system_error& e) {
         DebugLog("unable to start the sound worker: %s\n", e.what());
         CloseStream();
@@ -100,7 +101,7 @@ AudioStream::~AudioStream() {
 }
 
 platform::HResult sound_switch(platform::Window* window, bool on) {
-    audioStream.buffer_count = AudioBufferCount;
+    fe().audioStream.buffer_count = AudioBufferCount;
     if (on)
         return OpenStream(window);
     CloseStream();
@@ -108,30 +109,30 @@ platform::HResult sound_switch(platform::Window* window, bool on) {
 }
 
 void SetSoundSource(PsgState* psg) {
-    std::lock_guard<std::mutex> hold(audioStream.sourceLock);
-    audioStream.source = psg;
+    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+    fe().audioStream.source = psg;
 }
 
 void wave_done_callback(platform::WaveDevice*, platform::WaveBuffer* buffer) {
     {
-        std::lock_guard<std::mutex> hold(audioStream.lock);
-        ReturnedBuffers& f = audioStream.finished;
-        if (!audioStream.running || f.count == AudioBufferCount)
+        std::lock_guard<std::mutex> hold(fe().audioStream.lock);
+        ReturnedBuffers& f = fe().audioStream.finished;
+        if (!fe().audioStream.running || f.count == AudioBufferCount)
             return;
         f.entries[(f.first + f.count) % AudioBufferCount] = buffer;
         ++f.count;
     }
-    audioStream.event.notify_one();
+    fe().audioStream.event.notify_one();
 }
 
 void sound_worker() {
     for (;;) {
         platform::WaveBuffer* header;
         {
-            std::unique_lock<std::mutex> hold(audioStream.lock);
-            ReturnedBuffers& f = audioStream.finished;
-            audioStream.event.wait(hold, [&f] { return !audioStream.running || f.count > 0; });
-            if (!audioStream.running)
+            std::unique_lock<std::mutex> hold(fe().audioStream.lock);
+            ReturnedBuffers& f = fe().audioStream.finished;
+            fe().audioStream.event.wait(hold, [&f] { return !fe().audioStream.running || f.count > 0; });
+            if (!fe().audioStream.running)
                 return;
             header = f.entries[f.first];
             f.first = (f.first + 1) % AudioBufferCount;
@@ -140,6 +141,6 @@ void sound_worker() {
         AudioBuffer* block = static_cast<AudioBuffer*>(header->user);
         Mix(block->data);
         // A failed write drops this buffer from the ring; the others play on.
-        platform::WaveWrite(audioStream.device, header);
+        platform::WaveWrite(fe().audioStream.device, header);
     }
 }

@@ -3,7 +3,7 @@
 // by a worker thread from the PSG (psg_mix) and queued again, so the sound is
 // pulled by the device and never waits for, or paces, the emulation.
 //
-//   AudioBuffer, ReturnedBuffers, AudioStream, audioStream   the stream's state
+//   AudioBuffer, ReturnedBuffers, AudioStream   the stream's state (the front end's audioStream)
 //   SetSoundSource       the PSG records the stream plays: the running console's
 //   sound_switch         opens (on) or closes (off) the stream; the Sound command
 //   wave_done_callback   the device's callback: a played buffer goes to the worker
@@ -66,7 +66,6 @@ struct AudioStream {
 
     ~AudioStream();  // a stream still open at exit is closed
 };
-inline AudioStream audioStream;
 
 // audio_stream.cpp
 void SetSoundSource(PsgState* psg);

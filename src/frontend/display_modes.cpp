@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/debug_log.h"
+#include "frontend/front_end.h"
 #include "frontend/present.h"
 
 namespace {
@@ -15,26 +16,26 @@ bool Larger(const platform::DisplayMode& existing, const platform::DisplayMode& 
 
 bool AddDisplayMode(const platform::DisplayMode& mode, void* context) {
     auto* submenu = static_cast<platform::Menu*>(context);
-    if (mode.bitsPerPixel != 8 || displayModes.count >= DisplayModeCapacity)
+    if (mode.bitsPerPixel != 8 || fe().displayModes.count >= DisplayModeCapacity)
         return true;
 
     char text[64];
     std::snprintf(text, sizeof text, "%ix%i (%i bit color)%s", mode.width, mode.height, mode.bitsPerPixel,
                   (mode.caps & platform::DDSCAPS_MODEX) ? " (ModeX)" : "");
 
-    if (displayModes.count == 0 && platform::MenuItemCount(submenu) > 0)
+    if (fe().displayModes.count == 0 && platform::MenuItemCount(submenu) > 0)
         platform::InsertMenuSeparator(submenu, platform::MenuItemCount(submenu));
 
-    const uint32_t command = DisplayModeFirstCommand + static_cast<uint32_t>(displayModes.count);
-    displayModes.entries[displayModes.count] = {command, mode};
+    const uint32_t command = DisplayModeFirstCommand + static_cast<uint32_t>(fe().displayModes.count);
+    fe().displayModes.entries[fe().displayModes.count] = {command, mode};
 
     int position;
-    if (displayModes.count == 0) {
+    if (fe().displayModes.count == 0) {
         position = platform::MenuItemCount(submenu);
-        displayModes.first_position = position;
+        fe().displayModes.first_position = position;
     } else {
         position = platform::MenuItemCount(submenu);  // at the end unless a larger mode is found
-        for (int p = displayModes.first_position; p < displayModes.first_position + displayModes.count; ++p) {
+        for (int p = fe().displayModes.first_position; p < fe().displayModes.first_position + fe().displayModes.count; ++p) {
             const DisplayModeEntry* existing = FindDisplayMode(platform::MenuItemCommand(submenu, p));
             if (existing && Larger(existing->mode, mode)) {
                 position = p;
@@ -43,14 +44,14 @@ bool AddDisplayMode(const platform::DisplayMode& mode, void* context) {
         }
     }
     platform::InsertMenuItem(submenu, position, command, text);
-    ++displayModes.count;
+    ++fe().displayModes.count;
     return true;
 }
 
 const DisplayModeEntry* FindDisplayMode(uint32_t command) {
-    for (int i = 0; i < displayModes.count; ++i)
-        if (displayModes.entries[i].command == command)
-            return &displayModes.entries[i];
+    for (int i = 0; i < fe().displayModes.count; ++i)
+        if (fe().displayModes.entries[i].command == command)
+            return &fe().displayModes.entries[i];
     return nullptr;
 }
 
@@ -59,14 +60,14 @@ bool DisplayModeFits(const platform::DisplayMode& mode) {
 }
 
 void EnterFullScreen(platform::Window* window, const DisplayModeEntry& entry) {
-    if (!presentState.display || !DisplayModeFits(entry.mode))
+    if (!fe().presentState.display || !DisplayModeFits(entry.mode))
         return;
     const platform::DisplayMode& mode = entry.mode;
-    platform::Display* display = presentState.display;
+    platform::Display* display = fe().presentState.display;
 
     const platform::HResult level =
         platform::SetCooperativeLevel(display, window, platform::DDSCL_FULLSCREEN_EXCLUSIVE);
-    presentState.full_screen = 1;
+    fe().presentState.full_screen = 1;
     if (level < 0)
         DebugLog("SetCooperativeLevel FAILED (%08X)\n", static_cast<uint32_t>(level));
     else
@@ -95,31 +96,31 @@ void EnterFullScreen(platform::Window* window, const DisplayModeEntry& entry) {
         BuildPalette332(entries);
         for (platform::PaletteEntry& e : entries)
             e.flags = 0;
-        if (platform::CreateDisplayPalette(display, entries, &presentState.full_screen_palette) < 0)
-            presentState.full_screen_palette = nullptr;
+        if (platform::CreateDisplayPalette(display, entries, &fe().presentState.full_screen_palette) < 0)
+            fe().presentState.full_screen_palette = nullptr;
     }
 
-    if (platform::CreatePrimarySurface(display, &presentState.primary_surface) < 0) {
-        presentState.primary_surface = nullptr;  // full screen without a surface: the window path
+    if (platform::CreatePrimarySurface(display, &fe().presentState.primary_surface) < 0) {
+        fe().presentState.primary_surface = nullptr;  // full screen without a surface: the window path
         return;
     }
     platform::SurfaceDescription description{};
-    if (platform::DescribeSurface(presentState.primary_surface, description) < 0 || description.bitsPerPixel != 8) {
+    if (platform::DescribeSurface(fe().presentState.primary_surface, description) < 0 || description.bitsPerPixel != 8) {
         LeaveFullScreen(window);
         return;
     }
-    platform::FillSurface(presentState.primary_surface, {0, 0, description.width, description.height}, 255);
-    if (presentState.full_screen_palette)
-        platform::AttachPalette(presentState.primary_surface, presentState.full_screen_palette);
+    platform::FillSurface(fe().presentState.primary_surface, {0, 0, description.width, description.height}, 255);
+    if (fe().presentState.full_screen_palette)
+        platform::AttachPalette(fe().presentState.primary_surface, fe().presentState.full_screen_palette);
 }
 
 void LeaveFullScreen(platform::Window* window) {
-    if (!presentState.display)
+    if (!fe().presentState.display)
         return;
-    platform::SetCooperativeLevel(presentState.display, window, platform::DDSCL_NORMAL);
-    platform::RestoreDisplayMode(presentState.display);
+    platform::SetCooperativeLevel(fe().presentState.display, window, platform::DDSCL_NORMAL);
+    platform::RestoreDisplayMode(fe().presentState.display);
     ReleaseFullScreenObjects();
-    presentState.full_screen = 0;
+    fe().presentState.full_screen = 0;
     // The window gets back the layout of its own client area.
     if (window) {
         int32_t width = 0, height = 0;
@@ -129,12 +130,12 @@ void LeaveFullScreen(platform::Window* window) {
 }
 
 void ReleaseFullScreenObjects() {
-    if (presentState.full_screen_palette) {
-        platform::ReleaseDisplayPalette(presentState.full_screen_palette);
-        presentState.full_screen_palette = nullptr;
+    if (fe().presentState.full_screen_palette) {
+        platform::ReleaseDisplayPalette(fe().presentState.full_screen_palette);
+        fe().presentState.full_screen_palette = nullptr;
     }
-    if (presentState.primary_surface) {
-        platform::ReleaseSurface(presentState.primary_surface);
-        presentState.primary_surface = nullptr;
+    if (fe().presentState.primary_surface) {
+        platform::ReleaseSurface(fe().presentState.primary_surface);
+        fe().presentState.primary_surface = nullptr;
     }
 }

@@ -1,7 +1,7 @@
 // Full-screen display modes: the 8-bit modes of the display service as items
 // of the "Display &Mode" submenu, and entering and leaving full screen.
 //
-//   DisplayModeEntry, DisplayModeTable, displayModes   the modes offered
+//   DisplayModeEntry, DisplayModeTable   the modes offered (the front end's displayModes)
 //   AddDisplayMode            the enumeration callback, one mode per call
 //   FindDisplayMode           the entry of a command number, or null
 //   DisplayModeFits           whether the 320x240 picture fits the mode
@@ -25,7 +25,6 @@ struct DisplayModeTable {
     int count;
     int first_position;  // position of the first mode item in the submenu
 };
-inline DisplayModeTable displayModes;
 
 // ---- display_modes.cpp ----
 // Always asks for the next mode; modes past the table's capacity are ignored.

@@ -12,6 +12,7 @@
 #include "core/console.h"
 #include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"
+#include "frontend/front_end.h"
 #include "frontend/memory_dumps.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
@@ -35,45 +36,45 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
     }
 }
 
+}  // namespace
+
 void SetCartridgePath(const char* path) {
     const size_t length = std::strlen(path);
     if (length >= CartridgePathSize) {
         std::printf("cartridge path too long (%zu characters, at most %i): %s\n", length,
                     CartridgePathSize - 1, path);
-        options.cartridgePathRejected = true;
+        fe().options.cartridgePathRejected = true;
         return;
     }
-    std::memcpy(options.cartridgePath, path, length + 1);
-    options.cartridgePathRejected = false;
+    std::memcpy(fe().options.cartridgePath, path, length + 1);
+    fe().options.cartridgePathRejected = false;
 }
 
-}  // namespace
-
 void ParseOptions(int argc, const char* const* argv) {
-    options.region = 0x40;
+    fe().options.region = 0x40;
     SetCartridgePath("cart.pce");
-    options.startMode = 1;
-    options.hardwareMode = false;
-    options.analog = true;
+    fe().options.startMode = 1;
+    fe().options.hardwareMode = false;
+    fe().options.analog = true;
 
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-')
             SetCartridgePath(arg);
         else if (EqualsIgnoringCase(arg, "-us"))
-            options.region = 0x40;
+            fe().options.region = 0x40;
         else if (EqualsIgnoringCase(arg, "-jp"))
-            options.region = 0x00;
+            fe().options.region = 0x00;
         else if (EqualsIgnoringCase(arg, "-run"))
-            options.startMode = 0;
+            fe().options.startMode = 0;
         else if (EqualsIgnoringCase(arg, "-debug"))
-            options.startMode = 1;
+            fe().options.startMode = 1;
         else if (EqualsIgnoringCase(arg, "-noanalog"))
-            options.analog = false;
+            fe().options.analog = false;
         else if (EqualsIgnoringCase(arg, "-analog"))
-            options.analog = true;
+            fe().options.analog = true;
         else if (EqualsIgnoringCase(arg, "-hw"))
-            options.hardwareMode = true;
+            fe().options.hardwareMode = true;
         else
             std::printf("unknown option: %s\n", arg);
     }
@@ -131,7 +132,7 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     if (!f) {
         std::printf("error loading file !\n");
         std::printf("error: %s: %s\n", path, FileErrorText(error));
-        runOutcome.loadError = FileErrorText(error);
+        fe().runOutcome.loadError = FileErrorText(error);
         return false;
     }
     FileCloser closer{f};
@@ -140,14 +141,14 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     const ImageLayout layout = LayoutOf(size, first == EOF ? 0 : static_cast<uint8_t>(first));
     if (layout.pageCount == 0) {
         std::printf("error: %s holds no 8 KB page\n", path);
-        runOutcome.loadError = "it holds no 8 KB page";
+        fe().runOutcome.loadError = "it holds no 8 KB page";
         return false;
     }
     const int32_t limit = PageLimit(con.options.rules, layout.pageCount);
     if (layout.pageCount > static_cast<uint64_t>(limit)) {
         std::printf("error: %s has %llu pages, more than the %i that fit\n", path,
                     static_cast<unsigned long long>(layout.pageCount), limit);
-        runOutcome.loadError = "it has " + std::to_string(layout.pageCount) + " pages, more than the " +
+        fe().runOutcome.loadError = "it has " + std::to_string(layout.pageCount) + " pages, more than the " +
                                std::to_string(limit) + " that fit";
         return false;
     }
@@ -158,7 +159,7 @@ bool LoadCartridgeFile(Console& con, const char* path) {
     bytes.resize(static_cast<size_t>(size));
     if (LoadCartridge(con, bytes) == CartridgeProblem::NoMemory) {
         std::printf("error allocating memory !\n");
-        runOutcome.loadError = "not enough memory";
+        fe().runOutcome.loadError = "not enough memory";
         return false;
     }
     if (con.options.rules == Rules::Chip)
@@ -168,11 +169,9 @@ bool LoadCartridgeFile(Console& con, const char* path) {
 
 void DebugLogLine(void*, const char* line) { DebugLog("%s", line); }
 
-bool padAsleepTold;  // once a run
-
 }  // namespace
 
-void RequestStop() { stopRequested = true; }
+void RequestStop() { fe().stopRequested = true; }
 
 FrameInput FrameInputNow() {
     struct Binding {
@@ -189,7 +188,7 @@ FrameInput FrameInputNow() {
     };
     uint8_t joystick = 0;
     platform::JoystickPosition p;
-    if (frontEndFlags.joystick_enabled && platform::ReadJoystick(p) >= 0) {
+    if (fe().frontEndFlags.joystick_enabled && platform::ReadJoystick(p) >= 0) {
         joystick = static_cast<uint8_t>(p.buttons & 3);
         if (p.y < 0x4000)
             joystick |= JoyUp;
@@ -205,55 +204,58 @@ FrameInput FrameInputNow() {
         if (platform::KeyHeld(b.key) || (joystick & b.joystick))
             input.pad |= b.pad;
     input.wake = platform::KeyHeld(VK_H);
-    input.stop = stopRequested || platform::KeyHeld(VK_ESCAPE);
+    input.stop = fe().stopRequested || platform::KeyHeld(VK_ESCAPE);
     // Under the chip's rules the pad is always live; without scanning H cannot help.
-    if (input.pad != 0 && !padAsleepTold && padAsleepHook && runningConsole && !options.hardwareMode &&
-        options.analog && !(runningConsole->pad.JoypadMode & PadLive)) {
-        padAsleepTold = true;
-        padAsleepHook();
+    if (input.pad != 0 && !fe().padAsleepTold && fe().padAsleepHook && fe().runningConsole && !fe().options.hardwareMode &&
+        fe().options.analog && !(fe().runningConsole->pad.JoypadMode & PadLive)) {
+        fe().padAsleepTold = true;
+        fe().padAsleepHook();
     }
     return input;
 }
 
-int RunEmulator(int argc, const char* const* argv) {
-    ParseOptions(argc, argv);
+namespace {
+
+// One console of the run, made from the options: loaded and reset, run a
+// frame at a time until it stops, and its files written.
+void RunConsole() {
     const auto con = std::make_unique<Console>(ConsoleOptions{
-        options.hardwareMode ? Rules::Chip : Rules::Described, options.region, options.analog});
+        fe().options.hardwareMode ? Rules::Chip : Rules::Described, fe().options.region, fe().options.analog});
     con->log = {DebugLogLine, nullptr};
-    stopRequested = false;
-    padAsleepTold = false;
-    runOutcome = {};
-    runOutcome.hardwareMode = options.hardwareMode;
+    fe().stopRequested = false;
+    fe().padAsleepTold = false;
+    fe().runOutcome = {};
+    fe().runOutcome.hardwareMode = fe().options.hardwareMode;
     LoadBackupRam(*con);
 
-    const bool loaded = !options.cartridgePathRejected && LoadCartridgeFile(*con, options.cartridgePath);
-    if (options.cartridgePathRejected) {
+    const bool loaded = !fe().options.cartridgePathRejected && LoadCartridgeFile(*con, fe().options.cartridgePath);
+    if (fe().options.cartridgePathRejected) {
         std::printf("error loading file !\n");
-        runOutcome.loadError = "the path is longer than " + std::to_string(CartridgePathSize - 1) + " characters";
+        fe().runOutcome.loadError = "the path is longer than " + std::to_string(CartridgePathSize - 1) + " characters";
     }
     if (loaded) {
-        runOutcome.cartridgeCrc32 = con->cartridge.crc32;
+        fe().runOutcome.cartridgeCrc32 = con->cartridge.crc32;
         ResetConsole(*con);
-        if (options.startMode == 0) {
-            runningConsole = con.get();
+        if (fe().options.startMode == 0) {
+            fe().runningConsole = con.get();
             SetSoundSource(&con->psg);
             for (;;) {
                 SetInput(*con, FrameInputNow());
-                con->renderEnabled = presentState.render_enabled != 0;
+                con->renderEnabled = fe().presentState.render_enabled != 0;
                 RunFrame(*con);
                 if (!con->frameHandedOver)
                     break;
                 PresentFrame();
-                while (frameHold && frameHold())
+                while (fe().frameHold && fe().frameHold())
                     PresentFrame();
             }
             SetSoundSource(nullptr);
-            runningConsole = nullptr;
+            fe().runningConsole = nullptr;
             const MachineState& machine = con->machine;
-            runOutcome.illegalOpcode = (machine.RunFlags & RunFlagIllegal) != 0;
-            runOutcome.errorText = (machine.RunFlags & RunFlagStop) ? con->errorText : "";
-            runOutcome.stoppedOnError = runOutcome.illegalOpcode || !runOutcome.errorText.empty();
-            runOutcome.stopPc = machine.PC;
+            fe().runOutcome.illegalOpcode = (machine.RunFlags & RunFlagIllegal) != 0;
+            fe().runOutcome.errorText = (machine.RunFlags & RunFlagStop) ? con->errorText : "";
+            fe().runOutcome.stoppedOnError = fe().runOutcome.illegalOpcode || !fe().runOutcome.errorText.empty();
+            fe().runOutcome.stopPc = machine.PC;
             if (machine.RunFlags & RunFlagIllegal) {
                 std::printf("Illegal opcode at %4.4X\n", machine.PC);
                 // Only the described rules stop on an opcode: the chip runs every one.
@@ -263,7 +265,7 @@ int RunEmulator(int argc, const char* const* argv) {
             if (machine.RunFlags & RunFlagStop) {
                 std::printf("%s at %4.4X\n", con->errorText, machine.PC);
                 // Every I/O error names an access the chip's decoder answers.
-                if (con->errorText[0] != '\0' && !options.hardwareMode) {
+                if (con->errorText[0] != '\0' && !fe().options.hardwareMode) {
                     std::fflush(stdout);
                     std::fprintf(stderr, "the real console answers this access: such programs run with -hw\n");
                 }
@@ -274,9 +276,22 @@ int RunEmulator(int argc, const char* const* argv) {
     std::fflush(stdout);
 
     // The saved games first: a dump must not take the room they need.
-    runOutcome.backupRamSaved = SaveMemoryDumps(*con);
+    fe().runOutcome.backupRamSaved = SaveMemoryDumps(*con);
     video_dump(*con);
-    runOutcome.cartridgeLoaded = loaded;
-    runOutcome.finished = true;
+    fe().runOutcome.cartridgeLoaded = loaded;
+    fe().runOutcome.finished = true;
+}
+
+}  // namespace
+
+int RunConsoles() {
+    do
+        RunConsole();
+    while (fe().nextConsole && fe().nextConsole());
     return 0;
+}
+
+int RunEmulator(int argc, const char* const* argv) {
+    ParseOptions(argc, argv);
+    return RunConsoles();
 }

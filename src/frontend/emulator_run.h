@@ -3,18 +3,21 @@
 // it a frame at a time and presents every finished frame; the files it keeps
 // are written here, around the console.
 //
-//   EmulatorOptions, options   cartridge path, start mode, region bits, pad scanning, rules
+//   EmulatorOptions            cartridge path, start mode, region bits, pad scanning, rules
 //   ParseOptions               fills the options
-//   RunEmulator                the whole run; always returns 0
-//   runningConsole             the console of the run in progress (null between runs),
-//                              for the presenter, the menu commands and the sound stream
-//   RequestStop, stopRequested ends the run at the end of the line being run
-//   FrameHold, frameHold       asked after each presented frame: while it answers
+//   SetCartridgePath           the options' cartridge, as a path word sets it
+//   RunEmulator                the whole run: the options, then RunConsoles; always returns 0
+//   RunConsoles                one console after another, each made from the options, loaded,
+//                              reset and run until it stops; the window stays as it is
+//   NextConsole                asked as each console ends: it may set the next one's cartridge
+//                              and rules in the options, and answers whether there is one
+//   RequestStop                ends the run at the end of the line being run
+//   FrameHold                  asked after each presented frame: while it answers
 //                              true, the run presents again instead of running on
 //   FrameInputNow              the pad record and stop request of the described front end:
 //                              the keyboard and the first joystick, H wakes the pad
-//   padAsleepHook              told once a run when a pad key is pressed before H woke the pad
-//   RunOutcome, runOutcome     what became of the cartridge, the run and the saved games
+//   PadAsleepHook              told once a run when a pad key is pressed before H woke the pad
+//   RunOutcome                 what became of the cartridge, the run and the saved games
 #pragma once
 
 #include <cstdint>
@@ -32,20 +35,19 @@ struct EmulatorOptions {
     bool analog;        // "-analog" (the start setting) / "-noanalog": the pad is scanned
     bool hardwareMode;  // "-hw": the real chips' rules (core/machine_rules.h)
 };
-inline EmulatorOptions options;
 
 struct Console;
 struct FrameInput;
-inline Console* runningConsole = nullptr;
-inline bool stopRequested = false;  // each run starts without one
 void RequestStop();
 using FrameHold = bool (*)();
-inline FrameHold frameHold = nullptr;
 FrameInput FrameInputNow();
-inline void (*padAsleepHook)() = nullptr;
+using PadAsleepHook = void (*)();
 
 void ParseOptions(int argc, const char* const* argv);
+void SetCartridgePath(const char* path);
 int RunEmulator(int argc, const char* const* argv);
+int RunConsoles();
+using NextConsole = bool (*)();
 
 // Filled by RunEmulator, for a program that reports them in its exit status
 // or to its user.
@@ -63,4 +65,3 @@ struct RunOutcome {
     std::string errorText;  // the device's message, "" for none
     bool backupRamSaved;
 };
-inline RunOutcome runOutcome;

@@ -2,6 +2,7 @@
 
 #include "frontend/app_entry.h"
 #include "frontend/display_modes.h"
+#include "frontend/front_end.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
@@ -14,23 +15,23 @@ intptr_t OnCreate(platform::Window* window) {
     platform::SetClientSize(window, MainClientWidth, MainClientHeight);
     platform::SetWindowIcon(window, IconResource);
     platform::SetTimer(window, FrameRateTimer, FrameRateTimerPeriod);
-    if (presentState.display) {
+    if (fe().presentState.display) {
         // "Display &Mode" is the last item of the second pop-up, "&View".
         platform::Menu* view = platform::SubMenu(platform::WindowMenu(window), 1);
         platform::Menu* modes = platform::SubMenu(view, platform::MenuItemCount(view) - 1);
         if (modes)
-            platform::EnumDisplayModes(presentState.display, AddDisplayMode, modes);
+            platform::EnumDisplayModes(fe().presentState.display, AddDisplayMode, modes);
     }
-    if (menuExtension)
-        menuExtension->attach(window);
+    if (fe().menuExtension)
+        fe().menuExtension->attach(window);
     return 0;
 }
 
 // The menu comes forward over a full-screen picture.
 void EnterMenuLoop(platform::Window* window) {
-    presentState.menu_active = 1;
-    if (presentState.display) {
-        platform::FlipToDesktopSurface(presentState.display);
+    fe().presentState.menu_active = 1;
+    if (fe().presentState.display) {
+        platform::FlipToDesktopSurface(fe().presentState.display);
         platform::RedrawMenuBar(window);
     }
 }
@@ -56,7 +57,7 @@ intptr_t MainWindowProc(platform::Window* window, uint32_t message, uintptr_t fi
         KillTimer(window, FrameRateTimer);
         break;
     case WM_SIZE:
-        if (presentState.full_screen == 0)
+        if (fe().presentState.full_screen == 0)
             ComputeLayout(static_cast<int32_t>(second & 0xFFFF), static_cast<int32_t>((second >> 16) & 0xFFFF));
         break;
     case WM_PAINT:
@@ -70,7 +71,7 @@ intptr_t MainWindowProc(platform::Window* window, uint32_t message, uintptr_t fi
         FillClientBlack(window);
         return 0;
     case WM_SETCURSOR:
-        if (presentState.full_screen == 1 && presentState.menu_active == 0) {
+        if (fe().presentState.full_screen == 1 && fe().presentState.menu_active == 0) {
             HideCursor();
             return 1;
         }
@@ -80,7 +81,7 @@ intptr_t MainWindowProc(platform::Window* window, uint32_t message, uintptr_t fi
         EnterMenuLoop(window);
         break;
     case WM_EXITMENULOOP:
-        presentState.menu_active = 0;
+        fe().presentState.menu_active = 0;
         break;
     case WM_COMMAND:
         if (HandleCommand(window, static_cast<uint32_t>(first & 0xFFFF)))

@@ -9,6 +9,7 @@
 
 #include "core/console.h"
 #include "frontend/app_entry.h"
+#include "frontend/front_end.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
 #include "platform/safe_file.h"
@@ -133,7 +134,7 @@ bool SaveMemoryDumps(Console& con) {
         std::snprintf(message, sizeof message, "cannot save the backup RAM to %s: %s; %s", BramFile,
                       failure.c_str(), hadFile ? "the previous file is kept" : "no file was written");
         std::fprintf(stderr, "%s\n", message);
-        platform::MessageBox(presentState.window, message, AppTitle, platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(fe().presentState.window, message, AppTitle, platform::MB_OK | platform::MB_ICONERROR);
     }
 
     if (FILE* f = OpenDumpFile(RamFile)) {

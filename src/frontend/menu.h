@@ -1,12 +1,12 @@
 // The main window's menu (resource 101): its tree and command numbers, the
 // commands, and the enabled and checked states set each time a pop-up opens.
 //
-//   FrontEndFlags, frontEndFlags   sound_enabled, joystick_enabled
+//   FrontEndFlags                  sound_enabled, joystick_enabled
 //   Command numbers                ID_*
 //   MainMenu                       menu 101 as one table
 //   WebAddress*                    the addresses the Help items open
-//   MenuExtension, menuExtension   menus a program adds beside menu 101 (the hook)
-//   CartridgeOpener, cartridgeOpener   what File > Open... does with the chosen file
+//   MenuExtension                  menus a program adds beside menu 101 (the hook)
+//   CartridgeOpener                what File > Open... does with the chosen file
 //   HandleCommand                  performs a command; false for default processing
 //   UpdateMenuStates               greys and checks the items of a pop-up
 #pragma once
@@ -20,7 +20,6 @@ struct FrontEndFlags {
     int32_t sound_enabled;     // the audio stream is open
     int32_t joystick_enabled;  // the pad reads the first joystick
 };
-inline FrontEndFlags frontEndFlags;
 
 
 // Command numbers of the menu items.
@@ -93,12 +92,10 @@ struct MenuExtension {
     // brought up to date (menu 101's states are then left alone).
     bool (*update)(platform::Menu* popup);
 };
-inline const MenuExtension* menuExtension = nullptr;
 
 // File > Open... offers the open-file dialog and hands the chosen path to this;
 // without one (the headless program) the item does nothing.
 using CartridgeOpener = void (*)(const char* path);
-inline CartridgeOpener cartridgeOpener = nullptr;
 
 // ---- menu.cpp ----
 bool HandleCommand(platform::Window* window, uint32_t command);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/front_end.h"
 #include "frontend/present.h"
 #include "platform/platform.h"
 #include "video/frame_buffer.h"
@@ -23,7 +24,7 @@ void BuildFont() {
             // Memory rows run bottom-up: screen row r is memory row 4 - r.
             const uint8_t* p = image.memory.data() + static_cast<size_t>(GlyphRows - 1 - r) * image.bytesPerRow +
                                GlyphWidth * i;
-            std::memcpy(&fontGlyphs.rows[i][r], p, 4);
+            std::memcpy(&fe().fontGlyphs.rows[i][r], p, 4);
         }
     }
 }
@@ -35,6 +36,8 @@ void DrawOverlayText(int x, int y, const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
+    Console* const con = fe().runningConsole;
+    const FontGlyphs& font = fe().fontGlyphs;
     // Picture coordinates to buffer bytes: column 0 is byte FramePictureLeft.
     int column = x + FramePictureLeft;
     for (const char* c = text; *c; ++c, column += GlyphWidth) {
@@ -45,13 +48,13 @@ void DrawOverlayText(int x, int y, const char* format, ...) {
             const int line = y + r;
             if (line < 0 || line >= FrameLines)
                 continue;
-            uint8_t* row = PictureRow(*runningConsole, line) - FramePictureLeft;
+            uint8_t* row = PictureRow(*con, line) - FramePictureLeft;
             if (column >= 0 && column + GlyphWidth <= FrameLineBytes) {
-                std::memcpy(row + column, &fontGlyphs.rows[code][r], 4);
+                std::memcpy(row + column, &font.rows[code][r], 4);
                 continue;
             }
             uint8_t bytes[4];
-            std::memcpy(bytes, &fontGlyphs.rows[code][r], 4);
+            std::memcpy(bytes, &font.rows[code][r], 4);
             for (int b = 0; b < GlyphWidth; ++b)
                 if (column + b >= 0 && column + b < FrameLineBytes)
                     row[column + b] = bytes[b];
@@ -74,10 +77,10 @@ int32_t MultiplyDivide(int32_t a, int32_t b, int32_t c) {
 
 void UpdateFrameRate() {
     const uint32_t now = platform::Milliseconds();
-    frameRate.fps_tenths = MultiplyDivide(presentState.frame_counter - frameRate.frames_at_last_tick, 10000,
-                                          static_cast<int32_t>(now - frameRate.time_at_last_tick));
-    frameRate.time_at_last_tick = now;
-    frameRate.frames_at_last_tick = presentState.frame_counter;
+    fe().frameRate.fps_tenths = MultiplyDivide(fe().presentState.frame_counter - fe().frameRate.frames_at_last_tick, 10000,
+                                          static_cast<int32_t>(now - fe().frameRate.time_at_last_tick));
+    fe().frameRate.time_at_last_tick = now;
+    fe().frameRate.frames_at_last_tick = fe().presentState.frame_counter;
 }
 
-void DrawFrameRate() { DrawOverlayText(0, 0, "%02i.%01i fps", frameRate.fps_tenths / 10, frameRate.fps_tenths % 10); }
+void DrawFrameRate() { DrawOverlayText(0, 0, "%02i.%01i fps", fe().frameRate.fps_tenths / 10, fe().frameRate.fps_tenths % 10); }

@@ -2,8 +2,8 @@
 // into the frame buffer as palette indices, and the once-a-second frame-rate
 // measurement shown in the top-left corner.
 //
-//   FontGlyphs, fontGlyphs       five row words per glyph, from bitmap 104
-//   FrameRateState, frameRate    the last measurement
+//   FontGlyphs                   five row words per glyph, from bitmap 104
+//   FrameRateState               the last measurement
 //   BuildFont                    reads bitmap 104 into the glyph table
 //   DrawOverlayText              printf-style text at a picture position
 //   MultiplyDivide               a * b / c rounded, -1 on zero or overflow
@@ -24,14 +24,12 @@ struct FontGlyphs {
     // (first byte = leftmost pixel, the lowest address).
     uint32_t rows[GlyphCount][GlyphRows];
 };
-inline FontGlyphs fontGlyphs;
 
 struct FrameRateState {
     int32_t fps_tenths;           // 599 means 59.9
     int32_t frames_at_last_tick;  // frame_counter then
     uint32_t time_at_last_tick;   // milliseconds then
 };
-inline FrameRateState frameRate;
 
 // ---- overlay.cpp ----
 void BuildFont();

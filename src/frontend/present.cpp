@@ -9,6 +9,7 @@
 
 #include "core/machine_state.h"
 #include "frontend/app_entry.h"
+#include "frontend/front_end.h"
 #include "frontend/overlay.h"
 #include "video/frame_buffer.h"
 
@@ -45,10 +46,10 @@ void CopyPictureTo4x3(uint8_t* destination, int32_t pitch, int32_t destinationWi
 // Under the chip's rules the picture has its own width and the window
 // bitmap takes it; the layout's rectangles stay in the 320 columns of the
 // television's shape and are scaled to the picture's columns when shown.
-bool ChipPicture() { return runningConsole && runningConsole->rules->rules == Rules::Chip; }
+bool ChipPicture() { return fe().runningConsole && fe().runningConsole->rules->rules == Rules::Chip; }
 
 platform::Rect PictureSource(int w) {
-    platform::Rect src = presentState.src_rect;
+    platform::Rect src = fe().presentState.src_rect;
     if (ChipPicture()) {
         src.left = src.left * w / BitmapWidth;
         src.right = src.right * w / BitmapWidth;
@@ -58,24 +59,24 @@ platform::Rect PictureSource(int w) {
 
 void PollMenuKey() {
     const int32_t held = platform::KeyHeld(VK_P) ? 1 : 0;
-    if (presentState.menu_active != held)
-        presentState.menu_active = held;
+    if (fe().presentState.menu_active != held)
+        fe().presentState.menu_active = held;
 }
 
 // One line per call; the source rectangle never leaves the bitmap's lines,
 // and pan_offset moves with it.
 void PollPanKeys() {
-    platform::Rect& src = presentState.src_rect;
+    platform::Rect& src = fe().presentState.src_rect;
     if (platform::KeyHeld(VK_PRIOR)) {
         if (src.bottom < BitmapHeight) {
             ++src.top;
             ++src.bottom;
-            ++presentState.pan_offset;
+            ++fe().presentState.pan_offset;
         }
     } else if (src.top > 0 && platform::KeyHeld(VK_NEXT)) {
         --src.top;
         --src.bottom;
-        --presentState.pan_offset;
+        --fe().presentState.pan_offset;
     }
 }
 
@@ -89,64 +90,67 @@ void PumpMessages() {
 }
 
 void ShowFullScreen(const FramePicture& frame) {
-    if (presentState.vsync_enabled)
-        platform::WaitForVerticalBlank(presentState.display);
+    FrontEnd& f = fe();
+    if (f.presentState.vsync_enabled)
+        platform::WaitForVerticalBlank(f.presentState.display);
     platform::SurfaceLock lock{};
-    const platform::HResult result = platform::LockSurface(presentState.primary_surface, lock);
+    const platform::HResult result = platform::LockSurface(f.presentState.primary_surface, lock);
     if (result == platform::DDERR_SURFACELOST)
-        platform::RestoreSurface(presentState.primary_surface);
+        platform::RestoreSurface(f.presentState.primary_surface);
     if (result < 0)
         return;
     if (ChipPicture())
         CopyPictureTo4x3(lock.pixels, lock.pitch, lock.width, lock.height, frame);
     else
         CopyPicture(lock.pixels, lock.pitch, lock.width, lock.height, frame, (BitmapWidth - frame.width) >> 1);
-    platform::UnlockSurface(presentState.primary_surface, lock.pixels);
+    platform::UnlockSurface(f.presentState.primary_surface, lock.pixels);
 }
 
 // V-blank sync holds the window's frames to the display's refresh too.
 void ShowWindowed(const FramePicture& frame) {
+    FrontEnd& f = fe();
     // A new width takes a new bitmap; the old one stays if that fails.
     const bool chip = ChipPicture();
-    if (chip && dib.pixels() && dib.description().width != frame.width)
-        dib.Create(presentState.window, 256, frame.width, BitmapHeight);
-    if (!dib.pixels())
+    if (chip && f.dib.pixels() && f.dib.description().width != frame.width)
+        f.dib.Create(f.presentState.window, 256, frame.width, BitmapHeight);
+    if (!f.dib.pixels())
         return;
-    if (presentState.vsync_enabled && presentState.display)
-        platform::WaitForVerticalBlank(presentState.display);
-    const platform::BitmapDescription& d = dib.description();
-    CopyPicture(dib.pixels(), d.bytesPerRow, d.width, d.height, frame, chip ? 0 : (BitmapWidth - frame.width) >> 1);
-    platform::StretchBitmap(presentState.window, presentState.dst_rect, PictureSource(d.width), dib.bitmap());
+    if (f.presentState.vsync_enabled && f.presentState.display)
+        platform::WaitForVerticalBlank(f.presentState.display);
+    const platform::BitmapDescription& d = f.dib.description();
+    CopyPicture(f.dib.pixels(), d.bytesPerRow, d.width, d.height, frame, chip ? 0 : (BitmapWidth - frame.width) >> 1);
+    platform::StretchBitmap(f.presentState.window, f.presentState.dst_rect, PictureSource(d.width), f.dib.bitmap());
 }
 
 }  // namespace
 
 void PresentFrame() {
-    if (framePresenterHook)
-        framePresenterHook();
+    FrontEnd& f = fe();
+    if (f.framePresenterHook)
+        f.framePresenterHook();
     PollMenuKey();
     PollPanKeys();
     PumpMessages();
 
-    presentState.render_enabled = 0;
-    presentState.frame_counter += 1;
-    if (presentState.frame_skip > 1 && presentState.frame_counter % presentState.frame_skip != 0)
+    f.presentState.render_enabled = 0;
+    f.presentState.frame_counter += 1;
+    if (f.presentState.frame_skip > 1 && f.presentState.frame_counter % f.presentState.frame_skip != 0)
         return;
-    presentState.render_enabled = presentState.frame_skip != 0 ? 1 : 0;
+    f.presentState.render_enabled = f.presentState.frame_skip != 0 ? 1 : 0;
 
-    if (!runningConsole)
+    if (!f.runningConsole)
         return;
-    const FramePicture frame = LastFrame(*runningConsole);
+    const FramePicture frame = LastFrame(*f.runningConsole);
     DrawFrameRate();
 
-    if (presentState.primary_surface)
+    if (f.presentState.primary_surface)
         ShowFullScreen(frame);
     else
         ShowWindowed(frame);
 }
 
 void ComputeLayout(int32_t cw, int32_t ch) {
-    const int32_t W = BitmapWidth, H = BitmapHeight, z = presentState.zoom;
+    const int32_t W = BitmapWidth, H = BitmapHeight, z = fe().presentState.zoom;
     platform::Rect dst{0, 0, W, H}, src{0, 0, W, H};
 
     // Cropping shows the bitmap at 1:1; at zoom 2 the client area may be
@@ -160,15 +164,15 @@ void ComputeLayout(int32_t cw, int32_t ch) {
     }
     if (H * z > ch) {
         const int32_t rows = std::min(ch, H);
-        src.top = std::clamp(presentState.pan_offset + (H * z - ch) / 2, 0, H - rows);
+        src.top = std::clamp(fe().presentState.pan_offset + (H * z - ch) / 2, 0, H - rows);
         src.bottom = src.top + rows;
         dst.bottom = rows;
     } else {
         dst.top = (ch - H * z) / 2;
         dst.bottom = dst.top + H * z;
     }
-    presentState.dst_rect = dst;
-    presentState.src_rect = src;
+    fe().presentState.dst_rect = dst;
+    fe().presentState.src_rect = src;
 }
 
 void BuildPalette332(platform::PaletteEntry entries[256]) {
@@ -225,8 +229,8 @@ int DibSection::Free() {
 }
 
 bool OpenWindowPresentation(platform::Window* window) {
-    presentState.window = window;
-    if (dib.Create(window, 256, BitmapWidth, BitmapHeight) < 0) {
+    fe().presentState.window = window;
+    if (fe().dib.Create(window, 256, BitmapWidth, BitmapHeight) < 0) {
         platform::MessageBox(window, "Unable to create bitmap", AppTitle, platform::MB_ICONERROR);
         return false;
     }
@@ -234,18 +238,18 @@ bool OpenWindowPresentation(platform::Window* window) {
     BuildPalette332(entries);
     for (platform::PaletteEntry& e : entries)
         e.flags = platform::PC_NOCOLLAPSE;
-    if (presentState.window_palette)
-        platform::DeletePalette(presentState.window_palette);
-    presentState.window_palette = platform::CreatePalette(entries, 256);
-    platform::SelectPalette(window, presentState.window_palette);
+    if (fe().presentState.window_palette)
+        platform::DeletePalette(fe().presentState.window_palette);
+    fe().presentState.window_palette = platform::CreatePalette(entries, 256);
+    platform::SelectPalette(window, fe().presentState.window_palette);
     platform::RealizePalette(window);
     return true;
 }
 
 void CloseWindowPresentation(platform::Window*) {
-    dib.Free();
-    if (presentState.window_palette)
-        platform::DeletePalette(presentState.window_palette);
-    presentState.window_palette = nullptr;
-    presentState.window = nullptr;
+    fe().dib.Free();
+    if (fe().presentState.window_palette)
+        platform::DeletePalette(fe().presentState.window_palette);
+    fe().presentState.window_palette = nullptr;
+    fe().presentState.window = nullptr;
 }

@@ -3,8 +3,8 @@
 // display surface; on the way the presenter polls the P and pan keys, pumps
 // the window messages, decides frame skipping and draws the frame-rate text.
 //
-//   PresentState, presentState    the presentation record
-//   DibSection, dib               the window bitmap
+//   PresentState                  the presentation record
+//   DibSection                    the window bitmap
 //   FramePresenterHook            a call at the start of every PresentFrame
 //   PresentFrame                  the run's hand-over of each finished frame
 //   ComputeLayout                 source and destination rectangles
@@ -37,7 +37,6 @@ struct PresentState {
     platform::Surface* primary_surface;          // present in full screen only
     platform::DisplayPalette* full_screen_palette;  // full screen on a palettised screen
 };
-inline PresentState presentState;
 
 // The window's picture: a 256-colour, 8-bit, top-down bitmap.
 class DibSection {
@@ -62,12 +61,10 @@ private:
     platform::BitmapHeader* header_ = nullptr;
     uint8_t* pixels_ = nullptr;
 };
-inline DibSection dib;
 
 // Called first thing in every PresentFrame when set; orbek-headless drives its
 // scripts and virtual clock from here.
 using FramePresenterHook = void (*)();
-inline FramePresenterHook framePresenterHook = nullptr;
 
 // ---- present.cpp ----
 void PresentFrame();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/app_entry.h"
+#include "frontend/front_end.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 
@@ -99,54 +100,43 @@ bool AskAfterStop(platform::Window* owner, const RunOutcome& outcome, const std:
 
 namespace {
 
-std::string openedPath;
-bool openWanted;
-
 void OpenInPlace(const char* path) {
-    openedPath = path;
-    openWanted = true;
+    fe().openedPath = path;
+    fe().openWanted = true;
     RequestStop();
 }
 
-// The options as given, then the new path and "-run".
-std::vector<std::string> WordsOpening(const std::vector<std::string>& words, const std::string& path) {
-    std::vector<std::string> next;
-    for (size_t i = 0; i < words.size(); ++i)
-        if (i == 0 || (words[i].starts_with('-') && words[i] != "-run"))
-            next.push_back(words[i]);
-    next.push_back(path);
-    next.push_back("-run");
-    return next;
+// After a failed console the dialog: Hardware Mode runs the cartridge again
+// under the chip's rules, the other button brings back the console File >
+// Open replaced, or ends the run. After File > Open the chosen cartridge.
+bool NextAfterStop() {
+    FrontEnd& f = fe();
+    const bool opened = f.openWanted;
+    f.openWanted = false;
+    if (RunFailed(f.runOutcome)) {
+        if (AskAfterStop(f.presentState.window, f.runOutcome, f.options.cartridgePath,
+                         f.openedFrom ? "Back to the game" : "Close")) {
+            f.options.hardwareMode = true;
+            return true;
+        }
+        if (!f.openedFrom)
+            return false;
+        f.options = *f.openedFrom;
+        f.openedFrom.reset();
+        return true;
+    }
+    if (!opened)
+        return false;
+    f.openedFrom = f.options;
+    SetCartridgePath(f.openedPath.c_str());
+    f.options.startMode = 0;
+    return true;
 }
 
 }  // namespace
 
 int RunReportingStops(int argc, const char* const* argv) {
-    cartridgeOpener = OpenInPlace;
-    std::vector<std::string> words(argv, argv + argc);
-    std::vector<std::string> before;  // what ran before File > Open
-    for (;;) {
-        openWanted = false;
-        std::vector<const char*> vector;
-        for (const std::string& word : words)
-            vector.push_back(word.c_str());
-        RunEmulator(static_cast<int>(vector.size()), vector.data());
-        if (RunFailed(runOutcome)) {
-            if (AskAfterStop(presentState.window, runOutcome, options.cartridgePath,
-                             before.empty() ? "Close" : "Back to the game")) {
-                // Before the last word, "-run", as the front end builds the vector.
-                words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
-                continue;
-            }
-            if (before.empty())
-                return 0;
-            words = before;
-            before.clear();
-            continue;
-        }
-        if (!openWanted)
-            return 0;
-        before = words;
-        words = WordsOpening(words, openedPath);
-    }
+    fe().cartridgeOpener = OpenInPlace;
+    fe().nextConsole = NextAfterStop;
+    return RunEmulator(argc, argv);
 }

@@ -9,8 +9,9 @@
 //   HardwareModeWouldRun   the stop is one the chip's rules do not make
 //   StopReportText         the dialog's text: what happened, in words
 //   AskAfterStop           the dialog; true when the user asks for Hardware Mode
-//   RunReportingStops      RunEmulator, the dialog after a failed run, and
-//                          the run again under -hw when asked
+//   RunReportingStops      RunEmulator, with File > Open replacing the console,
+//                          the dialog after a failed one, and the cartridge
+//                          again under -hw when asked
 #pragma once
 
 #include <string>

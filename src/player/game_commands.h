@@ -1,22 +1,20 @@
 // The Game menu's commands and what they do to the run: the actions that
 // change the machine wait for the start of the next frame (the frame
 // presenter's hook), where the frame just finished is still free of on-screen
-// text; opening another cartridge or switching the rules ends the run and
-// starts the next one.
+// text; opening another cartridge or switching the rules ends the console and
+// the run goes on with a new one.
 //
 //   PlayerServices        what the desktop program's other pieces do for the player
 //   StartPlayer           before WinMain: the front end's hooks and the run loop
 //   Services              the services given to StartPlayer
 //   HandleGameCommand     a Game command (the front end's hook); false for others
 //   PlayerFrame           the frame presenter's hook: actions, pause, on-screen text
-//   RunGames              the emulator entry: runs again after a restart, and
+//   RunGames              the emulator entry: a new console after a restart, and
 //                         the cartridge before when the new one does not load
-//   RestartWords          the next run's command line
-//   OpenCartridge         restarts on a file (Recent Cartridges, a dropped file)
+//   OpenCartridge         a new console on a file (Recent Cartridges, a dropped file)
 //   OpenDroppedFile       a file dropped on the window: a HuCard image opens
 //   GamePaused            whether the emulation is paused
 //   StateSlot             the slot F5 and F7 use
-//   ResetGameCommands     every record here to its program-start value
 #pragma once
 
 #include <cstdint>
@@ -46,11 +44,6 @@ bool HandleGameCommand(platform::Window* window, uint32_t command);
 void PlayerFrame();
 int RunGames(int argc, const char* const* argv);
 
-// The words without cartridge paths and "-hw" (in any letter case), then the
-// path, "-hw" when hardware is set, and "-run" last.
-std::vector<std::string> RestartWords(const std::vector<std::string>& words, const std::string& path,
-                                      bool hardware);
-
 // A file that cannot be read leaves the run as it is, says so on the picture
 // and leaves the recent list; so does a path longer than the run takes,
 // without leaving the list.
@@ -62,8 +55,5 @@ void OpenDroppedFile(const std::string& path);
 
 bool GamePaused();
 int StateSlot();
-
-// For a process that starts the player more than once (the tests).
-void ResetGameCommands();
 
 }  // namespace player

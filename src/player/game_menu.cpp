@@ -7,20 +7,16 @@
 
 #include "core/save_state.h"
 #include "frontend/emulator_run.h"
+#include "frontend/front_end.h"
 #include "platform/menu_tree.h"
 #include "player/game_commands.h"
+#include "player/player.h"
 #include "player/screen_messages.h"
 #include "player/state_slots.h"
 
 namespace player {
 
 namespace {
-
-platform::Menu* gamePopup;
-platform::Menu* slotPopup;
-platform::Menu* recentPopup;
-Picture thumbnails[GameSlotCount];  // width 0: none
-uint32_t thumbnailSerial;
 
 void SetItem(platform::Menu* menu, int position, bool enabled, bool checked) {
     platform::EnableMenuItem(menu, position, enabled);
@@ -29,53 +25,53 @@ void SetItem(platform::Menu* menu, int position, bool enabled, bool checked) {
 
 void UpdateGamePopup() {
     const bool loadable = SlotHasState(StateSlot());
-    for (int position = 0; position < platform::MenuItemCount(gamePopup); ++position) {
-        switch (platform::MenuItemCommand(gamePopup, position)) {
-        case ID_GAME_LOAD_STATE: SetItem(gamePopup, position, loadable, false); break;
-        case ID_GAME_PAUSE: SetItem(gamePopup, position, true, GamePaused()); break;
-        case ID_GAME_HARDWARE_MODE: SetItem(gamePopup, position, true, options.hardwareMode); break;
-        case ID_GAME_KEY_HELP: SetItem(gamePopup, position, true, KeyHelpShown()); break;
+    for (int position = 0; position < platform::MenuItemCount(pl().gamePopup); ++position) {
+        switch (platform::MenuItemCommand(pl().gamePopup, position)) {
+        case ID_GAME_LOAD_STATE: SetItem(pl().gamePopup, position, loadable, false); break;
+        case ID_GAME_PAUSE: SetItem(pl().gamePopup, position, true, GamePaused()); break;
+        case ID_GAME_HARDWARE_MODE: SetItem(pl().gamePopup, position, true, fe().options.hardwareMode); break;
+        case ID_GAME_KEY_HELP: SetItem(pl().gamePopup, position, true, KeyHelpShown()); break;
         case ID_GAME_FULL_SCREEN:
-            SetItem(gamePopup, position, Services().toggle_full_screen != nullptr,
+            SetItem(pl().gamePopup, position, Services().toggle_full_screen != nullptr,
                     Services().full_screen && Services().full_screen());
             break;
-        case ID_GAME_SETTINGS: SetItem(gamePopup, position, Services().open_settings != nullptr, false); break;
+        case ID_GAME_SETTINGS: SetItem(pl().gamePopup, position, Services().open_settings != nullptr, false); break;
         case ID_GAME_KEYBOARD_AND_PAD:
-            SetItem(gamePopup, position, Services().open_keyboard_and_pad != nullptr, false);
+            SetItem(pl().gamePopup, position, Services().open_keyboard_and_pad != nullptr, false);
             break;
-        default: SetItem(gamePopup, position, true, false); break;
+        default: SetItem(pl().gamePopup, position, true, false); break;
         }
     }
 }
 
 void UpdateSlotPopup() {
     // Between runs no cartridge is loaded: its CRC is 0, as an empty console's.
-    const uint32_t crc = runningConsole != nullptr ? CartridgeCrc32(*runningConsole) : 0;
-    ++thumbnailSerial;
-    for (int position = 0; position < platform::MenuItemCount(slotPopup); ++position) {
-        const uint32_t command = platform::MenuItemCommand(slotPopup, position);
+    const uint32_t crc = fe().runningConsole != nullptr ? CartridgeCrc32(*fe().runningConsole) : 0;
+    ++pl().thumbnailSerial;
+    for (int position = 0; position < platform::MenuItemCount(pl().slotPopup); ++position) {
+        const uint32_t command = platform::MenuItemCommand(pl().slotPopup, position);
         if (const int slot = CommandSlot(command)) {
-            platform::SetMenuItemText(slotPopup, position, SlotItemText(slot, StatePath(crc, slot)).c_str());
-            SetItem(slotPopup, position, true, slot == StateSlot());
-            Picture& thumbnail = thumbnails[slot - 1];
+            platform::SetMenuItemText(pl().slotPopup, position, SlotItemText(slot, StatePath(crc, slot)).c_str());
+            SetItem(pl().slotPopup, position, true, slot == StateSlot());
+            Picture& thumbnail = pl().thumbnails[slot - 1];
             if (!LoadSlotThumbnail(slot, thumbnail))
                 thumbnail = {};
         } else if (command != 0) {
-            SetItem(slotPopup, position, true, false);
+            SetItem(pl().slotPopup, position, true, false);
         }
     }
 }
 
 void UpdateRecentPopup() {
-    while (platform::MenuItemCount(recentPopup) > 0)
-        platform::RemoveMenuItem(recentPopup, 0);
+    while (platform::MenuItemCount(pl().recentPopup) > 0)
+        platform::RemoveMenuItem(pl().recentPopup, 0);
     const std::vector<std::string>& recent = Services().settings().recent_cartridges;
     const int count = static_cast<int>(std::min<size_t>(recent.size(), GameRecentCount));
     for (int i = 0; i < count; ++i)
-        platform::InsertMenuItem(recentPopup, i, RecentCommand(i), RecentItemText(i, recent[static_cast<size_t>(i)]).c_str());
+        platform::InsertMenuItem(pl().recentPopup, i, RecentCommand(i), RecentItemText(i, recent[static_cast<size_t>(i)]).c_str());
     if (count == 0) {
-        platform::InsertMenuItem(recentPopup, 0, ID_GAME_RECENT_NONE, "(none)");
-        platform::EnableMenuItem(recentPopup, 0, false);
+        platform::InsertMenuItem(pl().recentPopup, 0, ID_GAME_RECENT_NONE, "(none)");
+        platform::EnableMenuItem(pl().recentPopup, 0, false);
     }
 }
 
@@ -84,19 +80,19 @@ void UpdateRecentPopup() {
 void AttachGameMenu(platform::Window* window) {
     platform::Menu* bar = platform::WindowMenu(window);
     platform::AppendMenuTree(bar, GameMenu, GameMenuEntries);
-    gamePopup = platform::SubMenu(bar, GameMenuPosition);
-    slotPopup = platform::SubMenu(gamePopup, GameSlotMenuPosition);
-    recentPopup = platform::SubMenu(gamePopup, GameRecentMenuPosition);
+    pl().gamePopup = platform::SubMenu(bar, GameMenuPosition);
+    pl().slotPopup = platform::SubMenu(pl().gamePopup, GameSlotMenuPosition);
+    pl().recentPopup = platform::SubMenu(pl().gamePopup, GameRecentMenuPosition);
 }
 
 bool UpdateGameMenu(platform::Menu* popup) {
     if (!popup)
         return false;
-    if (popup == gamePopup)
+    if (popup == pl().gamePopup)
         UpdateGamePopup();
-    else if (popup == slotPopup)
+    else if (popup == pl().slotPopup)
         UpdateSlotPopup();
-    else if (popup == recentPopup)
+    else if (popup == pl().recentPopup)
         UpdateRecentPopup();
     else
         return false;
@@ -105,10 +101,10 @@ bool UpdateGameMenu(platform::Menu* popup) {
 
 const Picture* SlotThumbnail(uint32_t command, uint32_t& serial) {
     const int slot = CommandSlot(command);
-    if (slot == 0 || thumbnails[slot - 1].width == 0)
+    if (slot == 0 || pl().thumbnails[slot - 1].width == 0)
         return nullptr;
-    serial = thumbnailSerial;
-    return &thumbnails[slot - 1];
+    serial = pl().thumbnailSerial;
+    return &pl().thumbnails[slot - 1];
 }
 
 std::string SlotItemText(int slot, const std::string& statePath) {
@@ -137,13 +133,6 @@ std::string RecentItemText(int index, const std::string& path) {
         }
     }
     return text;
-}
-
-void ResetGameMenu() {
-    gamePopup = slotPopup = recentPopup = nullptr;
-    for (Picture& thumbnail : thumbnails)
-        thumbnail = {};
-    thumbnailSerial = 0;
 }
 
 }  // namespace player

@@ -13,7 +13,6 @@
 //   UpdateGameMenu         brings one of its pop-ups up to date as it opens
 //   SlotItemText, RecentItemText      the texts those items get
 //   SlotThumbnail          a slot item's picture, read as the slot menu opened
-//   ResetGameMenu          every record of game_menu.cpp to its program-start value
 #pragma once
 
 #include <cstddef>
@@ -138,8 +137,5 @@ const Picture* SlotThumbnail(uint32_t command, uint32_t& serial);
 // where the key's name would be (its end, when long), ampersands doubled.
 inline constexpr size_t RecentFolderColumns = 28;
 std::string RecentItemText(int index, const std::string& path);
-// For a process that starts the player more than once (the tests); the
-// pop-ups themselves belong to the window.
-void ResetGameMenu();
 
 }  // namespace player

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "frontend/front_end.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/sdl/sdl_platform.h"
@@ -98,15 +99,15 @@ void Write() {
 // the file. Done at the first presentation, when the window and its
 // presentation exist and before the first frame.
 void ApplyToFrontEnd() {
-    platform::Window* window = presentState.window;
+    platform::Window* window = fe().presentState.window;
     if (!window)
         return;
     frontEndApplied = true;
-    presentState.frame_skip = current.frame_skip;
-    presentState.vsync_enabled = current.vsync ? 1 : 0;
-    presentState.zoom = current.zoom;
+    fe().presentState.frame_skip = current.frame_skip;
+    fe().presentState.vsync_enabled = current.vsync ? 1 : 0;
+    fe().presentState.zoom = current.zoom;
     if (!current.joystick)
-        frontEndFlags.joystick_enabled = 0;
+        fe().frontEndFlags.joystick_enabled = 0;
     // A size kept from a larger screen is brought inside this one.
     int32_t width = current.window_width, height = current.window_height;
     SDL_Rect usable{};
@@ -116,11 +117,11 @@ void ApplyToFrontEnd() {
     }
     platform::SetClientSize(window, width, height);
     // The stream opens the way the menu opens it, with its error box if it fails.
-    if (current.sound && frontEndFlags.sound_enabled == 0)
+    if (current.sound && fe().frontEndFlags.sound_enabled == 0)
         platform::PostMessage(window, platform::WM_COMMAND, ID_ENABLE_SOUND, 0);
     // A stream that fails to open (no device) leaves the setting as it is.
-    soundSeen = frontEndFlags.sound_enabled;
-    joystickSeen = frontEndFlags.joystick_enabled;
+    soundSeen = fe().frontEndFlags.sound_enabled;
+    joystickSeen = fe().frontEndFlags.joystick_enabled;
 }
 
 // What the user changed through the front end since the last look. The
@@ -135,28 +136,28 @@ bool ReadBack() {
             changed = true;
         }
     };
-    take(s.frame_skip, presentState.frame_skip);
-    take(s.vsync, presentState.vsync_enabled != 0);
-    take(s.zoom, presentState.zoom);
+    take(s.frame_skip, fe().presentState.frame_skip);
+    take(s.vsync, fe().presentState.vsync_enabled != 0);
+    take(s.zoom, fe().presentState.zoom);
     if (s.last_folder != platform::sdl::ChooserFolder()) {
         s.last_folder = platform::sdl::ChooserFolder();
         changed = true;
     }
-    if (frontEndFlags.sound_enabled != soundSeen) {
-        soundSeen = frontEndFlags.sound_enabled;
+    if (fe().frontEndFlags.sound_enabled != soundSeen) {
+        soundSeen = fe().frontEndFlags.sound_enabled;
         take(s.sound, soundSeen != 0);
     }
-    if (frontEndFlags.joystick_enabled != joystickSeen) {
-        joystickSeen = frontEndFlags.joystick_enabled;
+    if (fe().frontEndFlags.joystick_enabled != joystickSeen) {
+        joystickSeen = fe().frontEndFlags.joystick_enabled;
         take(s.joystick, joystickSeen != 0);
     }
     // A pad plugged in after the start is read at once, unless the user
     // turned the joystick off.
-    if (s.joystick && frontEndFlags.joystick_enabled == 0 && platform::JoystickCount() > 0)
-        frontEndFlags.joystick_enabled = joystickSeen = 1;
-    if (presentState.window && presentState.full_screen == 0 && !platform::sdl::DesktopFullScreen()) {
+    if (s.joystick && fe().frontEndFlags.joystick_enabled == 0 && platform::JoystickCount() > 0)
+        fe().frontEndFlags.joystick_enabled = joystickSeen = 1;
+    if (fe().presentState.window && fe().presentState.full_screen == 0 && !platform::sdl::DesktopFullScreen()) {
         int32_t width = 0, height = 0;
-        platform::GetClientSize(presentState.window, width, height);
+        platform::GetClientSize(fe().presentState.window, width, height);
         if (width > 0 && height > 0) {
             take(s.window_width, width);
             take(s.window_height, height);

@@ -4,18 +4,12 @@
 
 #include "platform/platform.h"
 #include "player/game_menu.h"
+#include "player/player.h"
 
 namespace player {
 
 namespace {
 
-// Cut into lines when set, so that drawing allocates nothing.
-std::string message;
-std::vector<std::string> messageLines;
-uint32_t messageShownAt;
-uint32_t messageDuration = MessageDuration;
-bool keyHelpShown;
-std::vector<std::string> keyHelpLines;
 const std::string noMessage;
 const std::vector<std::string> pausedLines{"Paused (F3 goes on)"};
 
@@ -39,16 +33,16 @@ constexpr KeyText GameKeyTexts[] = {
 }  // namespace
 
 void ShowMessage(std::string_view text, uint32_t duration) {
-    message.assign(text);
-    messageLines = MessageLines(text, MessageColumns);
-    messageShownAt = platform::Milliseconds();
-    messageDuration = duration;
+    pl().message.assign(text);
+    pl().messageLines = MessageLines(text, MessageColumns);
+    pl().messageShownAt = platform::Milliseconds();
+    pl().messageDuration = duration;
 }
 
 const std::string& CurrentMessage() {
-    if (message.empty() || platform::Milliseconds() - messageShownAt >= messageDuration)
+    if (pl().message.empty() || platform::Milliseconds() - pl().messageShownAt >= pl().messageDuration)
         return noMessage;
-    return message;
+    return pl().message;
 }
 
 std::vector<std::string> MessageLines(std::string_view text, int columns) {
@@ -126,24 +120,15 @@ std::vector<std::string> KeyHelpLines(const Settings& settings) {
 }
 
 void SetKeyHelpShown(bool shown, const Settings& settings) {
-    keyHelpShown = shown;
+    pl().keyHelpShown = shown;
     if (shown)
-        keyHelpLines = KeyHelpLines(settings);
+        pl().keyHelpLines = KeyHelpLines(settings);
 }
-bool KeyHelpShown() { return keyHelpShown; }
+bool KeyHelpShown() { return pl().keyHelpShown; }
 
 ScreenTexts ScreenTextsNow(bool paused) {
-    return {paused ? &pausedLines : nullptr, keyHelpShown ? &keyHelpLines : nullptr,
-            CurrentMessage().empty() ? nullptr : &messageLines};
-}
-
-void ResetScreenMessages() {
-    message = {};
-    messageLines = {};
-    messageShownAt = 0;
-    messageDuration = MessageDuration;
-    keyHelpShown = false;
-    keyHelpLines = {};
+    return {paused ? &pausedLines : nullptr, pl().keyHelpShown ? &pl().keyHelpLines : nullptr,
+            CurrentMessage().empty() ? nullptr : &pl().messageLines};
 }
 
 }  // namespace player

@@ -12,7 +12,6 @@
 //   KeyHelpLines          the help's lines: every key and what it does
 //   SetKeyHelpShown, KeyHelpShown   the help's switch (F1)
 //   ScreenTexts, ScreenTextsNow   the pause line, the help and the message shown now
-//   ResetScreenMessages   no message and the help off, as at program start
 #pragma once
 
 #include <cstdint>
@@ -45,8 +44,5 @@ struct ScreenTexts {
     const std::vector<std::string>* message;  // at the bottom
 };
 ScreenTexts ScreenTextsNow(bool paused);
-
-// For a process that starts the player more than once (the tests).
-void ResetScreenMessages();
 
 }  // namespace player

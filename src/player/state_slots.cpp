@@ -14,6 +14,7 @@
 #include "core/save_state.h"
 #include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
+#include "frontend/front_end.h"
 #include "platform/safe_file.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ std::string SlotName(int slot) { return "State " + std::to_string(slot); }
 
 bool ValidSlot(int slot) { return slot >= FirstSlot && slot <= LastSlot; }
 
-bool CartridgeRunning() { return runningConsole != nullptr && runningConsole->cartridge.pages != nullptr; }
+bool CartridgeRunning() { return fe().runningConsole != nullptr && fe().runningConsole->cartridge.pages != nullptr; }
 
 // False with the message when the slot cannot be used now.
 bool Usable(int slot, const char* verb, std::string& message) {
@@ -75,7 +76,7 @@ int ReadState(const std::string& path, std::vector<uint8_t>& bytes) {
 // The cartridge's file name without folder and extension, in characters
 // every file system takes.
 std::string CartridgeName() {
-    const std::string stem = fs::path(options.cartridgePath).stem().string();
+    const std::string stem = fs::path(fe().options.cartridgePath).stem().string();
     std::string name;
     for (char c : stem) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -128,7 +129,7 @@ bool SaveStateToSlot(int slot, std::string& message) {
     if (!Usable(slot, "saved", message))
         return false;
     std::vector<uint8_t> bytes;
-    Console& con = *runningConsole;
+    Console& con = *fe().runningConsole;
     SaveMachineState(con, bytes);
     const uint32_t crc = CartridgeCrc32(con);
     int error = CreateFolder(StatesFolder());
@@ -150,7 +151,7 @@ bool SaveStateToSlot(int slot, std::string& message) {
 bool LoadStateFromSlot(int slot, std::string& message) {
     if (!Usable(slot, "loaded", message))
         return false;
-    Console& con = *runningConsole;
+    Console& con = *fe().runningConsole;
     std::vector<uint8_t> bytes;
     const int error = ReadState(StatePath(CartridgeCrc32(con), slot), bytes);
     if (error == ENOENT) {
@@ -177,14 +178,14 @@ bool LoadStateFromSlot(int slot, std::string& message) {
 bool SlotHasState(int slot) {
     std::error_code error;
     return ValidSlot(slot) && CartridgeRunning() &&
-           fs::is_regular_file(StatePath(CartridgeCrc32(*runningConsole), slot), error);
+           fs::is_regular_file(StatePath(CartridgeCrc32(*fe().runningConsole), slot), error);
 }
 
 bool LoadSlotThumbnail(int slot, Picture& picture) {
     if (!SlotHasState(slot))
         return false;
     std::string ignored;
-    return ReadPng(ThumbnailPath(CartridgeCrc32(*runningConsole), slot), picture, ignored);
+    return ReadPng(ThumbnailPath(CartridgeCrc32(*fe().runningConsole), slot), picture, ignored);
 }
 
 std::string ScreenshotsFolder() {
@@ -200,7 +201,7 @@ bool SaveScreenshot(std::string& message) {
     const std::string folder = ScreenshotsFolder();
     int error = CreateFolder(folder);
     Picture picture;
-    CapturePicture(*runningConsole, picture);
+    CapturePicture(*fe().runningConsole, picture);
     std::vector<uint8_t> png;
     std::string temporary;
     if (error == 0 && !EncodePng(picture, png))

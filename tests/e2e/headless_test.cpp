@@ -7,8 +7,9 @@
 #include <cstring>
 #include <map>
 
+#include "frontend/front_end.h"
 #include "frontend/overlay.h"
-#include "frontend/present.h"
+#include "support/program.h"
 #include "support/test_support.h"
 
 using orbek_test::ReadFile;
@@ -62,7 +63,7 @@ std::string TextAt(const Picture& picture, uint32_t x, uint32_t y, int cells) {
         }
         char found = '?';
         for (int code = 32; code <= 96 && found == '?'; ++code)
-            if (std::memcmp(rows, fontGlyphs.rows[code], sizeof rows) == 0)
+            if (std::memcmp(rows, fe().fontGlyphs.rows[code], sizeof rows) == 0)
                 found = static_cast<char>(code);
         text += found;
     }
@@ -147,6 +148,7 @@ TEST(Headless, CartridgePictureAndFrameRateTextInTheScreenshot) {
         EXPECT_EQ(picture.Index(288, y), 0x00);
     }
     // One second of virtual time has passed at frame 61: 60 frames per second.
+    const orbek_test::Program program;  // the front end reads the font
     BuildFont();
     EXPECT_EQ(TextAt(picture, 32, 0, 8), "60.0 FPS");
 }

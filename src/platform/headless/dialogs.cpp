@@ -7,39 +7,45 @@
 
 #include "platform/bmp_file.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/records.h"
 
 namespace {
 
-// The sound stream may show its error box from its own thread.
-std::mutex boxesLock;
-std::vector<platform::headless::ShownMessageBox> boxes;
+struct DialogRecords {
+    // The sound stream may show its error box from its own thread.
+    std::mutex boxesLock;
+    std::vector<platform::headless::ShownMessageBox> boxes;
 
-bool questionAnswer;
-std::optional<std::string> dialogAnswer;
-std::vector<platform::headless::ShownOpenFileDialog> dialogs;
-std::vector<platform::headless::OpenedAddress> addresses;
+    bool questionAnswer = false;
+    std::optional<std::string> dialogAnswer;
+    std::vector<platform::headless::ShownOpenFileDialog> dialogs;
+    std::vector<platform::headless::OpenedAddress> addresses;
 
-std::vector<std::string> commandLine;
-std::vector<const char*> commandLineWords;
+    std::vector<std::string> commandLine;
+    std::vector<const char*> commandLineWords;
 
-bool failBitmapResources;
+    bool failBitmapResources = false;
+};
+std::optional<DialogRecords>& records = *new std::optional<DialogRecords>;  // never destroyed: see records.h
+
+DialogRecords& R() { return platform::headless::Live(records); }
 
 }  // namespace
 
 namespace platform {
 
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t flags) {
-    std::lock_guard<std::mutex> hold(boxesLock);
-    boxes.push_back({text ? text : "", caption ? caption : "", flags, owner != nullptr});
+    std::lock_guard<std::mutex> hold(R().boxesLock);
+    R().boxes.push_back({text ? text : "", caption ? caption : "", flags, owner != nullptr});
     headless::Journalize(std::string("MessageBox ") + (text ? text : ""));
     return 1;  // IDOK
 }
 
 bool QuestionBox(Window* owner, const char* text, const char* caption, uint32_t flags, const char*, const char*) {
-    std::lock_guard<std::mutex> hold(boxesLock);
-    boxes.push_back({text ? text : "", caption ? caption : "", flags, owner != nullptr, true});
+    std::lock_guard<std::mutex> hold(R().boxesLock);
+    R().boxes.push_back({text ? text : "", caption ? caption : "", flags, owner != nullptr, true});
     headless::Journalize(std::string("QuestionBox ") + (text ? text : ""));
-    return questionAnswer;
+    return R().questionAnswer;
 }
 
 bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
@@ -48,27 +54,27 @@ bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
                                         request.explorerStyle};
     for (int i = 0; i < request.filterCount; ++i)
         shown.filters.emplace_back(request.filters[i].description, request.filters[i].patterns);
-    dialogs.push_back(std::move(shown));
+    R().dialogs.push_back(std::move(shown));
     headless::Journalize("OpenFileDialog");
     // A path that does not fit is refused, as the real dialog refuses it.
-    if (!dialogAnswer || size == 0 || dialogAnswer->size() >= size)
+    if (!R().dialogAnswer || size == 0 || R().dialogAnswer->size() >= size)
         return false;
-    std::memcpy(path, dialogAnswer->c_str(), dialogAnswer->size() + 1);
+    std::memcpy(path, R().dialogAnswer->c_str(), R().dialogAnswer->size() + 1);
     return true;
 }
 
 HResult OpenWebAddress(Window*, const char* address, const char* directory) {
-    addresses.push_back({address ? address : "", directory ? directory : ""});
+    R().addresses.push_back({address ? address : "", directory ? directory : ""});
     return S_OK;
 }
 
 bool CurrentDirectory(char* path, size_t size) { return getcwd(path, size) != nullptr; }
 
-const std::vector<const char*>& CommandLineWords() { return commandLineWords; }
+const std::vector<const char*>& CommandLineWords() { return R().commandLineWords; }
 
 HResult LoadBitmapResource(int id, BitmapImage& image) {
     headless::Journalize("LoadBitmapResource " + std::to_string(id));
-    if (failBitmapResources)
+    if (R().failBitmapResources)
         return E_FAIL;
     const ResourceData data = FindResource(id);
     return DecodeBmp8(data.bytes, data.size, image);
@@ -76,37 +82,30 @@ HResult LoadBitmapResource(int id, BitmapImage& image) {
 
 namespace headless {
 
-const std::vector<ShownMessageBox>& MessageBoxes() { return boxes; }
+const std::vector<ShownMessageBox>& MessageBoxes() { return R().boxes; }
 
-void AnswerQuestionBoxes(bool yes) { questionAnswer = yes; }
+void AnswerQuestionBoxes(bool yes) { R().questionAnswer = yes; }
 
 void ClearMessageBoxes() {
-    std::lock_guard<std::mutex> hold(boxesLock);
-    boxes.clear();
+    std::lock_guard<std::mutex> hold(R().boxesLock);
+    R().boxes.clear();
 }
 
-void AnswerOpenFileDialog(std::optional<std::string> path) { dialogAnswer = std::move(path); }
-const std::vector<ShownOpenFileDialog>& OpenFileDialogs() { return dialogs; }
-const std::vector<OpenedAddress>& OpenedAddresses() { return addresses; }
+void AnswerOpenFileDialog(std::optional<std::string> path) { R().dialogAnswer = std::move(path); }
+const std::vector<ShownOpenFileDialog>& OpenFileDialogs() { return R().dialogs; }
+const std::vector<OpenedAddress>& OpenedAddresses() { return R().addresses; }
 
 void SetCommandLine(const std::vector<std::string>& words) {
-    commandLine = words;
-    commandLineWords.clear();
-    for (const std::string& w : commandLine)
-        commandLineWords.push_back(w.c_str());
+    R().commandLine = words;
+    R().commandLineWords.clear();
+    for (const std::string& w : R().commandLine)
+        R().commandLineWords.push_back(w.c_str());
 }
 
-void FailBitmapResources(bool fail) { failBitmapResources = fail; }
+void FailBitmapResources(bool fail) { R().failBitmapResources = fail; }
 
-void ResetDialogs() {
-    ClearMessageBoxes();
-    questionAnswer = false;
-    dialogAnswer.reset();
-    dialogs.clear();
-    addresses.clear();
-    SetCommandLine({});
-    failBitmapResources = false;
-}
+void StartDialogs() { records.emplace(); }
+void EndDialogs() { records.reset(); }
 
 }  // namespace headless
 }  // namespace platform

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include <optional>
+
 #include "platform/headless/headless.h"
+#include "platform/headless/records.h"
 
 namespace platform {
 
@@ -29,25 +32,36 @@ namespace {
 
 constexpr int32_t PitchPadding = 32;
 
-HResult createResult = S_OK;
-HResult initializeResult = S_OK;
-std::unique_ptr<Display> display;
 const std::vector<DisplayMode> DefaultModes{
     {640, 480, 8, 0}, {320, 240, 8, DDSCAPS_MODEX}, {800, 600, 8, 0}, {640, 480, 16, 0}};
 constexpr DisplayMode DefaultDesktop{1024, 768, 32, 0};
-std::vector<DisplayMode> modes = DefaultModes;
-DisplayMode desktop = DefaultDesktop;
-DisplayMode current = desktop;
-bool palettised;
-uint32_t cooperativeLevel;
-uint32_t verticalBlankWaits;
-uint32_t flipsToDesktop;
-int palettesAlive;
-HResult surfaceFailure = S_OK;
-int32_t surfaceBits;  // 0: the current mode's
-HResult nextLockFailure = S_OK;
-Surface* primary;  // the one primary surface, while it exists
-headless::SurfaceState released;  // the last primary surface, as it was when released
+
+struct DisplayRecords {
+    HResult createResult = S_OK;
+    HResult initializeResult = S_OK;
+    std::unique_ptr<Display> display;
+    std::vector<DisplayMode> modes = DefaultModes;
+    DisplayMode desktop = DefaultDesktop;
+    DisplayMode current = desktop;
+    bool palettised = false;
+    uint32_t cooperativeLevel = 0;
+    uint32_t verticalBlankWaits = 0;
+    uint32_t flipsToDesktop = 0;
+    int palettesAlive = 0;
+    HResult surfaceFailure = S_OK;
+    int32_t surfaceBits = 0;  // 0: the current mode's
+    HResult nextLockFailure = S_OK;
+    Surface* primary = nullptr;  // the one primary surface, while it exists
+    headless::SurfaceState released;  // the last primary surface, as it was when released
+
+    DisplayRecords() = default;
+    ~DisplayRecords() { delete primary; }
+    DisplayRecords(const DisplayRecords&) = delete;
+    DisplayRecords& operator=(const DisplayRecords&) = delete;
+};
+std::optional<DisplayRecords>& records = *new std::optional<DisplayRecords>;  // never destroyed: see records.h
+
+DisplayRecords& R() { return headless::Live(records); }
 
 std::string ModeText(int32_t w, int32_t h, int32_t bits) {
     char text[48];
@@ -81,36 +95,36 @@ headless::SurfaceState Snapshot(const Surface& s) {
 }  // namespace
 
 HResult CreateDisplay(Display** out) {
-    headless::Journalize(std::string("CreateDisplay ") + Hex(createResult));
+    headless::Journalize(std::string("CreateDisplay ") + Hex(R().createResult));
     *out = nullptr;
-    if (createResult < 0)
-        return createResult;
-    display = std::make_unique<Display>();
-    *out = display.get();
+    if (R().createResult < 0)
+        return R().createResult;
+    R().display = std::make_unique<Display>();
+    *out = R().display.get();
     return S_OK;
 }
 
 HResult InitializeDisplay(Display*) {
-    headless::Journalize(std::string("InitializeDisplay ") + Hex(initializeResult));
-    return initializeResult;
+    headless::Journalize(std::string("InitializeDisplay ") + Hex(R().initializeResult));
+    return R().initializeResult;
 }
 
 void ReleaseDisplay(Display* d) {
-    if (d && d == display.get()) {
+    if (d && d == R().display.get()) {
         headless::Journalize("ReleaseDisplay");
-        display.reset();
+        R().display.reset();
     }
 }
 
 HResult EnumDisplayModes(Display*, DisplayModeCallback callback, void* context) {
-    for (const DisplayMode& m : modes)
+    for (const DisplayMode& m : R().modes)
         if (!callback(m, context))
             break;
     return S_OK;
 }
 
 HResult GetDisplayMode(Display*, DisplayMode& mode) {
-    mode = current;
+    mode = R().current;
     return S_OK;
 }
 
@@ -118,15 +132,15 @@ HResult SetCooperativeLevel(Display*, Window* window, uint32_t flags) {
     headless::Journalize("SetCooperativeLevel " + std::to_string(flags));
     if (!window)
         return E_INVALIDARG;
-    cooperativeLevel = flags;
+    R().cooperativeLevel = flags;
     return S_OK;
 }
 
 HResult SetDisplayMode(Display*, int32_t width, int32_t height, int32_t bits) {
     headless::Journalize("SetDisplayMode " + ModeText(width, height, bits));
-    for (const DisplayMode& m : modes) {
+    for (const DisplayMode& m : R().modes) {
         if (m.width == width && m.height == height && m.bitsPerPixel == bits) {
-            current = m;
+            R().current = m;
             return S_OK;
         }
     }
@@ -135,27 +149,27 @@ HResult SetDisplayMode(Display*, int32_t width, int32_t height, int32_t bits) {
 
 HResult RestoreDisplayMode(Display*) {
     headless::Journalize("RestoreDisplayMode");
-    current = desktop;
+    R().current = R().desktop;
     return S_OK;
 }
 
 HResult WaitForVerticalBlank(Display*) {
-    ++verticalBlankWaits;
+    ++R().verticalBlankWaits;
     return S_OK;
 }
 
 HResult FlipToDesktopSurface(Display*) {
-    ++flipsToDesktop;
+    ++R().flipsToDesktop;
     return S_OK;
 }
 
-bool ScreenIsPalettised() { return palettised; }
+bool ScreenIsPalettised() { return R().palettised; }
 
 HResult CreateDisplayPalette(Display*, const PaletteEntry* entries, DisplayPalette** palette) {
     headless::Journalize("CreateDisplayPalette");
     auto* p = new DisplayPalette{};
     std::memcpy(p->entries, entries, sizeof p->entries);
-    ++palettesAlive;
+    ++R().palettesAlive;
     *palette = p;
     return S_OK;
 }
@@ -164,26 +178,26 @@ void ReleaseDisplayPalette(DisplayPalette* palette) {
     if (!palette)
         return;
     headless::Journalize("ReleaseDisplayPalette");
-    if (primary && primary->palette == palette)
-        primary->palette = nullptr;
-    --palettesAlive;
+    if (R().primary && R().primary->palette == palette)
+        R().primary->palette = nullptr;
+    --R().palettesAlive;
     delete palette;
 }
 
 HResult CreatePrimarySurface(Display*, Surface** surface) {
     headless::Journalize("CreatePrimarySurface");
     *surface = nullptr;
-    if (surfaceFailure < 0)
-        return surfaceFailure;
-    if (primary)
+    if (R().surfaceFailure < 0)
+        return R().surfaceFailure;
+    if (R().primary)
         return E_FAIL;  // one primary surface at a time
-    primary = new Surface{};
-    primary->width = current.width;
-    primary->height = current.height;
-    primary->pitch = current.width + PitchPadding;
-    primary->bitsPerPixel = surfaceBits != 0 ? surfaceBits : current.bitsPerPixel;
-    primary->pixels.assign(static_cast<size_t>(primary->pitch) * static_cast<size_t>(primary->height), 0);
-    *surface = primary;
+    R().primary = new Surface{};
+    R().primary->width = R().current.width;
+    R().primary->height = R().current.height;
+    R().primary->pitch = R().current.width + PitchPadding;
+    R().primary->bitsPerPixel = R().surfaceBits != 0 ? R().surfaceBits : R().current.bitsPerPixel;
+    R().primary->pixels.assign(static_cast<size_t>(R().primary->pitch) * static_cast<size_t>(R().primary->height), 0);
+    *surface = R().primary;
     return S_OK;
 }
 
@@ -214,9 +228,9 @@ HResult LockSurface(Surface* surface, SurfaceLock& lock) {
     ++surface->locks;
     if (surface->lost)
         return DDERR_SURFACELOST;
-    if (nextLockFailure < 0) {
-        const HResult result = nextLockFailure;
-        nextLockFailure = S_OK;
+    if (R().nextLockFailure < 0) {
+        const HResult result = R().nextLockFailure;
+        R().nextLockFailure = S_OK;
         if (result == DDERR_SURFACELOST)
             surface->lost = true;
         return result;
@@ -246,10 +260,10 @@ void ReleaseSurface(Surface* surface) {
     if (!surface)
         return;
     headless::Journalize("ReleaseSurface");
-    if (surface == primary) {
-        released = Snapshot(*surface);
-        released.exists = false;
-        primary = nullptr;
+    if (surface == R().primary) {
+        R().released = Snapshot(*surface);
+        R().released.exists = false;
+        R().primary = nullptr;
     }
     delete surface;
 }
@@ -257,52 +271,35 @@ void ReleaseSurface(Surface* surface) {
 namespace headless {
 
 void SetDisplayCreation(HResult create, HResult initialize) {
-    createResult = create;
-    initializeResult = initialize;
+    R().createResult = create;
+    R().initializeResult = initialize;
 }
 
-void SetDisplayModes(const std::vector<DisplayMode>& list) { modes = list; }
+void SetDisplayModes(const std::vector<DisplayMode>& list) { R().modes = list; }
 
 void SetDesktopMode(const DisplayMode& mode) {
-    desktop = mode;
-    current = mode;
+    R().desktop = mode;
+    R().current = mode;
 }
 
-void SetPalettised(bool value) { palettised = value; }
-void FailSurfaceCreation(HResult result) { surfaceFailure = result; }
-void SetPrimarySurfaceBits(int32_t bits) { surfaceBits = bits; }
-void FailNextLock(HResult result) { nextLockFailure = result; }
+void SetPalettised(bool value) { R().palettised = value; }
+void FailSurfaceCreation(HResult result) { R().surfaceFailure = result; }
+void SetPrimarySurfaceBits(int32_t bits) { R().surfaceBits = bits; }
+void FailNextLock(HResult result) { R().nextLockFailure = result; }
 
 void LoseSurface() {
-    if (primary)
-        primary->lost = true;
+    if (R().primary)
+        R().primary->lost = true;
 }
 
-void ResetDisplay() {
-    createResult = S_OK;
-    initializeResult = S_OK;
-    display.reset();
-    modes = DefaultModes;
-    desktop = DefaultDesktop;
-    current = desktop;
-    palettised = false;
-    cooperativeLevel = 0;
-    verticalBlankWaits = 0;
-    flipsToDesktop = 0;
-    palettesAlive = 0;
-    surfaceBits = 0;
-    surfaceFailure = S_OK;
-    nextLockFailure = S_OK;
-    delete primary;
-    primary = nullptr;
-    released = {};
-}
+void StartDisplay() { records.emplace(); }
+void EndDisplay() { records.reset(); }
 
-SurfaceState PrimarySurfaceState() { return primary ? Snapshot(*primary) : released; }
+SurfaceState PrimarySurfaceState() { return R().primary ? Snapshot(*R().primary) : R().released; }
 
 DisplayServiceState DisplayState() {
-    int surfaces = primary ? 1 : 0;
-    return {display != nullptr, cooperativeLevel, current, verticalBlankWaits, flipsToDesktop, palettesAlive, surfaces};
+    int surfaces = R().primary ? 1 : 0;
+    return {R().display != nullptr, R().cooperativeLevel, R().current, R().verticalBlankWaits, R().flipsToDesktop, R().palettesAlive, surfaces};
 }
 
 }  // namespace headless

@@ -17,7 +17,7 @@
 //   display      SetDisplayCreation, SetDisplayModes, SetDesktopMode,
 //                SetPalettised, FailSurfaceCreation, SetPrimarySurfaceBits,
 //                FailNextLock, LoseSurface, PrimarySurfaceState, DisplayState
-//   program start  ResetPlatform
+//   life         Platform: the records above exist while one lives
 #pragma once
 
 #include <cstdint>
@@ -166,15 +166,20 @@ struct DisplayServiceState {
 };
 DisplayServiceState DisplayState();
 
-// ---- program start (window.cpp, and one part in each file) ----
-// Every control setting and every record of the platform back to what it was
-// when the program started, so that tests can share one process. Objects the
-// caller still holds (window, bitmaps, surface) are destroyed: release what
-// refers to them first.
-void ResetPlatform();
-void ResetInput();
-void ResetDialogs();
-void ResetWindows();
-void ResetDisplay();
+// ---- life (window.cpp, and one part in each file) ----
+// Every record above belongs to a Platform: a program, or a test case, makes
+// one before its first platform call, with every control setting as the
+// comments above give it, and whatever is still open when it goes (window,
+// menus, bitmaps, display, surface, wave device) goes with it: release what
+// refers to those first. It stands for the one operating system of the
+// process, so one lives at a time; a call with none alive stops the program
+// and says so.
+class Platform {
+public:
+    Platform();
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+};
 
 }  // namespace platform::headless

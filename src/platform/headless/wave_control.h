@@ -17,7 +17,6 @@
 //   RefusedWaveCalls                calls made on a device that was not open
 //   SetWaveDeviceCount              0 makes WaveOpen fail with WaveErrorBadDevice
 //   FailWaveOpen, FailWaveWrite     failure injection
-//   ResetWaveOut                    everything above as at program start
 //
 // One device can be open at a time. Call PlayedWave from the thread that
 // consumes (or after the stream is closed).
@@ -54,7 +53,5 @@ void FailWaveOpen(int error);
 // After `successes` more successful writes, every WaveWrite fails with error
 // until this is called again with error 0.
 void FailWaveWrite(int error, uint32_t successes = 0);
-// The device as at program start; the owner has closed it.
-void ResetWaveOut();
 
 }  // namespace platform::headless

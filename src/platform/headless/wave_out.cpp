@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 
+#include "platform/headless/records.h"
 #include "platform/headless/wave_control.h"
 
 namespace platform {
@@ -39,12 +41,9 @@ struct DeviceState {
     uint32_t writesBeforeFailure = 0;
 };
 
-// Never destroyed: a stream still open at exit closes the device from a
-// static destructor, whose order against this file's statics is not fixed.
-DeviceState& State() {
-    static DeviceState* state = new DeviceState;
-    return *state;
-}
+std::optional<DeviceState>& records = *new std::optional<DeviceState>;  // never destroyed: see records.h
+
+DeviceState& State() { return platform::headless::Live(records); }
 
 // Called with the lock held.
 bool Usable(platform::WaveDevice* device) {
@@ -263,23 +262,9 @@ void FailWaveWrite(int error, uint32_t successes) {
     s.writesBeforeFailure = successes;
 }
 
-// Only for a closed device: an open one belongs to a stream the front end
-// closes first.
-void ResetWaveOut() {
-    DeviceState& s = State();
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.device = {};
-    s.queue.clear();
-    s.playedInFront = 0;
-    s.prepared = 0;
-    s.refused = 0;
-    s.played.clear();
-    s.recording = true;
-    s.deviceCount = 1;
-    s.openFailure = 0;
-    s.writeFailure = 0;
-    s.writesBeforeFailure = 0;
-}
+// The front end closes its stream before the platform goes.
+void StartWaveOut() { records.emplace(); }
+void EndWaveOut() { records.reset(); }
 
 }  // namespace headless
 }  // namespace platform

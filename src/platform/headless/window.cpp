@@ -1,13 +1,17 @@
 // Window, messages, timers, palette and bitmap of the headless platform: one
 // main window in memory, a message queue, timers on the virtual clock.
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/headless/headless.h"
+#include "platform/headless/records.h"
 #include "platform/headless/wave_control.h"
 
 namespace platform {
@@ -33,46 +37,65 @@ struct Bitmap {
 
 namespace {
 
-std::vector<std::string> journal;
-
-std::map<std::string, WindowClass> classes;
-std::unique_ptr<Window> mainWindow;
 const headless::WindowState noWindow{};
-
-std::deque<Message> queue;
 
 struct Timer {
     uint32_t period;
     uint32_t due;
 };
-std::map<uint32_t, Timer> timers;
 
-std::array<uint32_t, MessageCount> defaultCounts;
+// What the tests left open goes with them; the window procedure is not
+// called, as its owner has already gone.
+struct WindowRecords {
+    std::vector<std::string> journal;
 
-HResult nextBitmapFailure = S_OK;
-std::set<Bitmap*> bitmaps;
-// The picture last stretched (or created, before any stretch): the live
-// bitmap, or a copy once it is gone.
-Bitmap* stretchedBitmap;
-headless::WindowPicture lastPicture;
+    std::map<std::string, WindowClass> classes;
+    std::unique_ptr<Window> mainWindow;
+
+    std::deque<Message> queue;
+
+    std::map<uint32_t, Timer> timers;
+
+    std::array<uint32_t, MessageCount> defaultCounts{};
+
+    HResult nextBitmapFailure = S_OK;
+    std::set<Bitmap*> bitmaps;
+    // The picture last stretched (or created, before any stretch): the live
+    // bitmap, or a copy once it is gone.
+    Bitmap* stretchedBitmap = nullptr;
+    headless::WindowPicture lastPicture;
+
+    WindowRecords() = default;
+    ~WindowRecords() {
+        if (mainWindow)
+            DestroyMenuTree(mainWindow->menu);
+        for (Bitmap* b : bitmaps)
+            delete b;
+    }
+    WindowRecords(const WindowRecords&) = delete;
+    WindowRecords& operator=(const WindowRecords&) = delete;
+};
+std::optional<WindowRecords>& records = *new std::optional<WindowRecords>;  // never destroyed: see records.h
+
+WindowRecords& R() { return headless::Live(records); }
 
 void RefreshTimerList() {
-    if (!mainWindow)
+    if (!R().mainWindow)
         return;
-    mainWindow->state.timers.clear();
-    for (const auto& [id, timer] : timers)
-        mainWindow->state.timers.push_back(id);
+    R().mainWindow->state.timers.clear();
+    for (const auto& [id, timer] : R().timers)
+        R().mainWindow->state.timers.push_back(id);
 }
 
 // The earliest timer that is due; its next expiry moves past now, so a late
 // pump sees one WM_TIMER, not a burst.
 bool TakeDueTimer(Message& message) {
     const uint32_t now = Milliseconds();
-    for (auto& [id, timer] : timers) {
+    for (auto& [id, timer] : R().timers) {
         if (static_cast<int32_t>(now - timer.due) >= 0) {
             while (static_cast<int32_t>(now - timer.due) >= 0)
                 timer.due += timer.period;
-            message = {mainWindow.get(), WM_TIMER, id, 0};
+            message = {R().mainWindow.get(), WM_TIMER, id, 0};
             return true;
         }
     }
@@ -80,10 +103,10 @@ bool TakeDueTimer(Message& message) {
 }
 
 void CopyPicture(const Bitmap& bitmap) {
-    lastPicture.width = bitmap.width;
-    lastPicture.height = bitmap.height;
-    lastPicture.bytesPerRow = bitmap.bytesPerRow;
-    lastPicture.pixels = bitmap.pixels;
+    R().lastPicture.width = bitmap.width;
+    R().lastPicture.height = bitmap.height;
+    R().lastPicture.bytesPerRow = bitmap.bytesPerRow;
+    R().lastPicture.pixels = bitmap.pixels;
 }
 
 }  // namespace
@@ -100,23 +123,23 @@ void StopServices() { headless::Journalize("StopServices"); }
 
 void RegisterWindowClass(const WindowClass& windowClass) {
     headless::Journalize(std::string("RegisterWindowClass ") + windowClass.name);
-    classes[windowClass.name] = windowClass;
+    R().classes[windowClass.name] = windowClass;
 }
 
 void UnregisterWindowClass(const char* name) {
     headless::Journalize(std::string("UnregisterWindowClass ") + name);
-    classes.erase(name);
+    R().classes.erase(name);
 }
 
 Window* CreateMainWindow(const WindowAttributes& attributes) {
     headless::Journalize(std::string("CreateMainWindow ") + attributes.title);
-    const auto found = classes.find(attributes.className);
-    if (found == classes.end() || mainWindow) {
+    const auto found = R().classes.find(attributes.className);
+    if (found == R().classes.end() || R().mainWindow) {
         DestroyMenuTree(attributes.menu);
         return nullptr;
     }
-    mainWindow = std::make_unique<Window>();
-    Window* w = mainWindow.get();
+    R().mainWindow = std::make_unique<Window>();
+    Window* w = R().mainWindow.get();
     w->procedure = found->second.procedure;
     w->menu = attributes.menu;
     w->state.className = attributes.className;
@@ -129,23 +152,23 @@ Window* CreateMainWindow(const WindowAttributes& attributes) {
     if (w->procedure(w, WM_CREATE, 0, 0) == -1) {
         w->procedure(w, WM_DESTROY, 0, 0);
         DestroyMenuTree(w->menu);
-        mainWindow.reset();
-        timers.clear();
+        R().mainWindow.reset();
+        R().timers.clear();
         return nullptr;
     }
     return w;
 }
 
 void DestroyWindow(Window* window) {
-    if (!window || window != mainWindow.get())
+    if (!window || window != R().mainWindow.get())
         return;
     headless::Journalize("DestroyWindow");
     window->procedure(window, WM_DESTROY, 0, 0);
     DestroyMenuTree(window->menu);
-    timers.clear();
-    for (auto it = queue.begin(); it != queue.end();)
-        it = it->window == window ? queue.erase(it) : it + 1;
-    mainWindow.reset();
+    R().timers.clear();
+    for (auto it = R().queue.begin(); it != R().queue.end();)
+        it = it->window == window ? R().queue.erase(it) : it + 1;
+    R().mainWindow.reset();
 }
 
 void ShowWindow(Window* window, int showCommand) {
@@ -176,34 +199,34 @@ Menu* WindowMenu(Window* window) { return window->menu; }
 // ---- messages ----
 
 bool PeekMessage(Message& message) {
-    if (!queue.empty()) {
-        message = queue.front();
-        queue.pop_front();
+    if (!R().queue.empty()) {
+        message = R().queue.front();
+        R().queue.pop_front();
         return true;
     }
     return TakeDueTimer(message);
 }
 
 void DispatchMessage(const Message& message) {
-    if (message.window && message.window == mainWindow.get())
+    if (message.window && message.window == R().mainWindow.get())
         message.window->procedure(message.window, message.message, message.first, message.second);
 }
 
 void PostMessage(Window* window, uint32_t message, uintptr_t first, intptr_t second) {
-    queue.push_back({window, message, first, second});
+    R().queue.push_back({window, message, first, second});
 }
 
 intptr_t SendMessage(Window* window, uint32_t message, uintptr_t first, intptr_t second) {
-    if (!window || window != mainWindow.get())
+    if (!window || window != R().mainWindow.get())
         return 0;
     return window->procedure(window, message, first, second);
 }
 
-void PostQuitMessage(int code) { queue.push_back({nullptr, WM_QUIT, static_cast<uintptr_t>(code), 0}); }
+void PostQuitMessage(int code) { R().queue.push_back({nullptr, WM_QUIT, static_cast<uintptr_t>(code), 0}); }
 
 intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t, intptr_t) {
     if (message < MessageCount)
-        ++defaultCounts[message];
+        ++R().defaultCounts[message];
     switch (message) {
     case WM_CLOSE:
         DestroyWindow(window);
@@ -217,18 +240,18 @@ intptr_t DefaultWindowProc(Window* window, uint32_t message, uintptr_t, intptr_t
 }
 
 void SetTimer(Window*, uint32_t id, uint32_t milliseconds) {
-    timers[id] = {milliseconds, Milliseconds() + milliseconds};
+    R().timers[id] = {milliseconds, Milliseconds() + milliseconds};
     RefreshTimerList();
 }
 
 void KillTimer(Window*, uint32_t id) {
-    timers.erase(id);
+    R().timers.erase(id);
     RefreshTimerList();
 }
 
 void HideCursor() {
-    if (mainWindow)
-        mainWindow->state.cursorVisible = false;
+    if (R().mainWindow)
+        R().mainWindow->state.cursorVisible = false;
 }
 
 void RedrawMenuBar(Window* window) { ++window->state.menuBarRedraws; }
@@ -247,15 +270,15 @@ Palette* CreatePalette(const PaletteEntry* entries, int count) {
 }
 
 void DeletePalette(Palette* palette) {
-    if (mainWindow && mainWindow->palette == palette)
-        mainWindow->palette = nullptr;
+    if (R().mainWindow && R().mainWindow->palette == palette)
+        R().mainWindow->palette = nullptr;
     delete palette;
 }
 
 void SelectPalette(Window* window, Palette* palette) {
     window->palette = palette;
     if (palette)
-        std::memcpy(lastPicture.palette, palette->entries, sizeof(PaletteEntry) * static_cast<size_t>(palette->count));
+        std::memcpy(R().lastPicture.palette, palette->entries, sizeof(PaletteEntry) * static_cast<size_t>(palette->count));
 }
 
 int RealizePalette(Window* window) {
@@ -268,9 +291,9 @@ int RealizePalette(Window* window) {
 // ---- bitmap ----
 
 HResult CreateBitmap(Window* window, const BitmapHeader& header, Bitmap** bitmap, uint8_t** pixels) {
-    if (nextBitmapFailure < 0) {
-        const HResult result = nextBitmapFailure;
-        nextBitmapFailure = S_OK;
+    if (R().nextBitmapFailure < 0) {
+        const HResult result = R().nextBitmapFailure;
+        R().nextBitmapFailure = S_OK;
         return result;
     }
     if (!window || header.width <= 0 || header.height == 0 || header.bitsPerPixel != 8 || header.planes != 1)
@@ -281,120 +304,127 @@ HResult CreateBitmap(Window* window, const BitmapHeader& header, Bitmap** bitmap
     b->height = header.height < 0 ? -header.height : header.height;
     b->bytesPerRow = (b->width + 3) & ~3;
     b->pixels.assign(static_cast<size_t>(b->bytesPerRow) * static_cast<size_t>(b->height), 0);
-    bitmaps.insert(b);
-    if (!stretchedBitmap && lastPicture.stretches == 0)
-        stretchedBitmap = b;  // the window's picture before its first stretch
+    R().bitmaps.insert(b);
+    if (!R().stretchedBitmap && R().lastPicture.stretches == 0)
+        R().stretchedBitmap = b;  // the window's picture before its first stretch
     *bitmap = b;
     *pixels = b->pixels.data();
     return S_OK;
 }
 
 HResult DescribeBitmap(Bitmap* bitmap, BitmapDescription& description) {
-    if (!bitmaps.count(bitmap))
+    if (!R().bitmaps.count(bitmap))
         return E_INVALIDARG;
     description = {bitmap->width, bitmap->height, bitmap->bytesPerRow, 1, 8, bitmap->pixels.data()};
     return S_OK;
 }
 
 void DeleteBitmap(Bitmap* bitmap) {
-    if (!bitmaps.erase(bitmap))
+    if (!R().bitmaps.erase(bitmap))
         return;
-    if (stretchedBitmap == bitmap) {
+    if (R().stretchedBitmap == bitmap) {
         CopyPicture(*bitmap);
-        stretchedBitmap = nullptr;
+        R().stretchedBitmap = nullptr;
     }
     delete bitmap;
 }
 
 void StretchBitmap(Window*, const Rect& destination, const Rect& source, Bitmap* bitmap) {
-    stretchedBitmap = bitmap;
-    lastPicture.destination = destination;
-    lastPicture.source = source;
-    ++lastPicture.stretches;
+    R().stretchedBitmap = bitmap;
+    R().lastPicture.destination = destination;
+    R().lastPicture.source = source;
+    ++R().lastPicture.stretches;
 }
 
 namespace headless {
 
-const std::vector<std::string>& Journal() { return journal; }
-void ClearJournal() { journal.clear(); }
-void Journalize(std::string entry) { journal.push_back(std::move(entry)); }
+const std::vector<std::string>& Journal() { return R().journal; }
+void ClearJournal() { R().journal.clear(); }
+void Journalize(std::string entry) { R().journal.push_back(std::move(entry)); }
 
-Window* MainWindow() { return mainWindow.get(); }
-const WindowState& MainWindowState() { return mainWindow ? mainWindow->state : noWindow; }
-bool ClassRegistered(const char* name) { return classes.count(name) != 0; }
+Window* MainWindow() { return R().mainWindow.get(); }
+const WindowState& MainWindowState() { return R().mainWindow ? R().mainWindow->state : noWindow; }
+bool ClassRegistered(const char* name) { return R().classes.count(name) != 0; }
 
 void CloseWindow() {
-    if (mainWindow)
-        PostMessage(mainWindow.get(), WM_CLOSE, 0, 0);
+    if (R().mainWindow)
+        PostMessage(R().mainWindow.get(), WM_CLOSE, 0, 0);
 }
 
 void ResizeClient(int32_t width, int32_t height) {
-    if (mainWindow)
-        SetClientSize(mainWindow.get(), width, height);
+    if (R().mainWindow)
+        SetClientSize(R().mainWindow.get(), width, height);
 }
 
 void MoveMouse() {
-    if (mainWindow)
-        SendMessage(mainWindow.get(), WM_SETCURSOR, reinterpret_cast<uintptr_t>(mainWindow.get()), 1);
+    if (R().mainWindow)
+        SendMessage(R().mainWindow.get(), WM_SETCURSOR, reinterpret_cast<uintptr_t>(R().mainWindow.get()), 1);
 }
 
 intptr_t OpenPopup(Menu* popup) {
-    if (!mainWindow)
+    if (!R().mainWindow)
         return 0;
-    SendMessage(mainWindow.get(), WM_ENTERMENULOOP, 0, 0);
-    return SendMessage(mainWindow.get(), WM_INITMENUPOPUP, reinterpret_cast<uintptr_t>(popup), 0);
+    SendMessage(R().mainWindow.get(), WM_ENTERMENULOOP, 0, 0);
+    return SendMessage(R().mainWindow.get(), WM_INITMENUPOPUP, reinterpret_cast<uintptr_t>(popup), 0);
 }
 
 void ClosePopup() {
-    if (mainWindow)
-        SendMessage(mainWindow.get(), WM_EXITMENULOOP, 0, 0);
+    if (R().mainWindow)
+        SendMessage(R().mainWindow.get(), WM_EXITMENULOOP, 0, 0);
 }
 
 void PostCommand(uint32_t command) {
-    if (mainWindow)
-        PostMessage(mainWindow.get(), WM_COMMAND, command, 0);
+    if (R().mainWindow)
+        PostMessage(R().mainWindow.get(), WM_COMMAND, command, 0);
 }
 
-void FailNextBitmap(HResult result) { nextBitmapFailure = result; }
+void FailNextBitmap(HResult result) { R().nextBitmapFailure = result; }
 
-uint32_t DefaultProcessed(uint32_t message) { return message < MessageCount ? defaultCounts[message] : 0; }
+uint32_t DefaultProcessed(uint32_t message) { return message < MessageCount ? R().defaultCounts[message] : 0; }
 
 WindowPicture LastWindowPicture() {
-    WindowPicture picture = lastPicture;
-    if (stretchedBitmap) {
-        picture.width = stretchedBitmap->width;
-        picture.height = stretchedBitmap->height;
-        picture.bytesPerRow = stretchedBitmap->bytesPerRow;
-        picture.pixels = stretchedBitmap->pixels;
+    WindowPicture picture = R().lastPicture;
+    if (R().stretchedBitmap) {
+        picture.width = R().stretchedBitmap->width;
+        picture.height = R().stretchedBitmap->height;
+        picture.bytesPerRow = R().stretchedBitmap->bytesPerRow;
+        picture.pixels = R().stretchedBitmap->pixels;
     }
     return picture;
 }
 
-// Whatever the tests left open goes; the window procedure is not called, as
-// its owner has already been reset.
-void ResetWindows() {
-    journal.clear();
-    classes.clear();
-    if (mainWindow)
-        DestroyMenuTree(mainWindow->menu);
-    mainWindow.reset();
-    queue.clear();
-    timers.clear();
-    defaultCounts = {};
-    nextBitmapFailure = S_OK;
-    for (Bitmap* b : bitmaps)
-        delete b;
-    bitmaps.clear();
-    stretchedBitmap = nullptr;
-    lastPicture = {};
+void StartWindows() { records.emplace(); }
+void EndWindows() { records.reset(); }
+
+void NoPlatform() {
+    std::fprintf(stderr, "the headless platform was used with no Platform alive\n");
+    std::abort();
 }
 
-void ResetPlatform() {
-    ResetInput();
-    ResetDialogs();
-    ResetWindows();
-    ResetDisplay();
-    ResetWaveOut();
+namespace {
+bool platformAlive;
+}  // namespace
+
+Platform::Platform() {
+    if (platformAlive) {
+        std::fprintf(stderr, "a second headless Platform while one is alive\n");
+        std::abort();
+    }
+    platformAlive = true;
+    StartInput();
+    StartDialogs();
+    StartWindows();
+    StartDisplay();
+    StartWaveOut();
+}
+
+Platform::~Platform() {
+    EndWaveOut();
+    EndDisplay();
+    EndWindows();
+    EndDialogs();
+    EndInput();
+    platformAlive = false;
 }
 
 }  // namespace headless

@@ -14,6 +14,7 @@
 #include "core/memory_map.h"
 #include "frontend/emulator_run.h"
 #include "support/fresh_console.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -66,7 +67,10 @@ struct HeaderCase {
     size_t start;  // file offset of page 0
 };
 
-class HeaderTest : public testing::TestWithParam<HeaderCase> {};
+class HeaderTest : public testing::TestWithParam<HeaderCase> {
+protected:
+    const orbek_test::Program program;
+};
 
 TEST_P(HeaderTest, FirstByteAndSizeDecideTheHeader) {
     const HeaderCase& c = GetParam();
@@ -85,7 +89,7 @@ TEST_P(HeaderTest, FirstByteAndSizeDecideTheHeader) {
     TempDir dir;
     WriteFile(dir / "cart.pce", bytes);
     EXPECT_EQ(LoadingText(dir / "cart.pce"), Loaded(dir / "cart.pce", c.pages));
-    EXPECT_TRUE(runOutcome.cartridgeLoaded);
+    EXPECT_TRUE(fe().runOutcome.cartridgeLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +138,10 @@ struct RefusedImageCase {
     const char* message;  // the line after "opening ..."
 };
 
-class RefusedImageTest : public testing::TestWithParam<RefusedImageCase> {};
+class RefusedImageTest : public testing::TestWithParam<RefusedImageCase> {
+protected:
+    const orbek_test::Program program;
+};
 
 TEST_P(RefusedImageTest, SaysWhyAndMapsNothing) {
     const RefusedImageCase& c = GetParam();
@@ -150,7 +157,7 @@ TEST_P(RefusedImageTest, SaysWhyAndMapsNothing) {
     std::string message = c.message;
     message.replace(message.find("%s"), 2, file.string());
     EXPECT_EQ(LoadingText(file), "opening " + file.string() + "...\n" + message);
-    EXPECT_FALSE(runOutcome.cartridgeLoaded);
+    EXPECT_FALSE(fe().runOutcome.cartridgeLoaded);
 }
 
 const RefusedImageCase RefusedImages[] = {
@@ -174,7 +181,10 @@ struct RefusedFileCase {
 
 constexpr size_t Fifo = SIZE_MAX - 1;
 
-class RefusedFileTest : public testing::TestWithParam<RefusedFileCase> {};
+class RefusedFileTest : public testing::TestWithParam<RefusedFileCase> {
+protected:
+    const orbek_test::Program program;
+};
 
 TEST_P(RefusedFileTest, SaysWhy) {
     const RefusedFileCase& c = GetParam();
@@ -190,7 +200,7 @@ TEST_P(RefusedFileTest, SaysWhy) {
     std::string message = c.message;
     message.replace(message.find("%s"), 2, file.string());
     EXPECT_EQ(LoadingText(file), "opening " + file.string() + "...\n" + message);
-    EXPECT_FALSE(runOutcome.cartridgeLoaded);
+    EXPECT_FALSE(fe().runOutcome.cartridgeLoaded);
 }
 
 const RefusedFileCase RefusedFiles[] = {
@@ -219,6 +229,7 @@ TEST(Cartridge, ARefusedImageLeavesTheLoadedOneInPlace) {
 
 // Sizes past what a 32-bit long holds, as sparse files.
 TEST(Cartridge, FilesOfGigabytesAreCountedInFull) {
+    const orbek_test::Program program;
     TempDir dir;
     const auto file = dir / "giant.pce";
     WriteFile(file, {0x00});
@@ -227,11 +238,12 @@ TEST(Cartridge, FilesOfGigabytesAreCountedInFull) {
         std::filesystem::resize_file(file, gigabytes << 30);
         EXPECT_EQ(LoadingText(file), "opening " + file.string() + "...\nerror: " + file.string() + " has " +
                                          std::to_string(gigabytes << 17) + " pages, more than the 247 that fit\n");
-        EXPECT_FALSE(runOutcome.cartridgeLoaded);
+        EXPECT_FALSE(fe().runOutcome.cartridgeLoaded);
     }
 }
 
 TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
+    const orbek_test::Program program;
     TempDir dir;
 #ifdef _WIN32
     // Paths reach the program in the ANSI code page (the A functions), so only
@@ -244,7 +256,7 @@ TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
     std::filesystem::create_directory(dir / "My Games");
     WriteFile(file, ImageBytes(2 * Page, 0x00));
     EXPECT_EQ(LoadingText(file), Loaded(file, 2));
-    EXPECT_TRUE(runOutcome.cartridgeLoaded);
+    EXPECT_TRUE(fe().runOutcome.cartridgeLoaded);
 }
 
 TEST(Cartridge, RomStaysUnchangedByWrites) {

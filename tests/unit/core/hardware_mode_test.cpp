@@ -16,6 +16,7 @@
 #include "input/joypad.h"
 #include "sound/psg.h"
 #include "support/fresh_console.h"
+#include "support/program.h"
 #include "unit/core/cpu_test_machine.h"
 #include "video/vce.h"
 #include "video/vdc.h"
@@ -26,6 +27,7 @@ namespace {
 using orbek_test::CpuTestMachine;
 
 TEST(HardwareModeOption, IsOneWordInAnyCase) {
+    const orbek_test::Program program;
     struct Case {
         std::vector<const char*> words;
         bool hardware;
@@ -40,11 +42,11 @@ TEST(HardwareModeOption, IsOneWordInAnyCase) {
     for (const Case& c : cases) {
         std::vector<const char*> argv{"orbek"};
         argv.insert(argv.end(), c.words.begin(), c.words.end());
-        options.hardwareMode = !c.hardware;
+        fe().options.hardwareMode = !c.hardware;
         testing::internal::CaptureStdout();
         ParseOptions(static_cast<int>(argv.size()), argv.data());
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-        EXPECT_EQ(options.hardwareMode, c.hardware) << argv.size();
+        EXPECT_EQ(fe().options.hardwareMode, c.hardware) << argv.size();
     }
 }
 

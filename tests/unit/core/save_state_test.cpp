@@ -17,6 +17,7 @@
 #include "frontend/emulator_run.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
@@ -38,7 +39,7 @@ int frameLimit;
 int frameNumber;
 
 void EachFrame() {
-    Console& con = *runningConsole;
+    Console& con = *fe().runningConsole;
     ++frameNumber;
     onFrame(con, frameNumber);
     if (frameNumber >= frameLimit)
@@ -51,12 +52,12 @@ void RunCartridge(const std::vector<std::string>& words, int frames, FrameBody b
     onFrame = std::move(body);
     frameLimit = frames;
     frameNumber = 0;
-    framePresenterHook = EachFrame;
+    fe().framePresenterHook = EachFrame;
     std::vector<std::string> line{"orbek"};
     line.insert(line.end(), words.begin(), words.end());
     platform::headless::SetCommandLine(line);
     WinMain(platform::SW_SHOWDEFAULT);
-    framePresenterHook = nullptr;
+    fe().framePresenterHook = nullptr;
     EXPECT_EQ(frameNumber, frames) << "the run ended early";
 }
 
@@ -83,7 +84,10 @@ Snapshot Take(Console& con) {
 
 std::string Demo() { return ORBEK_DEMO_CARTRIDGE; }
 
-class SaveStateRoundTrip : public testing::TestWithParam<bool> {};
+class SaveStateRoundTrip : public testing::TestWithParam<bool> {
+protected:
+    const orbek_test::Program program;
+};
 
 // Saved after N frames, M frames recorded, loaded, the same M frames again.
 TEST_P(SaveStateRoundTrip, ReplaysTheFramesAfterTheSaveByteForByte) {
@@ -265,6 +269,7 @@ Untouched Observe(Console& con) {
 }
 
 TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
+    const orbek_test::Program program;
     std::vector<uint8_t> state;
     int checked = 0;
     RunCartridge({Demo()}, 60, [&](Console& con, int frame) {
@@ -293,6 +298,7 @@ TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
 // Only the chip's rules changed their layout after version 1: a described
 // state of version 1 still loads, a chip-rule one is named as older.
 TEST(SaveStateVersions, TheFirstVersionLoadsUnderTheDescribedRulesOnly) {
+    const orbek_test::Program program;
     for (const bool chip : {false, true}) {
         std::vector<uint8_t> state;
         std::string error;
@@ -316,6 +322,7 @@ TEST(SaveStateVersions, TheFirstVersionLoadsUnderTheDescribedRulesOnly) {
 
 // The table's offsets hold the fields they name.
 TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
+    const orbek_test::Program program;
     std::vector<uint8_t> state;
     RunCartridge({Demo()}, 3, [&](Console& con, int frame) {
         if (frame != 3)
@@ -333,6 +340,7 @@ TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
 }
 
 TEST(SaveStateRefused, AStateOfTheDescribedRulesUnderTheChipsNamesTheMode) {
+    const orbek_test::Program program;
     std::vector<uint8_t> state;
     std::string error;
     bool loaded = true;
@@ -349,6 +357,7 @@ TEST(SaveStateRefused, AStateOfTheDescribedRulesUnderTheChipsNamesTheMode) {
 }
 
 TEST(SaveState, NamesTheCartridgeByTheCrc32OfItsPages) {
+    const orbek_test::Program program;
     struct Case {
         std::string bytes;
         uint32_t crc;

@@ -11,6 +11,7 @@
 #include "core/interrupts.h"
 #include "core/scheduler.h"
 #include "platform/headless/headless.h"
+#include "support/program.h"
 #include "support/test_support.h"
 #include "unit/core/cpu_test_machine.h"
 
@@ -121,6 +122,7 @@ TEST(Scheduler, TimerAndHighRequestBitsNeverInterrupt) {
 // The emulator run, in-process so that a key can be held: what each stop prints.
 class StopMessage : public testing::Test {
 protected:
+    const orbek_test::Program program;
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());

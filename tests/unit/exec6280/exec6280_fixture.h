@@ -80,7 +80,7 @@ struct Machine {
 
 // Makes the debug log land in a fresh directory, with the component's lines
 // in it as orbek puts them there; the log opens "debug.txt" on its first
-// message and keeps it, so use one per test process.
+// message and keeps it until the directory's end closes it.
 class DebugLogDirectory {
 public:
     DebugLogDirectory() : previous_(std::filesystem::current_path()) {
@@ -89,6 +89,7 @@ public:
     }
     ~DebugLogDirectory() {
         SetExec6280LogSink(nullptr);
+        CloseDebugLog();
         std::filesystem::current_path(previous_);
     }
     std::string Text() const {

@@ -15,6 +15,7 @@
 #include "platform/headless/wave_control.h"
 #include "sound/psg.h"
 #include "support/fresh_console.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -79,6 +80,7 @@ std::vector<uint8_t> ExpectedTone(size_t count) {
 // The stream plays the PSG of the fixture's console, as it plays the running one's.
 class AudioStreamTest : public ::testing::Test {
 protected:
+    const orbek_test::Program program;
     void SetUp() override {
         SetSoundSource(&con.psg);
         headless::ClearMessageBoxes();
@@ -98,9 +100,9 @@ protected:
     // Closed and nothing left behind: no worker, no open device, no queued buffer.
     void ExpectNothingLeft() {
         EXPECT_EQ(SettledThreadCount(baseline_), baseline_);
-        EXPECT_FALSE(audioStream.worker.joinable());
-        EXPECT_FALSE(audioStream.running);
-        EXPECT_EQ(audioStream.device, nullptr);
+        EXPECT_FALSE(fe().audioStream.worker.joinable());
+        EXPECT_FALSE(fe().audioStream.running);
+        EXPECT_EQ(fe().audioStream.device, nullptr);
         EXPECT_FALSE(headless::WaveDeviceOpen());
         EXPECT_EQ(headless::QueuedWaveBuffers(), 0u);
     }
@@ -123,7 +125,7 @@ protected:
 
 TEST_F(AudioStreamTest, RingOfSixKeepsCirculatingForManyBuffers) {
     ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
-    EXPECT_EQ(audioStream.buffer_count, AudioBufferCount);
+    EXPECT_EQ(fe().audioStream.buffer_count, AudioBufferCount);
     EXPECT_EQ(headless::QueuedWaveBuffers(), AudioBufferCount);
     EXPECT_EQ(SettledThreadCount(baseline_ + 1), baseline_ + 1);
 

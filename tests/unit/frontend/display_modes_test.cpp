@@ -9,6 +9,7 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
@@ -47,6 +48,7 @@ platform::DisplayMode Mode(int w, int h, int bits = 8, uint32_t caps = 0) { retu
 
 class ModeSwitchLog : public ::testing::Test {
 protected:
+    const orbek_test::Program program;
     std::string DebugText() {
         if (!std::filesystem::exists(dir_ / "debug.txt"))
             return {};
@@ -72,42 +74,48 @@ uint8_t SurfaceAt(const hl::SurfaceState& s, int x, int y) { return s.pixels[sta
 }  // namespace
 
 TEST(AddDisplayMode, OrderOfTheExamples) {
+    const orbek_test::Program program;
     EXPECT_EQ(AddModes({Mode(640, 480), Mode(320, 240), Mode(640, 400)}),
               (std::vector<std::string>{"&Windowed", "-", "320x240 (8 bit color)", "640x400 (8 bit color)",
                                         "640x480 (8 bit color)"}));
 }
 
 TEST(AddDisplayMode, LargerInAnyOfTheThreeGoesBehind) {
+    const orbek_test::Program program;
     EXPECT_EQ(AddModes({Mode(640, 400), Mode(320, 480), Mode(400, 300)}),
               (std::vector<std::string>{"&Windowed", "-", "400x300 (8 bit color)", "320x480 (8 bit color)",
                                         "640x400 (8 bit color)"}));
 }
 
 TEST(AddDisplayMode, EqualSizesKeepTheirOrderAndModeXIsNamed) {
+    const orbek_test::Program program;
     EXPECT_EQ(AddModes({Mode(640, 480), Mode(320, 240, 8, platform::DDSCAPS_MODEX), Mode(640, 480)}),
               (std::vector<std::string>{"&Windowed", "-", "320x240 (8 bit color) (ModeX)", "640x480 (8 bit color)",
                                         "640x480 (8 bit color)"}));
-    EXPECT_EQ(displayModes.entries[2].command, 32702u);
-    EXPECT_EQ(displayModes.first_position, 2);
+    EXPECT_EQ(fe().displayModes.entries[2].command, 32702u);
+    EXPECT_EQ(fe().displayModes.first_position, 2);
 }
 
 TEST(AddDisplayMode, OtherDepthsAddNothing) {
+    const orbek_test::Program program;
     EXPECT_EQ(AddModes({Mode(640, 480, 16), Mode(800, 600, 32)}), std::vector<std::string>{"&Windowed"});
-    EXPECT_EQ(displayModes.count, 0);
+    EXPECT_EQ(fe().displayModes.count, 0);
     EXPECT_EQ(AddModes({Mode(640, 480, 16), Mode(640, 480)}, false), std::vector<std::string>{"640x480 (8 bit color)"});
 }
 
 TEST(AddDisplayMode, ModesBeyondTheTableAreIgnored) {
+    const orbek_test::Program program;
     std::vector<platform::DisplayMode> modes;
     for (int i = 0; i < 130; ++i)
         modes.push_back(Mode(320 + i, 240));
     EXPECT_EQ(AddModes(modes).size(), 102u);
-    EXPECT_EQ(displayModes.count, 100);
+    EXPECT_EQ(fe().displayModes.count, 100);
     EXPECT_EQ(FindDisplayMode(32799)->mode.width, 419);
     EXPECT_EQ(FindDisplayMode(32800), nullptr);
 }
 
 TEST(FindDisplayMode, UnknownNumbers) {
+    const orbek_test::Program program;
     AddModes({Mode(640, 480)});
     EXPECT_NE(FindDisplayMode(32700), nullptr);
     EXPECT_EQ(FindDisplayMode(32701), nullptr);
@@ -131,9 +139,9 @@ TEST_P(EnterFullScreenTest, SwitchesFillsWhiteAndShowsTheNextFrame) {
         const size_t start = hl::Journal().size();
         EXPECT_TRUE(HandleCommand(hl::MainWindow(), 32700));
         EXPECT_EQ(JournalSince(start), c.journal);
-        EXPECT_EQ(presentState.full_screen, 1);
+        EXPECT_EQ(fe().presentState.full_screen, 1);
         EXPECT_EQ(hl::DisplayState().cooperativeLevel, platform::DDSCL_FULLSCREEN_EXCLUSIVE);
-        EXPECT_EQ(presentState.dst_rect, (platform::Rect{160, 120, 480, 360}));
+        EXPECT_EQ(fe().presentState.dst_rect, (platform::Rect{160, 120, 480, 360}));
         hl::SurfaceState s = hl::PrimarySurfaceState();
         ASSERT_TRUE(s.exists);
         EXPECT_EQ(s.width, 640);
@@ -218,14 +226,14 @@ TEST_P(NoEightBitScreenTest, StaysInTheWindow) {
         const size_t start = hl::Journal().size();
         EXPECT_TRUE(HandleCommand(hl::MainWindow(), 32700));
         EXPECT_EQ(JournalSince(start), c.journal);
-        EXPECT_EQ(presentState.full_screen, 0);
-        EXPECT_EQ(presentState.primary_surface, nullptr);
-        EXPECT_EQ(presentState.full_screen_palette, nullptr);
+        EXPECT_EQ(fe().presentState.full_screen, 0);
+        EXPECT_EQ(fe().presentState.primary_surface, nullptr);
+        EXPECT_EQ(fe().presentState.full_screen_palette, nullptr);
         EXPECT_EQ(hl::DisplayState().cooperativeLevel, platform::DDSCL_NORMAL);
         EXPECT_EQ(hl::DisplayState().current.bitsPerPixel, 32);
         EXPECT_EQ(hl::DisplayState().surfacesAlive, 0);
         EXPECT_EQ(hl::DisplayState().palettesAlive, 0);
-        EXPECT_EQ(presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
+        EXPECT_EQ(fe().presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
 
         Console& con = Running();
         PicturePattern(con);
@@ -233,7 +241,7 @@ TEST_P(NoEightBitScreenTest, StaysInTheWindow) {
         const uint32_t stretches = hl::LastWindowPicture().stretches;
         PresentFrame();
         EXPECT_EQ(hl::LastWindowPicture().stretches, stretches + 1);
-        EXPECT_EQ(dib.pixels()[100 * dib.description().bytesPerRow + 17], PictureAt(con, 17, 100));
+        EXPECT_EQ(fe().dib.pixels()[100 * fe().dib.description().bytesPerRow + 17], PictureAt(con, 17, 100));
     });
     EXPECT_EQ(DebugText(), c.debugText);
 }
@@ -257,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
@@ -269,7 +278,7 @@ TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
         EXPECT_EQ(s.restores, 1u);
         EXPECT_EQ(s.unlocks, 0u);
         EXPECT_EQ(SurfaceAt(s, 5, 5), 255);  // nothing shown
-        EXPECT_EQ(presentState.render_enabled, 1);  // the next frame is still drawn
+        EXPECT_EQ(fe().presentState.render_enabled, 1);  // the next frame is still drawn
         PresentFrame();
         s = hl::PrimarySurfaceState();
         EXPECT_EQ(s.restores, 1u);
@@ -278,6 +287,7 @@ TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
 }
 
 TEST(FullScreenPresent, FailedLockSkipsTheFrameWithoutRestoring) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
@@ -290,18 +300,19 @@ TEST(FullScreenPresent, FailedLockSkipsTheFrameWithoutRestoring) {
         EXPECT_EQ(s.restores, 0u);
         EXPECT_EQ(s.unlocks, 0u);
         EXPECT_EQ(SurfaceAt(s, 5, 5), 255);
-        EXPECT_EQ(presentState.render_enabled, 1);
+        EXPECT_EQ(fe().presentState.render_enabled, 1);
     });
 }
 
 TEST(FullScreenPresent, VerticalBlankWaitOnlyForShownFramesWithSync) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
         PresentFrame();
         EXPECT_EQ(hl::DisplayState().verticalBlankWaits, 0u);
         HandleCommand(hl::MainWindow(), ID_VBLANK_SYNC);
-        presentState.frame_skip = 4;
+        fe().presentState.frame_skip = 4;
         for (int i = 0; i < 8; ++i)
             PresentFrame();
         EXPECT_EQ(hl::DisplayState().verticalBlankWaits, 2u);
@@ -309,11 +320,12 @@ TEST(FullScreenPresent, VerticalBlankWaitOnlyForShownFramesWithSync) {
 }
 
 TEST(WindowPresent, VerticalBlankWaitOnlyForShownFramesWithSync) {
+    const orbek_test::Program program;
     InsideRun([] {
         PresentFrame();
         EXPECT_EQ(hl::DisplayState().verticalBlankWaits, 0u);
         HandleCommand(hl::MainWindow(), ID_VBLANK_SYNC);
-        presentState.frame_skip = 4;
+        fe().presentState.frame_skip = 4;
         for (int i = 0; i < 8; ++i)
             PresentFrame();
         EXPECT_EQ(hl::DisplayState().verticalBlankWaits, 2u);
@@ -321,12 +333,13 @@ TEST(WindowPresent, VerticalBlankWaitOnlyForShownFramesWithSync) {
 }
 
 TEST(FullScreenPresent, NoSurfaceMeansTheWindowPath) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({Mode(640, 480)});
     hl::FailSurfaceCreation(platform::E_FAIL);
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
-        EXPECT_EQ(presentState.full_screen, 1);
-        EXPECT_EQ(presentState.primary_surface, nullptr);
+        EXPECT_EQ(fe().presentState.full_screen, 1);
+        EXPECT_EQ(fe().presentState.primary_surface, nullptr);
         const uint32_t stretches = hl::LastWindowPicture().stretches;
         PresentFrame();
         EXPECT_EQ(hl::LastWindowPicture().stretches, stretches + 1);
@@ -334,17 +347,19 @@ TEST(FullScreenPresent, NoSurfaceMeansTheWindowPath) {
 }
 
 TEST(FullScreenModes, TooSmallAndUnknownModesAreNeverEntered) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({Mode(256, 224), Mode(320, 200)});
     InsideRun([] {
         const size_t start = hl::Journal().size();
         for (uint32_t command : {32700u, 32701u, 32702u})
             EXPECT_TRUE(HandleCommand(hl::MainWindow(), command));
-        EXPECT_EQ(presentState.full_screen, 0);
+        EXPECT_EQ(fe().presentState.full_screen, 0);
         EXPECT_TRUE(JournalSince(start).empty());
     });
 }
 
 TEST(FullScreenModes, LeavingRestoresTheWindowAndItsLayout) {
+    const orbek_test::Program program;
     hl::SetPalettised(true);
     hl::SetDisplayModes({Mode(640, 480), Mode(800, 600)});
     InsideRun([] {
@@ -356,15 +371,16 @@ TEST(FullScreenModes, LeavingRestoresTheWindowAndItsLayout) {
         HandleCommand(hl::MainWindow(), ID_WINDOWED);
         EXPECT_EQ(JournalSince(start), (std::vector<std::string>{"SetCooperativeLevel 8", "RestoreDisplayMode",
                                                                  "ReleaseDisplayPalette", "ReleaseSurface"}));
-        EXPECT_EQ(presentState.full_screen, 0);
+        EXPECT_EQ(fe().presentState.full_screen, 0);
         EXPECT_EQ(hl::DisplayState().current.width, 1024);
-        EXPECT_EQ(presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
+        EXPECT_EQ(fe().presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
         EXPECT_EQ(hl::DisplayState().palettesAlive, 0);
         EXPECT_EQ(hl::DisplayState().surfacesAlive, 0);
     });
 }
 
 TEST(FullScreenModes, ShutDownReleasesTheFullScreenObjectsAfterTheWindow) {
+    const orbek_test::Program program;
     hl::SetPalettised(true);
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
@@ -377,6 +393,7 @@ TEST(FullScreenModes, ShutDownReleasesTheFullScreenObjectsAfterTheWindow) {
 }
 
 TEST(FullScreenModes, WindowCreationListsTheModesOfTheDisplay) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({Mode(640, 480), Mode(320, 240, 8, platform::DDSCAPS_MODEX), Mode(1024, 768, 16)});
     InsideRun([] {
         platform::Menu* view = platform::SubMenu(platform::WindowMenu(hl::MainWindow()), 1);

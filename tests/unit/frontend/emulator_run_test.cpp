@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "frontend/emulator_run.h"
 #include "support/fresh_console.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -24,23 +25,26 @@ struct OptionsCase {
     const char* output;
 };
 
-class ParseOptionsTest : public testing::TestWithParam<OptionsCase> {};
+class ParseOptionsTest : public testing::TestWithParam<OptionsCase> {
+protected:
+    const orbek_test::Program program;
+};
 
 TEST_P(ParseOptionsTest, FillsTheOptions) {
     const OptionsCase& c = GetParam();
     std::vector<const char*> argv{"orbek"};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
-    options.region = 0x55;  // neither value: each option must be set
-    options.analog = c.joypadMode == 0;
+    fe().options.region = 0x55;  // neither value: each option must be set
+    fe().options.analog = c.joypadMode == 0;
     testing::internal::CaptureStdout();
     ParseOptions(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-    EXPECT_STREQ(options.cartridgePath, c.path);
-    EXPECT_FALSE(options.cartridgePathRejected);
-    EXPECT_EQ(options.startMode, c.startMode);
-    EXPECT_EQ(options.region, c.region);
+    EXPECT_STREQ(fe().options.cartridgePath, c.path);
+    EXPECT_FALSE(fe().options.cartridgePathRejected);
+    EXPECT_EQ(fe().options.startMode, c.startMode);
+    EXPECT_EQ(fe().options.region, c.region);
     // The pad of a console made with them: the region it reads back, and whether it is scanned.
-    const orbek_test::FreshConsole fresh(ConsoleOptions{Rules::Described, options.region, options.analog});
+    const orbek_test::FreshConsole fresh(ConsoleOptions{Rules::Described, fe().options.region, fe().options.analog});
     EXPECT_EQ(fresh.con.pad.region, c.region);
     EXPECT_EQ(fresh.con.pad.JoypadMode, c.joypadMode);
 }
@@ -62,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionsCase{{"my game.pce", "-run"}, "my game.pce", 0, 0x40, 2, ""}));
 
 TEST(ParseOptions, RefusesAPathTooLongInsteadOfCuttingIt) {
+    const orbek_test::Program program;
     const std::string longPath(255, 'a');
     const std::string fits(254, 'b');
     {
@@ -70,15 +75,15 @@ TEST(ParseOptions, RefusesAPathTooLongInsteadOfCuttingIt) {
         ParseOptions(2, argv);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "cartridge path too long (255 characters, at most 254): " + longPath + "\n");
-        EXPECT_TRUE(options.cartridgePathRejected);
+        EXPECT_TRUE(fe().options.cartridgePathRejected);
     }
     {
         const char* argv[] = {"orbek", longPath.c_str(), fits.c_str()};
         testing::internal::CaptureStdout();
         ParseOptions(3, argv);
         testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(options.cartridgePathRejected);  // a later path replaces the refused one
-        EXPECT_EQ(options.cartridgePath, fits);
+        EXPECT_FALSE(fe().options.cartridgePathRejected);  // a later path replaces the refused one
+        EXPECT_EQ(fe().options.cartridgePath, fits);
     }
 }
 
@@ -92,10 +97,11 @@ std::string RunWith(const std::vector<const char*>& words) {
 }
 
 TEST(RunEmulator, NoArgumentsIsADebugStartOfCartPceAndWritesTheDumps) {
+    const orbek_test::Program program;
     TempDir dir;
     ScopedCwd cwd(dir.path());
     EXPECT_EQ(RunWith({}), "opening cart.pce...\nerror loading file !\nerror: cart.pce: not found\n");
-    EXPECT_EQ(options.startMode, 1);
+    EXPECT_EQ(fe().options.startMode, 1);
     EXPECT_EQ(ReadFile("vram.bin"), std::vector<uint8_t>(65536, 0));
     EXPECT_EQ(ReadFile("ram.bin"), std::vector<uint8_t>(8192, 0));
     std::vector<uint8_t> bram(8192, 0);
@@ -113,6 +119,7 @@ TEST(RunEmulator, NoArgumentsIsADebugStartOfCartPceAndWritesTheDumps) {
 }
 
 TEST(RunEmulator, RefusedPathRunsAsAMissingCartridge) {
+    const orbek_test::Program program;
     TempDir dir;
     ScopedCwd cwd(dir.path());
     const std::string longPath(300, 'c');
@@ -122,6 +129,7 @@ TEST(RunEmulator, RefusedPathRunsAsAMissingCartridge) {
 }
 
 TEST(RunEmulator, KeepsSavedGamesAcrossRuns) {
+    const orbek_test::Program program;
     TempDir dir;
     ScopedCwd cwd(dir.path());
     RunWith({});

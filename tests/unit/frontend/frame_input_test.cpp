@@ -10,22 +10,25 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 namespace hl = platform::headless;
 
 TEST(FrameInput, JoystickOnlyWhileTheMenuEnablesIt) {
+    const orbek_test::Program program;
     hl::SetJoystick({0x1000, 0xF000, 2});  // left, down, button 2
-    frontEndFlags.joystick_enabled = 0;
+    fe().frontEndFlags.joystick_enabled = 0;
     EXPECT_EQ(FrameInputNow().pad, 0);
-    frontEndFlags.joystick_enabled = 1;
+    fe().frontEndFlags.joystick_enabled = 1;
     EXPECT_EQ(FrameInputNow().pad, PadLeft | PadDown | PadI);
     hl::UnplugJoystick();
     EXPECT_EQ(FrameInputNow().pad, 0);
 }
 
 TEST(FrameInput, EscapeAsksForTheStopAndHWakesThePad) {
+    const orbek_test::Program program;
     FrameInput input = FrameInputNow();
     EXPECT_FALSE(input.stop);
     EXPECT_FALSE(input.wake);
@@ -45,7 +48,7 @@ namespace {
 std::vector<bool> drawn;  // per presented frame: whether the console drew its lines
 
 void RecordDrawing() {
-    drawn.push_back(runningConsole->renderEnabled);
+    drawn.push_back(fe().runningConsole->renderEnabled);
     if (drawn.size() == 9)
         RequestStop();
 }
@@ -54,11 +57,12 @@ void RecordDrawing() {
 
 // The first frame is not drawn; after it, the frames the presenter chose.
 TEST(FrameInput, TheRunDrawsTheFramesThePresenterChose) {
+    const orbek_test::Program program;
     orbek_test::TempDir dir;
     orbek_test::ScopedCwd cwd(dir.path());
     drawn.clear();
-    presentState.frame_skip = 4;
-    framePresenterHook = RecordDrawing;
+    fe().presentState.frame_skip = 4;
+    fe().framePresenterHook = RecordDrawing;
     const std::string rom = orbek_test::RomPath("red_screen").string();
     const char* const argv[] = {"orbek", rom.c_str(), "-run"};
     RunEmulator(3, argv);

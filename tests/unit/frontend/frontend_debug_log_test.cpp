@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/debug_log.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 class DebugLogFile : public ::testing::Test {
 protected:
+    const orbek_test::Program program;
 #ifndef _WIN32
     void TearDown() override { chmod(dir_.path().c_str(), 0755); }
 #endif

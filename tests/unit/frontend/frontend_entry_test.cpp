@@ -13,6 +13,7 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -24,6 +25,7 @@ namespace {
 // Runs the test in a fresh directory, where "debug.txt" lands.
 class FrontendEntry : public ::testing::Test {
 protected:
+    const orbek_test::Program program;
     std::string DebugText() {
         std::error_code ec;
         if (!std::filesystem::exists(dir_ / "debug.txt", ec))
@@ -61,11 +63,11 @@ TEST_F(FrontendEntry, StartsAndShutsDownInOrder) {
 TEST_F(FrontendEntry, SettingsAndWindowAtTheStartOfTheRun) {
     hl::SetJoystick({0x8000, 0x8000, 0});
     InsideRun([] {
-        EXPECT_EQ(presentState.zoom, 1);
-        EXPECT_EQ(presentState.frame_skip, 1);
-        EXPECT_EQ(presentState.render_enabled, 0);
-        EXPECT_EQ(frontEndFlags.joystick_enabled, 1);
-        EXPECT_EQ(frontEndFlags.sound_enabled, 0);
+        EXPECT_EQ(fe().presentState.zoom, 1);
+        EXPECT_EQ(fe().presentState.frame_skip, 1);
+        EXPECT_EQ(fe().presentState.render_enabled, 0);
+        EXPECT_EQ(fe().frontEndFlags.joystick_enabled, 1);
+        EXPECT_EQ(fe().frontEndFlags.sound_enabled, 0);
         const hl::WindowState& w = hl::MainWindowState();
         EXPECT_EQ(w.title, "Orbek/Win32");
         EXPECT_EQ(w.className, "Orbek Window");
@@ -75,13 +77,13 @@ TEST_F(FrontendEntry, SettingsAndWindowAtTheStartOfTheRun) {
         EXPECT_EQ(w.showCommand, platform::SW_SHOWDEFAULT);
         EXPECT_TRUE(w.updated);
         EXPECT_EQ(w.timers, std::vector<uint32_t>{1});
-        EXPECT_EQ(presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
+        EXPECT_EQ(fe().presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
     });
     EXPECT_EQ(emulatorRuns, 1);
 }
 
 TEST_F(FrontendEntry, NoJoystickLeavesTheJoystickOff) {
-    InsideRun([] { EXPECT_EQ(frontEndFlags.joystick_enabled, 0); });
+    InsideRun([] { EXPECT_EQ(fe().frontEndFlags.joystick_enabled, 0); });
 }
 
 struct VectorCase {
@@ -161,7 +163,7 @@ TEST_P(DisplayFailure, LogsShowsTheBoxBeforeTheWindowAndRunsWindowed) {
     const DisplayFailureCase& c = GetParam();
     hl::SetDisplayCreation(c.create, c.initialize);
     InsideRun([] {
-        EXPECT_EQ(presentState.display, nullptr);
+        EXPECT_EQ(fe().presentState.display, nullptr);
         // Only "&Windowed" in the mode submenu.
         platform::Menu* view = platform::SubMenu(platform::WindowMenu(hl::MainWindow()), 1);
         platform::Menu* modes = platform::SubMenu(view, platform::MenuItemCount(view) - 1);
@@ -236,10 +238,10 @@ TEST_F(FrontendEntry, ExitCommandClosesThroughTheQuitMessage) {
 TEST_F(FrontendEntry, SizeMessagesRecomputeTheLayoutOnlyWhenWindowed) {
     InsideRun([] {
         hl::ResizeClient(400, 300);
-        EXPECT_EQ(presentState.dst_rect, (platform::Rect{40, 30, 360, 270}));
-        presentState.full_screen = 1;
+        EXPECT_EQ(fe().presentState.dst_rect, (platform::Rect{40, 30, 360, 270}));
+        fe().presentState.full_screen = 1;
         hl::ResizeClient(320, 240);
-        EXPECT_EQ(presentState.dst_rect, (platform::Rect{40, 30, 360, 270}));
+        EXPECT_EQ(fe().presentState.dst_rect, (platform::Rect{40, 30, 360, 270}));
     });
 }
 
@@ -249,14 +251,14 @@ TEST_F(FrontendEntry, CursorInFullScreenAndMenuLoop) {
         const uint32_t flipsBefore = hl::DisplayState().flipsToDesktop;
         // Windowed: every cursor update brings the menu forward and shows the arrow.
         hl::MoveMouse();
-        EXPECT_EQ(presentState.menu_active, 1);
+        EXPECT_EQ(fe().presentState.menu_active, 1);
         EXPECT_TRUE(hl::MainWindowState().cursorVisible);
         EXPECT_EQ(hl::DisplayState().flipsToDesktop, flipsBefore + 1);
         EXPECT_EQ(hl::MainWindowState().menuBarRedraws, 1);
 
         // Full screen without P: the cursor goes away.
-        presentState.full_screen = 1;
-        presentState.menu_active = 0;
+        fe().presentState.full_screen = 1;
+        fe().presentState.menu_active = 0;
         EXPECT_EQ(platform::SendMessage(w, platform::WM_SETCURSOR, 0, 0), 1);
         EXPECT_FALSE(hl::MainWindowState().cursorVisible);
 
@@ -267,13 +269,13 @@ TEST_F(FrontendEntry, CursorInFullScreenAndMenuLoop) {
         EXPECT_TRUE(hl::MainWindowState().cursorVisible);
         hl::SetKey(VK_P, false);
         PresentFrame();
-        EXPECT_EQ(presentState.menu_active, 0);
+        EXPECT_EQ(fe().presentState.menu_active, 0);
 
         // An open menu holds menu_active until it closes.
         platform::SendMessage(w, platform::WM_ENTERMENULOOP, 0, 0);
-        EXPECT_EQ(presentState.menu_active, 1);
+        EXPECT_EQ(fe().presentState.menu_active, 1);
         platform::SendMessage(w, platform::WM_EXITMENULOOP, 0, 0);
-        EXPECT_EQ(presentState.menu_active, 0);
+        EXPECT_EQ(fe().presentState.menu_active, 0);
     });
 }
 
@@ -309,9 +311,9 @@ TEST_F(FrontendEntry, TimerOneUpdatesTheFrameRateEverySecond) {
             PresentFrame();
         hl::SetClock(1000);
         PresentFrame();  // the pump delivers the tick: 30 frames in 1000 ms
-        EXPECT_EQ(frameRate.fps_tenths, 300);
+        EXPECT_EQ(fe().frameRate.fps_tenths, 300);
         hl::SetClock(1500);
         PresentFrame();
-        EXPECT_EQ(frameRate.fps_tenths, 300);  // no tick before the next second
+        EXPECT_EQ(fe().frameRate.fps_tenths, 300);  // no tick before the next second
     });
 }

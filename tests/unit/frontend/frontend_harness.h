@@ -29,7 +29,7 @@ inline int RecordingEntry(int argc, const char* const* argv) {
 }
 
 // The console of the recorded run, for the body.
-inline Console& Running() { return *runningConsole; }
+inline Console& Running() { return *fe().runningConsole; }
 
 // WinMain with these command-line words (the program path first); the
 // recorder keeps this run only.
@@ -37,7 +37,7 @@ inline int RunWinMain(const std::vector<std::string>& words, std::function<void(
     emulatorRuns = 0;
     recordedVector.clear();
     platform::headless::SetCommandLine(words);
-    emulatorEntry = RecordingEntry;
+    fe().emulatorEntry = RecordingEntry;
     duringRun = std::move(body);
     return WinMain(platform::SW_SHOWDEFAULT);
 }

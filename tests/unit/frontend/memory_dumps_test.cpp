@@ -12,6 +12,7 @@
 #include "frontend/memory_dumps.h"
 #include "platform/headless/headless.h"
 #include "support/fresh_console.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -152,6 +153,7 @@ TEST(BackupRam, AnEntryAtTheOldTemporaryNameIsNoObstacle) {
 }
 
 TEST(BackupRam, SaveOverADirectoryKeepsItAndSaysSoOnStandardErrorOnly) {
+    const orbek_test::Program program;
     FreshConsole fresh;
     Console& con = fresh.con;
     TempDir dir;
@@ -191,7 +193,10 @@ struct SaveFailure {
     bool previousFile;
 };
 
-class BackupRamSaveFailure : public testing::TestWithParam<SaveFailure> {};
+class BackupRamSaveFailure : public testing::TestWithParam<SaveFailure> {
+protected:
+    const orbek_test::Program program;
+};
 
 TEST_P(BackupRamSaveFailure, KeepsTheOldFileAndSaysWhy) {
     const SaveFailure& c = GetParam();

@@ -7,6 +7,7 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
+#include "support/program.h"
 
 using frontend_harness::InsideRun;
 namespace hl = platform::headless;
@@ -44,6 +45,7 @@ constexpr uint32_t Sub = platform::MenuSubmenuCommand;
 }  // namespace
 
 TEST(MainMenu, TreeOfTextsAndCommandNumbers) {
+    const orbek_test::Program program;
     InsideRun([] {
         EXPECT_EQ(Rows(Bar()), (std::vector<Row>{{Sub, "&File"}, {Sub, "&View"}, {Sub, "&Options"}, {Sub, "&Help"}}));
         EXPECT_EQ(Rows(Popup(0)), (std::vector<Row>{
@@ -77,23 +79,24 @@ struct FlagCase {
 };
 
 TEST(HandleCommand, SetsTheFlagsOfTheTable) {
+    const orbek_test::Program program;
     const FlagCase cases[] = {
-        {ID_SHOW_ALL_FRAMES, &presentState.frame_skip, 0, 1},
-        {ID_SHOW_NO_FRAMES, &presentState.frame_skip, 1, 0},
-        {ID_SHOW_EVERY_OTHER_FRAME, &presentState.frame_skip, 1, 4},
-        {ID_VBLANK_SYNC, &presentState.vsync_enabled, 0, 1},
-        {ID_VBLANK_SYNC, &presentState.vsync_enabled, 1, 0},
-        {ID_ENABLE_JOYSTICK, &frontEndFlags.joystick_enabled, 0, 1},
-        {ID_ENABLE_JOYSTICK, &frontEndFlags.joystick_enabled, 1, 0},
+        {ID_SHOW_ALL_FRAMES, &fe().presentState.frame_skip, 0, 1},
+        {ID_SHOW_NO_FRAMES, &fe().presentState.frame_skip, 1, 0},
+        {ID_SHOW_EVERY_OTHER_FRAME, &fe().presentState.frame_skip, 1, 4},
+        {ID_VBLANK_SYNC, &fe().presentState.vsync_enabled, 0, 1},
+        {ID_VBLANK_SYNC, &fe().presentState.vsync_enabled, 1, 0},
+        {ID_ENABLE_JOYSTICK, &fe().frontEndFlags.joystick_enabled, 0, 1},
+        {ID_ENABLE_JOYSTICK, &fe().frontEndFlags.joystick_enabled, 1, 0},
     };
     InsideRun([&] {
         for (const FlagCase& c : cases) {
             SCOPED_TRACE(c.command);
             *c.field = c.before;
-            const platform::Rect layout = presentState.dst_rect;
+            const platform::Rect layout = fe().presentState.dst_rect;
             EXPECT_TRUE(HandleCommand(hl::MainWindow(), c.command));
             EXPECT_EQ(*c.field, c.after);
-            EXPECT_EQ(presentState.dst_rect, layout);  // zoom waits for the next layout
+            EXPECT_EQ(fe().presentState.dst_rect, layout);  // zoom waits for the next layout
         }
     });
 }
@@ -107,6 +110,7 @@ struct ZoomCase {
 };
 
 TEST(HandleCommand, SizeCommandsResizeTheWindowAndLayOutThePicture) {
+    const orbek_test::Program program;
     const ZoomCase cases[] = {
         {ID_DOUBLE_SIZE, 0, 2, 640, 480, {0, 0, 640, 480}},
         {ID_NORMAL_SIZE, 0, 1, 320, 240, {0, 0, 320, 240}},
@@ -115,31 +119,33 @@ TEST(HandleCommand, SizeCommandsResizeTheWindowAndLayOutThePicture) {
     for (const ZoomCase& c : cases) {
         SCOPED_TRACE(c.command);
         InsideRun([&] {
-            presentState.full_screen = c.fullScreen;
+            fe().presentState.full_screen = c.fullScreen;
             EXPECT_TRUE(HandleCommand(hl::MainWindow(), c.command));
-            EXPECT_EQ(presentState.zoom, c.zoom);
+            EXPECT_EQ(fe().presentState.zoom, c.zoom);
             EXPECT_EQ(hl::MainWindowState().clientWidth, c.clientWidth);
             EXPECT_EQ(hl::MainWindowState().clientHeight, c.clientHeight);
-            EXPECT_EQ(presentState.dst_rect, c.destination);
-            presentState.full_screen = 0;
+            EXPECT_EQ(fe().presentState.dst_rect, c.destination);
+            fe().presentState.full_screen = 0;
         });
     }
 }
 
 TEST(HandleCommand, HandledWithoutEffectAndNotHandled) {
+    const orbek_test::Program program;
     InsideRun([] {
-        const PresentState before = presentState;
+        const PresentState before = fe().presentState;
         for (uint32_t command : {ID_ABOUT, ID_FILE_OPEN, ID_FILE_SAVE, 32799u})
             EXPECT_TRUE(HandleCommand(hl::MainWindow(), command)) << command;
         for (uint32_t command : {ID_FIT_TO_WINDOW, 0u, 40002u, 32699u})
             EXPECT_FALSE(HandleCommand(hl::MainWindow(), command)) << command;
-        EXPECT_EQ(presentState.frame_skip, before.frame_skip);
-        EXPECT_EQ(presentState.zoom, before.zoom);
-        EXPECT_EQ(presentState.full_screen, 0);
+        EXPECT_EQ(fe().presentState.frame_skip, before.frame_skip);
+        EXPECT_EQ(fe().presentState.zoom, before.zoom);
+        EXPECT_EQ(fe().presentState.full_screen, 0);
     });
 }
 
 TEST(HandleCommand, ExitSendsCloseWhichPostsTheQuitMessage) {
+    const orbek_test::Program program;
     InsideRun([] {
         EXPECT_TRUE(HandleCommand(hl::MainWindow(), ID_EXIT));
         platform::Message m{};
@@ -150,6 +156,7 @@ TEST(HandleCommand, ExitSendsCloseWhichPostsTheQuitMessage) {
 }
 
 TEST(HandleCommand, WebItemsOpenTheirAddressesInTheCurrentDirectory) {
+    const orbek_test::Program program;
     InsideRun([] {
         for (uint32_t command : {ID_WEB_ORBEK, ID_WEB_ORBEK_DESKTOP, ID_WEB_KESTWYN})
             EXPECT_TRUE(HandleCommand(hl::MainWindow(), command));
@@ -163,22 +170,24 @@ TEST(HandleCommand, WebItemsOpenTheirAddressesInTheCurrentDirectory) {
 }
 
 TEST(HandleCommand, SoundFlagFollowsTheStreamAndTheCheckMark) {
+    const orbek_test::Program program;
     InsideRun([] {
         for (int i = 0; i < 2; ++i) {
-            const int32_t before = frontEndFlags.sound_enabled;
+            const int32_t before = fe().frontEndFlags.sound_enabled;
             EXPECT_TRUE(HandleCommand(hl::MainWindow(), ID_ENABLE_SOUND));
             hl::OpenPopup(Popup(2));
-            EXPECT_EQ(Checked(Popup(2), ID_ENABLE_SOUND), frontEndFlags.sound_enabled == 1);
+            EXPECT_EQ(Checked(Popup(2), ID_ENABLE_SOUND), fe().frontEndFlags.sound_enabled == 1);
             if (before == 1) {
-                EXPECT_EQ(frontEndFlags.sound_enabled, 0);  // switching off always succeeds
+                EXPECT_EQ(fe().frontEndFlags.sound_enabled, 0);  // switching off always succeeds
             }
         }
     });
 }
 
 TEST(UpdateMenuStates, EveryOtherFrameChecksOnlyItsItem) {
+    const orbek_test::Program program;
     InsideRun([] {
-        presentState.frame_skip = 4;
+        fe().presentState.frame_skip = 4;
         EXPECT_EQ(hl::OpenPopup(Popup(1)), 0);
         EXPECT_FALSE(Checked(Popup(1), ID_SHOW_ALL_FRAMES));
         EXPECT_TRUE(Checked(Popup(1), ID_SHOW_EVERY_OTHER_FRAME));
@@ -201,17 +210,20 @@ struct StateCase {
 };
 void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
-class MenuStates : public ::testing::TestWithParam<StateCase> {};
+class MenuStates : public ::testing::TestWithParam<StateCase> {
+protected:
+    const orbek_test::Program program;
+};
 
 TEST_P(MenuStates, CheckAndGreyRules) {
     const StateCase& c = GetParam();
     if (!c.display)
         hl::SetDisplayCreation(platform::E_FAIL, platform::S_OK);
     InsideRun([&] {
-        presentState.frame_skip = c.frameSkip;
-        presentState.vsync_enabled = c.vsync;
-        presentState.zoom = c.zoom;
-        frontEndFlags.joystick_enabled = c.joystick;
+        fe().presentState.frame_skip = c.frameSkip;
+        fe().presentState.vsync_enabled = c.vsync;
+        fe().presentState.zoom = c.zoom;
+        fe().frontEndFlags.joystick_enabled = c.joystick;
         for (platform::Menu* popup : {Popup(0), Popup(1), Popup(2), ModeMenu()})
             hl::OpenPopup(popup);
         for (const auto& [command, enabled, checked] : c.items) {
@@ -224,9 +236,9 @@ TEST_P(MenuStates, CheckAndGreyRules) {
             EXPECT_EQ(Checked(menu, command), checked);
         }
         if (!c.display) {
-            const int32_t before = presentState.full_screen;
+            const int32_t before = fe().presentState.full_screen;
             EXPECT_TRUE(HandleCommand(hl::MainWindow(), ID_WINDOWED));  // does nothing
-            EXPECT_EQ(presentState.full_screen, before);
+            EXPECT_EQ(fe().presentState.full_screen, before);
         }
     });
 }
@@ -248,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UpdateMenuStates, ModeItemsInFullScreen) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({{640, 480, 8, 0}, {320, 240, 8, platform::DDSCAPS_MODEX}, {800, 600, 8, 0}, {256, 224, 8, 0}});
     InsideRun([] {
         // Items: &Windowed, separator, 256x224, 320x240 ModeX, 640x480, 800x600.
@@ -269,6 +282,7 @@ TEST(UpdateMenuStates, ModeItemsInFullScreen) {
 }
 
 TEST(UpdateMenuStates, GreyedModeXItemIsStillCheckedWhenItsSizeIsCurrent) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({{320, 240, 8, platform::DDSCAPS_MODEX}, {320, 240, 8, 0}});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32701);

@@ -8,6 +8,7 @@
 #include "frontend/overlay.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
+#include "support/program.h"
 #include "support/running_console.h"
 #include "video/frame_buffer.h"
 
@@ -57,7 +58,7 @@ bool GlyphAt(const Console& con, int column, int line, int code) {
     for (int r = 0; r < GlyphRows; ++r) {
         uint32_t word;
         std::memcpy(&word, &con.frameBuffer.lines[line + r][FramePictureLeft + column], 4);
-        if (word != fontGlyphs.rows[code][r])
+        if (word != fe().fontGlyphs.rows[code][r])
             return false;
     }
     return true;
@@ -87,15 +88,17 @@ void ClearBuffer(Console& con, uint8_t value) {
 }  // namespace
 
 TEST(Font, GlyphWordsOfBitmap104MatchTheTable) {
+    const orbek_test::Program program;
     BuildFont();
     for (int code = 0; code < GlyphCount; ++code) {
         const std::string rows = (code >= 32 && code <= 122) ? RowsOf(code) : "00000";
         for (int r = 0; r < GlyphRows; ++r)
-            ASSERT_EQ(fontGlyphs.rows[code][r], Word(rows[static_cast<size_t>(r)])) << "code " << code << " row " << r;
+            ASSERT_EQ(fe().fontGlyphs.rows[code][r], Word(rows[static_cast<size_t>(r)])) << "code " << code << " row " << r;
     }
 }
 
 TEST(Font, Bitmap104IsA592By5BitmapOfTwoColours) {
+    const orbek_test::Program program;
     platform::BitmapImage image;
     ASSERT_EQ(platform::LoadBitmapResource(FontResource, image), platform::S_OK);
     EXPECT_EQ(image.width, 592);
@@ -112,11 +115,12 @@ TEST(Font, Bitmap104IsA592By5BitmapOfTwoColours) {
 }
 
 TEST(Font, WithoutTheBitmapTheTableStaysZero) {
+    const orbek_test::Program program;
     orbek_test::RunningConsole running;
     Console& con = running.con;
     hl::FailBitmapResources(true);
     BuildFont();
-    for (const auto& glyph : fontGlyphs.rows)
+    for (const auto& glyph : fe().fontGlyphs.rows)
         for (uint32_t word : glyph)
             ASSERT_EQ(word, 0u);
     ClearBuffer(con, 0x55);
@@ -130,6 +134,7 @@ struct RateCase {
 };
 
 TEST(FrameRateText, ReadsBackFromThePicture) {
+    const orbek_test::Program program;
     orbek_test::RunningConsole running;
     Console& con = running.con;
     const RateCase cases[] = {{599, "59.9 FPS"}, {50, "05.0 FPS"}, {1234, "123.4 FPS"}, {0, "00.0 FPS"},
@@ -138,7 +143,7 @@ TEST(FrameRateText, ReadsBackFromThePicture) {
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.tenths);
         ClearBuffer(con, 0x00);
-        frameRate.fps_tenths = c.tenths;
+        fe().frameRate.fps_tenths = c.tenths;
         DrawFrameRate();
         const int cells = static_cast<int>(std::strlen(c.text));
         EXPECT_EQ(TextAt(con, 0, 0, cells), c.text);
@@ -148,6 +153,7 @@ TEST(FrameRateText, ReadsBackFromThePicture) {
 }
 
 TEST(OverlayText, CharactersWithoutAGlyphDrawNothingButAdvance) {
+    const orbek_test::Program program;
     orbek_test::RunningConsole running;
     Console& con = running.con;
     BuildFont();
@@ -162,6 +168,7 @@ TEST(OverlayText, CharactersWithoutAGlyphDrawNothingButAdvance) {
 }
 
 TEST(OverlayText, IsClippedToTheFrameBuffer) {
+    const orbek_test::Program program;
     orbek_test::RunningConsole running;
     Console& con = running.con;
     BuildFont();
@@ -183,6 +190,7 @@ TEST(OverlayText, IsClippedToTheFrameBuffer) {
 }
 
 TEST(OverlayText, TextOf512BytesOrMoreIsCutTo511) {
+    const orbek_test::Program program;
     orbek_test::RunningConsole running;
     Console& con = running.con;
     BuildFont();
@@ -208,16 +216,17 @@ TEST(MultiplyDivide, RoundsAndAnswersMinusOne) {
 }
 
 TEST(UpdateFrameRate, MeasuresFramesOverTheLastTick) {
+    const orbek_test::Program program;
     hl::SetClock(1000);
-    presentState.frame_counter = 60;
+    fe().presentState.frame_counter = 60;
     UpdateFrameRate();  // the first tick divides by the whole clock reading
-    EXPECT_EQ(frameRate.fps_tenths, 600);
+    EXPECT_EQ(fe().frameRate.fps_tenths, 600);
     hl::SetClock(2000);
-    presentState.frame_counter = 60 + 599;
+    fe().presentState.frame_counter = 60 + 599;
     UpdateFrameRate();
-    EXPECT_EQ(frameRate.fps_tenths, 5990);
-    EXPECT_EQ(frameRate.frames_at_last_tick, 659);
-    EXPECT_EQ(frameRate.time_at_last_tick, 2000u);
+    EXPECT_EQ(fe().frameRate.fps_tenths, 5990);
+    EXPECT_EQ(fe().frameRate.frames_at_last_tick, 659);
+    EXPECT_EQ(fe().frameRate.time_at_last_tick, 2000u);
     UpdateFrameRate();  // no time passed
-    EXPECT_EQ(frameRate.fps_tenths, -1);
+    EXPECT_EQ(fe().frameRate.fps_tenths, -1);
 }

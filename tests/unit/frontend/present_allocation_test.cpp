@@ -7,6 +7,7 @@
 #include "frontend/present.h"
 #include "frontend_harness.h"
 #include "support/allocation_count.h"
+#include "support/program.h"
 
 namespace hl = platform::headless;
 
@@ -24,20 +25,22 @@ long AllocationsOver(int frames) {
 }  // namespace
 
 TEST(PresentFrameAllocations, NoneInAWindow) {
+    const orbek_test::Program program;
     frontend_harness::InsideRun([] {
         PresentFrame();
         EXPECT_EQ(AllocationsOver(200), 0);
-        presentState.frame_skip = 4;
+        fe().presentState.frame_skip = 4;
         EXPECT_EQ(AllocationsOver(200), 0);
-        EXPECT_GT(presentState.frame_counter, 400);
+        EXPECT_GT(fe().presentState.frame_counter, 400);
     });
 }
 
 TEST(PresentFrameAllocations, NoneInFullScreen) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({{640, 480, 8, 0}});
     frontend_harness::InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
-        presentState.vsync_enabled = 1;
+        fe().presentState.vsync_enabled = 1;
         PresentFrame();
         EXPECT_EQ(AllocationsOver(200), 0);
         EXPECT_EQ(hl::PrimarySurfaceState().unlocks, 201u);

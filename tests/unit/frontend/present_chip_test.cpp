@@ -10,6 +10,7 @@
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
+#include "support/program.h"
 #include "support/running_console.h"
 #include "video/frame_buffer.h"
 
@@ -31,6 +32,7 @@ void ChipPicture(Console& con, int width) {
 
 // Inside the recorded run, a chip console takes the place of its console.
 TEST(PresentChipPicture, TheWindowBitmapTakesThePictureAtItsWidthOnTheFourByThreeShape) {
+    const orbek_test::Program program;
     InsideRun([&] {
         orbek_test::RunningConsole running({.rules = Rules::Chip});
         for (const int width : {512, 336, 256}) {
@@ -40,16 +42,17 @@ TEST(PresentChipPicture, TheWindowBitmapTakesThePictureAtItsWidthOnTheFourByThre
             const hl::WindowPicture picture = hl::LastWindowPicture();
             EXPECT_EQ(picture.source, (platform::Rect{0, 0, width, 240}));
             EXPECT_EQ(picture.destination, (platform::Rect{0, 0, 320, 240}));
-            ASSERT_EQ(dib.description().width, width);
+            ASSERT_EQ(fe().dib.description().width, width);
             // Line 0 carries the frame-rate text; look below it.
             for (int y : {8, 100, 239})
                 for (int x : {0, width / 2, width - 1})
-                    EXPECT_EQ(dib.pixels()[y * dib.description().bytesPerRow + x], Pattern(x, y)) << x << "," << y;
+                    EXPECT_EQ(fe().dib.pixels()[y * fe().dib.description().bytesPerRow + x], Pattern(x, y)) << x << "," << y;
         }
     });
 }
 
 TEST(PresentChipPicture, FullScreenDrawsItOver320Columns) {
+    const orbek_test::Program program;
     hl::SetDisplayModes({{640, 480, 8, 0}});
     InsideRun([&] {
         orbek_test::RunningConsole running({.rules = Rules::Chip});
@@ -72,6 +75,7 @@ TEST(PresentChipPicture, FullScreenDrawsItOver320Columns) {
 // Screenshots, thumbnails and the pictures of save states take the frame at
 // its own width.
 TEST(PresentChipPicture, CapturedPicturesKeepTheirWidth) {
+    const orbek_test::Program program;
     orbek_test::RunningConsole running({.rules = Rules::Chip});
     platform::PaletteEntry palette[256];
     BuildPalette332(palette);

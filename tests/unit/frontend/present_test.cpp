@@ -10,6 +10,7 @@
 #include "frontend/overlay.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"
+#include "support/program.h"
 #include "video/frame_buffer.h"
 #include "video/vdc.h"
 
@@ -19,7 +20,7 @@ namespace hl = platform::headless;
 
 namespace {
 
-uint8_t Pixel(int x, int y) { return dib.pixels()[y * dib.description().bytesPerRow + x]; }
+uint8_t Pixel(int x, int y) { return fe().dib.pixels()[y * fe().dib.description().bytesPerRow + x]; }
 
 void FillPicture(Console& con, uint8_t value) {
     for (auto& line : con.frameBuffer.lines)
@@ -35,22 +36,25 @@ struct SkipCase {
 };
 void PrintTo(const SkipCase& c, std::ostream* os) { *os << "frame_skip " << c.frameSkip; }
 
-class FrameSkipping : public ::testing::TestWithParam<SkipCase> {};
+class FrameSkipping : public ::testing::TestWithParam<SkipCase> {
+protected:
+    const orbek_test::Program program;
+};
 
 TEST_P(FrameSkipping, ShowsAndDrawsTheFramesOfTheTable) {
     const SkipCase& c = GetParam();
     InsideRun([&] {
-        presentState.frame_skip = c.frameSkip;
+        fe().presentState.frame_skip = c.frameSkip;
         std::vector<int> shown, drawn;
-        if (presentState.render_enabled)
+        if (fe().presentState.render_enabled)
             drawn.push_back(1);
         for (int call = 1; call <= 12; ++call) {
             const uint32_t before = hl::LastWindowPicture().stretches;
             PresentFrame();
-            EXPECT_EQ(presentState.frame_counter, call);
+            EXPECT_EQ(fe().presentState.frame_counter, call);
             if (hl::LastWindowPicture().stretches != before)
                 shown.push_back(call);
-            if (presentState.render_enabled)  // what the run gives the next frame
+            if (fe().presentState.render_enabled)  // what the run gives the next frame
                 drawn.push_back(call + 1);
         }
         EXPECT_EQ(shown, c.shownCalls);
@@ -70,13 +74,14 @@ struct WidthCase {
 };
 
 TEST(PresentCopy, CentresThePictureOfTheDisplayedWidth) {
+    const orbek_test::Program program;
     const WidthCase cases[] = {{0, 8, 156}, {1, 16, 152}, {31, 256, 32}, {38, 312, 4}, {39, 320, 0}, {40, 320, 0},
                                {0xFF, 320, 0}, {0x1F00, 8, 156}};
     InsideRun([&] {
         Console& con = Running();
         for (const WidthCase& c : cases) {
             SCOPED_TRACE(c.register11);
-            std::memset(dib.pixels(), 0x11, static_cast<size_t>(dib.description().bytesPerRow) * 240);
+            std::memset(fe().dib.pixels(), 0x11, static_cast<size_t>(fe().dib.description().bytesPerRow) * 240);
             for (int y = 0; y < FrameLines; ++y)
                 for (int x = 0; x < 320; ++x)
                     con.frameBuffer.lines[y][FramePictureLeft + x] = static_cast<uint8_t>(0x40 + (x + y) % 64);
@@ -96,16 +101,17 @@ TEST(PresentCopy, CentresThePictureOfTheDisplayedWidth) {
 }
 
 TEST(PresentCopy, FrameRateTextIsDrawnIntoThePictureBeforeTheCopy) {
+    const orbek_test::Program program;
     InsideRun([] {
         Console& con = Running();
         FillPicture(con, 0x00);
         con.vdc.registers[11] = 39;
-        frameRate.fps_tenths = 599;
+        fe().frameRate.fps_tenths = 599;
         PresentFrame();
         // '5' at column 0, top row E: ink, ink, ink, background.
         const uint8_t expected[] = {0xE1, 0xE1, 0xE1, 0x81};
         EXPECT_EQ(std::memcmp(&con.frameBuffer.lines[0][FramePictureLeft], expected, 4), 0);
-        EXPECT_EQ(std::memcmp(dib.pixels(), expected, 4), 0);
+        EXPECT_EQ(std::memcmp(fe().dib.pixels(), expected, 4), 0);
         const hl::WindowPicture picture = hl::LastWindowPicture();
         EXPECT_EQ(picture.destination, (platform::Rect{0, 0, 320, 240}));
         EXPECT_EQ(picture.source, (platform::Rect{0, 0, 320, 240}));
@@ -118,6 +124,7 @@ struct LayoutCase {
 };
 
 TEST(ComputeLayout, RectanglesOfTheTable) {
+    const orbek_test::Program program;
     const LayoutCase cases[] = {
         {320, 240, 1, 0, {0, 0, 320, 240}, {0, 0, 320, 240}},
         {400, 300, 1, 0, {0, 0, 320, 240}, {40, 30, 360, 270}},
@@ -135,67 +142,70 @@ TEST(ComputeLayout, RectanglesOfTheTable) {
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.cw << "x" << c.ch << " zoom " << c.zoom << " pan " << c.pan);
-        presentState.zoom = c.zoom;
-        presentState.pan_offset = c.pan;
+        fe().presentState.zoom = c.zoom;
+        fe().presentState.pan_offset = c.pan;
         ComputeLayout(c.cw, c.ch);
-        EXPECT_EQ(presentState.src_rect, c.src);
-        EXPECT_EQ(presentState.dst_rect, c.dst);
-        EXPECT_GE(presentState.src_rect.top, 0);
-        EXPECT_LE(presentState.src_rect.bottom, 240);
-        EXPECT_LE(presentState.src_rect.right, 320);
+        EXPECT_EQ(fe().presentState.src_rect, c.src);
+        EXPECT_EQ(fe().presentState.dst_rect, c.dst);
+        EXPECT_GE(fe().presentState.src_rect.top, 0);
+        EXPECT_LE(fe().presentState.src_rect.bottom, 240);
+        EXPECT_LE(fe().presentState.src_rect.right, 320);
     }
 }
 
 TEST(Panning, StopsAtTheBitmapAndIsRememberedByTheLayout) {
+    const orbek_test::Program program;
     InsideRun([] {
         hl::ResizeClient(320, 200);
-        ASSERT_EQ(presentState.src_rect, (platform::Rect{0, 20, 320, 220}));
+        ASSERT_EQ(fe().presentState.src_rect, (platform::Rect{0, 20, 320, 220}));
         hl::SetKey(VK_PRIOR, true);
         for (int i = 0; i < 30; ++i)
             PresentFrame();
-        EXPECT_EQ(presentState.src_rect, (platform::Rect{0, 40, 320, 240}));  // bottom reached line 240
-        EXPECT_EQ(presentState.pan_offset, 20);
+        EXPECT_EQ(fe().presentState.src_rect, (platform::Rect{0, 40, 320, 240}));  // bottom reached line 240
+        EXPECT_EQ(fe().presentState.pan_offset, 20);
         hl::SetKey(VK_PRIOR, false);
 
         hl::ResizeClient(320, 200);  // a later layout keeps the view
-        EXPECT_EQ(presentState.src_rect, (platform::Rect{0, 40, 320, 240}));
+        EXPECT_EQ(fe().presentState.src_rect, (platform::Rect{0, 40, 320, 240}));
 
         hl::SetKey(VK_NEXT, true);
         PresentFrame();
-        EXPECT_EQ(presentState.src_rect, (platform::Rect{0, 39, 320, 239}));
+        EXPECT_EQ(fe().presentState.src_rect, (platform::Rect{0, 39, 320, 239}));
         for (int i = 0; i < 60; ++i)
             PresentFrame();
-        EXPECT_EQ(presentState.src_rect.top, 0);  // PageDown stops at line 0
-        EXPECT_EQ(presentState.pan_offset, -20);
+        EXPECT_EQ(fe().presentState.src_rect.top, 0);  // PageDown stops at line 0
+        EXPECT_EQ(fe().presentState.pan_offset, -20);
         // PageUp wins when both are held; one line per frame.
         hl::SetKey(VK_PRIOR, true);
         PresentFrame();
-        EXPECT_EQ(presentState.src_rect.top, 1);
+        EXPECT_EQ(fe().presentState.src_rect.top, 1);
     });
 }
 
 TEST(Panning, CentredPictureDoesNotMove) {
+    const orbek_test::Program program;
     InsideRun([] {
         hl::ResizeClient(400, 300);
         for (uint8_t key : {VK_PRIOR, VK_NEXT}) {
             hl::SetKey(key, true);
             PresentFrame();
             hl::SetKey(key, false);
-            EXPECT_EQ(presentState.src_rect, (platform::Rect{0, 0, 320, 240}));
-            EXPECT_EQ(presentState.pan_offset, 0);
+            EXPECT_EQ(fe().presentState.src_rect, (platform::Rect{0, 0, 320, 240}));
+            EXPECT_EQ(fe().presentState.pan_offset, 0);
         }
     });
 }
 
 TEST(MessagePump, QuitAsksForTheStopAndLaterMessagesAreStillDispatched) {
+    const orbek_test::Program program;
     InsideRun([] {
         ASSERT_FALSE(FrameInputNow().stop);
-        presentState.zoom = 2;
+        fe().presentState.zoom = 2;
         platform::PostQuitMessage(0);
         hl::PostCommand(ID_NORMAL_SIZE);
         PresentFrame();
         EXPECT_TRUE(FrameInputNow().stop);
-        EXPECT_EQ(presentState.zoom, 1);
+        EXPECT_EQ(fe().presentState.zoom, 1);
     });
 }
 
@@ -216,8 +226,9 @@ TEST(Palette332, LevelsOfEveryChannel) {
 }
 
 TEST(WindowPresentation, BitmapAndPaletteOfTheWindow) {
+    const orbek_test::Program program;
     InsideRun([] {
-        const platform::BitmapHeader* h = dib.header();
+        const platform::BitmapHeader* h = fe().dib.header();
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->width, 320);
         EXPECT_EQ(h->height, -240);  // top-down
@@ -225,26 +236,27 @@ TEST(WindowPresentation, BitmapAndPaletteOfTheWindow) {
         EXPECT_EQ(h->coloursUsed, 256u);
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ(h->colourIndex[i], i);
-        EXPECT_EQ(dib.description().width, 320);
-        EXPECT_EQ(dib.description().height, 240);
+        EXPECT_EQ(fe().dib.description().width, 320);
+        EXPECT_EQ(fe().dib.description().height, 240);
         const hl::WindowPicture picture = hl::LastWindowPicture();
         for (const platform::PaletteEntry& e : picture.palette)
             ASSERT_EQ(e.flags, platform::PC_NOCOLLAPSE);
         EXPECT_EQ(picture.palette[0x1C].red, 255);
     });
-    EXPECT_EQ(dib.bitmap(), nullptr);  // freed with the window
+    EXPECT_EQ(fe().dib.bitmap(), nullptr);  // freed with the window
 }
 
 TEST(DibSectionCreate, FailureKeepsWhatTheObjectHeld) {
+    const orbek_test::Program program;
     InsideRun([] {
-        platform::Bitmap* held = dib.bitmap();
+        platform::Bitmap* held = fe().dib.bitmap();
         hl::FailNextBitmap(platform::E_FAIL);
-        EXPECT_EQ(dib.Create(hl::MainWindow(), 256, 320, 240), platform::E_FAIL);
-        EXPECT_EQ(dib.bitmap(), held);
-        EXPECT_EQ(dib.Create(hl::MainWindow(), 256, 64, 32), platform::S_OK);
-        EXPECT_EQ(dib.description().width, 64);
-        EXPECT_EQ(dib.Free(), 0);
-        EXPECT_EQ(dib.pixels(), nullptr);
-        EXPECT_EQ(dib.header(), nullptr);
+        EXPECT_EQ(fe().dib.Create(hl::MainWindow(), 256, 320, 240), platform::E_FAIL);
+        EXPECT_EQ(fe().dib.bitmap(), held);
+        EXPECT_EQ(fe().dib.Create(hl::MainWindow(), 256, 64, 32), platform::S_OK);
+        EXPECT_EQ(fe().dib.description().width, 64);
+        EXPECT_EQ(fe().dib.Free(), 0);
+        EXPECT_EQ(fe().dib.pixels(), nullptr);
+        EXPECT_EQ(fe().dib.header(), nullptr);
     });
 }

@@ -14,6 +14,7 @@
 #include "input/joypad.h"
 #include "platform/headless/headless.h"
 #include "support/fresh_console.h"
+#include "support/program.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr platform::JoystickPosition Centre{0x8000, 0x8000, 0};
 
 class PadPort : public ::testing::TestWithParam<PadCase> {
 protected:
+    const orbek_test::Program program;
     void SetUp() override {
         headless::ReleaseAllKeys();
         headless::UnplugJoystick();
@@ -55,7 +57,7 @@ TEST_P(PadPort, ReadAfterWrite) {
     const PadCase& c = GetParam();
     con.pad.JoypadMode = c.mode;
     con.pad.region = c.region;
-    frontEndFlags.joystick_enabled = c.joystickEnabled;
+    fe().frontEndFlags.joystick_enabled = c.joystickEnabled;
     WriteIo(con, Port, 0x01);  // one write while not live, as every game's first read does
     headless::SetKey(VK_H, true);
     TakeInput(con);
@@ -130,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A fresh console's pad: not yet written, US region.
 class PadPortState : public ::testing::Test {
 protected:
+    const orbek_test::Program program;
     FreshConsole fresh;
     Console& con = fresh.con;
 };

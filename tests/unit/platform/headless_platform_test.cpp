@@ -5,6 +5,7 @@
 #include "platform/bmp_file.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/wave_control.h"
+#include "support/program.h"
 
 namespace hl = platform::headless;
 
@@ -37,6 +38,7 @@ std::vector<uint8_t> Bmp(int32_t width, int32_t height, uint16_t bits = 8, uint3
 }  // namespace
 
 TEST(DecodeBmp8, RowsComeOutBottomRowFirst) {
+    const orbek_test::Program program;
     platform::BitmapImage image;
     std::vector<uint8_t> bottomUp = Bmp(6, 3);
     ASSERT_EQ(platform::DecodeBmp8(bottomUp.data(), bottomUp.size(), image), platform::S_OK);
@@ -53,6 +55,7 @@ TEST(DecodeBmp8, RowsComeOutBottomRowFirst) {
 }
 
 TEST(DecodeBmp8, RejectsWhatIsNotACompleteUncompressed8BitBmp) {
+    const orbek_test::Program program;
     platform::BitmapImage image;
     std::vector<uint8_t> truncated = Bmp(6, 3);
     truncated.pop_back();
@@ -70,6 +73,7 @@ TEST(DecodeBmp8, RejectsWhatIsNotACompleteUncompressed8BitBmp) {
 }
 
 TEST(Resources, CarriesTheFontAndTheIcon) {
+    const orbek_test::Program program;
     platform::BitmapImage image;
     ASSERT_EQ(platform::LoadBitmapResource(102, image), platform::S_OK);
     EXPECT_EQ(image.width, 32);
@@ -87,6 +91,7 @@ intptr_t CountingProc(platform::Window* w, uint32_t message, uintptr_t first, in
 }  // namespace
 
 TEST(Timers, OneTickPerPumpHoweverLateAndNoneAfterKilling) {
+    const orbek_test::Program program;
     timerTicks = 0;
     platform::RegisterWindowClass({"test", CountingProc, true, true});
     platform::Window* w = platform::CreateMainWindow({"test", "t", 0, 0, 100, 100, nullptr});
@@ -114,6 +119,7 @@ TEST(Timers, OneTickPerPumpHoweverLateAndNoneAfterKilling) {
 }
 
 TEST(Menus, TreeFromATableAndInsertion) {
+    const orbek_test::Program program;
     const platform::MenuEntry table[] = {
         {0, platform::MenuEntryKind::Popup, 0, "A"},  {1, platform::MenuEntryKind::Item, 1, "a1"},
         {1, platform::MenuEntryKind::Popup, 0, "B"},  {2, platform::MenuEntryKind::Item, 2, "b1"},
@@ -147,6 +153,7 @@ void CountDone(platform::WaveDevice*, platform::WaveBuffer*) { ++buffersDone; }
 }  // namespace
 
 TEST(WaveDevice, PlaysWithoutKeepingTheBytesWhileRecordingIsOff) {
+    const orbek_test::Program program;
     platform::WaveDevice* device = nullptr;
     ASSERT_EQ(platform::WaveOpen(&device, {11025, 1, 8}, CountDone), 0);
     uint8_t bytes[100];

@@ -4,6 +4,7 @@
 #include "frontend/menu.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
+#include "support/program.h"
 
 namespace hl = platform::headless;
 
@@ -54,6 +55,7 @@ TEST(ParseMenuScript, PairsAndErrors) {
 }
 
 TEST(FrameScript, ClockKeysCommandsAndTheLastFrame) {
+    const orbek_test::Program program;
     hl::FrameScript script({{2, VK_H, true}, {3, VK_H, false}}, {{2, ID_DOUBLE_SIZE}}, 3);
     platform::Message m{};
     script.BeforeFrame();

@@ -14,6 +14,7 @@
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
+#include "support/program.h"
 #include "support/running_console.h"
 #include "video/frame_buffer.h"
 #include "video/vdc.h"
@@ -33,12 +34,12 @@ int RendererStandIn(int, const char* const*) {
     const orbek_test::RunningConsole running;
     Console& con = running.con;
     con.vdc.registers[11] = 39;
-    while (!FrameInputNow().stop && presentState.frame_counter < 1000) {
+    while (!FrameInputNow().stop && fe().presentState.frame_counter < 1000) {
         for (auto& line : con.frameBuffer.lines)
             std::memset(line, 0x1C, sizeof line);
         PresentFrame();
-        skipSeen.push_back(presentState.frame_skip);
-        panKeyHeld[presentState.frame_counter] = platform::KeyHeld(VK_PRIOR);
+        skipSeen.push_back(fe().presentState.frame_skip);
+        panKeyHeld[fe().presentState.frame_counter] = platform::KeyHeld(VK_PRIOR);
     }
     return 0;
 }
@@ -47,8 +48,8 @@ void RunScripted(hl::FrameScript& s) {
     script = &s;
     skipSeen.clear();
     std::fill(std::begin(panKeyHeld), std::end(panKeyHeld), false);
-    framePresenterHook = BeforeFrame;
-    emulatorEntry = RendererStandIn;
+    fe().framePresenterHook = BeforeFrame;
+    fe().emulatorEntry = RendererStandIn;
     hl::SetCommandLine({"orbek-headless", "game.pce"});
     WinMain(platform::SW_SHOWDEFAULT);
 }
@@ -56,22 +57,24 @@ void RunScripted(hl::FrameScript& s) {
 }  // namespace
 
 TEST(ScriptedRun, FrameLimitEndsTheRunAfterExactlyThatManyFrames) {
+    const orbek_test::Program program;
     hl::FrameScript s({}, {}, 70);
     RunScripted(s);
     EXPECT_EQ(s.frames(), 70u);
-    EXPECT_EQ(presentState.frame_counter, 70);
+    EXPECT_EQ(fe().presentState.frame_counter, 70);
     EXPECT_EQ(hl::MainWindow(), nullptr);
     // The tick at 1000 ms came at the start of frame 61, after 60 frames.
-    EXPECT_EQ(frameRate.fps_tenths, 600);
+    EXPECT_EQ(fe().frameRate.fps_tenths, 600);
     const hl::WindowPicture picture = hl::LastWindowPicture();
     ASSERT_EQ(picture.pixels.size(), 320u * 240u);
     EXPECT_EQ(picture.pixels[120 * 320 + 160], 0x1C);
     uint32_t row0;
     std::memcpy(&row0, picture.pixels.data(), 4);
-    EXPECT_EQ(row0, fontGlyphs.rows['6'][0]);  // "60.0 fps" in the corner
+    EXPECT_EQ(row0, fe().fontGlyphs.rows['6'][0]);  // "60.0 fps" in the corner
 }
 
 TEST(ScriptedRun, ScriptedKeysAndCommandsArriveInTheirFrames) {
+    const orbek_test::Program program;
     hl::FrameScript s({{5, VK_PRIOR, true}, {8, VK_PRIOR, false}}, {{10, ID_SHOW_EVERY_OTHER_FRAME}}, 20);
     RunScripted(s);
     ASSERT_EQ(skipSeen.size(), 20u);

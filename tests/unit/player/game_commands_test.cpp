@@ -1,6 +1,6 @@
 // The Game menu's commands in a real run on the headless platform: pause,
 // reset, the slot keys, opening a recent cartridge, the hardware-mode switch,
-// and the next run's command line.
+// and what the next console keeps of the command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@ using namespace player;
 using player_harness::PlayerRun;
 using player_harness::Rom;
 using player_harness::Running;
-using player_harness::store;
+using player_harness::H;
 namespace hl = platform::headless;
 
 namespace {
@@ -32,6 +32,7 @@ uint8_t FrameCount() { return Running().ramBlock[0]; }
 }  // namespace
 
 TEST(GamePause, TheMachineWaitsWhileTheWindowDrawsAndAnswers) {
+    const player_harness::Case testCase;
     PlayerRun run;
     uint8_t countAtPause = 0, countLater = 0, countAfter = 0;
     uint32_t stretchesAtPause = 0, stretchesLater = 0;
@@ -61,22 +62,23 @@ TEST(GamePause, TheMachineWaitsWhileTheWindowDrawsAndAnswers) {
 }
 
 TEST(GamePause, TheSoundStreamClosesForThePauseAndReopensAfter) {
+    const player_harness::Case testCase;
     PlayerRun run;
     bool openBefore = false, openDuring = true, checkedDuring = false, openAfter = false;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 2)
             hl::PostCommand(ID_ENABLE_SOUND);
         if (n == 5) {
-            openBefore = audioStream.device != nullptr;
+            openBefore = fe().audioStream.device != nullptr;
             hl::PostCommand(ID_GAME_PAUSE);
         }
         if (n == 10) {
-            openDuring = audioStream.device != nullptr;
-            checkedDuring = frontEndFlags.sound_enabled == 1;
+            openDuring = fe().audioStream.device != nullptr;
+            checkedDuring = fe().frontEndFlags.sound_enabled == 1;
             hl::PostCommand(ID_GAME_PAUSE);
         }
         if (n == 15)
-            openAfter = audioStream.device != nullptr;
+            openAfter = fe().audioStream.device != nullptr;
     }, 15);
     EXPECT_TRUE(openBefore);
     EXPECT_FALSE(openDuring) << "a paused game kept its last notes sounding";
@@ -86,6 +88,7 @@ TEST(GamePause, TheSoundStreamClosesForThePauseAndReopensAfter) {
 
 // Each way out of the program still works while paused.
 TEST(GamePause, EscapeAndTheCloseBoxEndThePausedRun) {
+    const player_harness::Case testCase;
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "close box");
         PlayerRun run;
@@ -104,12 +107,13 @@ TEST(GamePause, EscapeAndTheCloseBoxEndThePausedRun) {
         hl::ReleaseAllKeys();
         EXPECT_GE(last, 20u);
         EXPECT_LT(last, 30u);
-        EXPECT_TRUE(runOutcome.finished);
+        EXPECT_TRUE(fe().runOutcome.finished);
         EXPECT_TRUE(std::filesystem::exists(run.directory() / "bram.bin"));
     }
 }
 
 TEST(GameReset, TheProgramStartsAgainWithTheCartridgeAndBackupRamKept) {
+    const player_harness::Case testCase;
     PlayerRun run;
     uint8_t before = 0, after = 0;
     int32_t pagesBefore = 0, pagesAfter = 0;
@@ -140,6 +144,7 @@ TEST(GameReset, TheProgramStartsAgainWithTheCartridgeAndBackupRamKept) {
 }
 
 TEST(GameSlots, TheSlotKeysStepAroundTheNineSlotsAndPersist) {
+    const player_harness::Case testCase;
     struct Case {
         int from;
         uint32_t command;
@@ -152,35 +157,36 @@ TEST(GameSlots, TheSlotKeysStepAroundTheNineSlotsAndPersist) {
     PlayerRun run;
     StartPlayer(player_harness::AllServices());
     for (const Case& c : cases) {
-        store.state_slot = c.from;
-        const int changes = player_harness::storeChanges;
+        H().store.state_slot = c.from;
+        const int changes = player_harness::H().storeChanges;
         EXPECT_TRUE(HandleGameCommand(nullptr, c.command));
         EXPECT_EQ(StateSlot(), c.to) << "from " << c.from << " by " << c.command;
-        EXPECT_EQ(store.state_slot, c.to);
-        EXPECT_EQ(player_harness::storeChanges, changes + 1);
+        EXPECT_EQ(H().store.state_slot, c.to);
+        EXPECT_EQ(player_harness::H().storeChanges, changes + 1);
         EXPECT_EQ(CurrentMessage(), "Slot " + std::to_string(c.to) + " (empty)");
     }
     EXPECT_FALSE(HandleGameCommand(nullptr, ID_NORMAL_SIZE)) << "a command of menu 101 taken";
 }
 
 TEST(GameRecent, ARecentCartridgeRestartsTheRunOnItAndGoesFirst) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const std::string first = std::filesystem::absolute(Rom("colour_cycle")).lexically_normal().string();
     const std::string second = std::filesystem::absolute(Rom("red_screen")).lexically_normal().string();
-    store.recent_cartridges = {second};
+    H().store.recent_cartridges = {second};
     std::string pathLater;
     std::vector<std::string> recentLater;
     uint32_t restartedAt = 0;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 5) {
-            EXPECT_EQ(store.recent_cartridges, (std::vector<std::string>{first, second}));
+            EXPECT_EQ(H().store.recent_cartridges, (std::vector<std::string>{first, second}));
             hl::PostCommand(RecentCommand(1));
         }
-        if (!restartedAt && std::string(options.cartridgePath) == second)
+        if (!restartedAt && std::string(fe().options.cartridgePath) == second)
             restartedAt = n;
         if (n == 20) {
-            pathLater = options.cartridgePath;
-            recentLater = store.recent_cartridges;
+            pathLater = fe().options.cartridgePath;
+            recentLater = H().store.recent_cartridges;
         }
     }, 20);
     EXPECT_EQ(restartedAt, 6u) << "the frame after the command is not the new run's first";
@@ -189,9 +195,10 @@ TEST(GameRecent, ARecentCartridgeRestartsTheRunOnItAndGoesFirst) {
 }
 
 TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const std::string missing = (run.directory() / "gone.pce").string();
-    store.recent_cartridges = {missing};
+    H().store.recent_cartridges = {missing};
     std::string message;
     uint8_t countAtCommand = 0, countLater = 0;
     std::vector<std::string> recentLater;
@@ -204,7 +211,7 @@ TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
             message = CurrentMessage();
         if (n == 30) {
             countLater = FrameCount();
-            recentLater = store.recent_cartridges;
+            recentLater = H().store.recent_cartridges;
         }
     }, 30);
     EXPECT_EQ(message, "Cartridge not found: " + missing);
@@ -217,6 +224,7 @@ TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
 // the window (a watchdog ends a program that waits), the message names the
 // file and the reason, the entry leaves the list and the game runs on.
 TEST(GameRecent, ANameThatIsNoCartridgeFileIsRefusedAtOnce) {
+    const player_harness::Case testCase;
     struct Case {
         const char* what;
         const char* reason;
@@ -240,7 +248,7 @@ TEST(GameRecent, ANameThatIsNoCartridgeFileIsRefusedAtOnce) {
             } else {
                 orbek_test::WriteFile(file, {});
             }
-            store.recent_cartridges = {file.string()};
+            H().store.recent_cartridges = {file.string()};
             std::string message;
             std::vector<std::string> recentLater;
             uint8_t countAtCommand = 0, countLater = 0;
@@ -257,7 +265,7 @@ TEST(GameRecent, ANameThatIsNoCartridgeFileIsRefusedAtOnce) {
                     message = CurrentMessage();
                 if (n == 20) {
                     countLater = FrameCount();
-                    recentLater = store.recent_cartridges;
+                    recentLater = H().store.recent_cartridges;
                 }
             }, 20);
             alarm(0);
@@ -269,6 +277,7 @@ TEST(GameRecent, ANameThatIsNoCartridgeFileIsRefusedAtOnce) {
 
 // A dropped file opens as a recent entry does when it is a HuCard image.
 TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
+    const player_harness::Case testCase;
     struct Case {
         std::string name;
         bool opens;
@@ -285,7 +294,7 @@ TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
             if (n == 3)
                 OpenDroppedFile(file.string());
             if (n == 5) {
-                pathLater = options.cartridgePath;
+                pathLater = fe().options.cartridgePath;
                 message = CurrentMessage();
             }
         }, 6);
@@ -299,10 +308,11 @@ TEST(GameDrop, HuCardImagesOpenAndOtherFilesAreRefused) {
 
 // A file that opens but holds no cartridge ends nothing: the one before starts again.
 TEST(GameRecent, ACartridgeThatDoesNotLoadBringsTheRunningOneBack) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const std::filesystem::path bad = run.directory() / "short.pce";
     orbek_test::WriteFile(bad, std::vector<uint8_t>(100, 0xEA));
-    store.recent_cartridges = {bad.string()};
+    H().store.recent_cartridges = {bad.string()};
     std::string message, pathLater;
     bool runningLater = false;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
@@ -311,18 +321,19 @@ TEST(GameRecent, ACartridgeThatDoesNotLoadBringsTheRunningOneBack) {
         if (n == 6)
             message = CurrentMessage();
         if (n == 30) {
-            pathLater = options.cartridgePath;
+            pathLater = fe().options.cartridgePath;
             runningLater = FrameCount() > 20;
         }
     }, 30);
     EXPECT_EQ(message, "Cartridge cannot be loaded: " + bad.string());
     EXPECT_EQ(pathLater, Rom("colour_cycle"));
     EXPECT_TRUE(runningLater);
-    EXPECT_EQ(std::find(store.recent_cartridges.begin(), store.recent_cartridges.end(), bad.string()),
-              store.recent_cartridges.end());
+    EXPECT_EQ(std::find(H().store.recent_cartridges.begin(), H().store.recent_cartridges.end(), bad.string()),
+              H().store.recent_cartridges.end());
 }
 
 TEST(GameRecent, APathLongerThanTheRunTakesIsRefusedAndTheGameRunsOn) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const std::filesystem::path folder = run.directory() / std::string(200, 'd');
     std::filesystem::create_directories(folder);
@@ -334,7 +345,7 @@ TEST(GameRecent, APathLongerThanTheRunTakesIsRefusedAndTheGameRunsOn) {
             OpenCartridge(file.string());
         if (n == 6) {
             message = CurrentMessage();
-            pathLater = options.cartridgePath;
+            pathLater = fe().options.cartridgePath;
         }
     }, 6);
     EXPECT_EQ(message.rfind("Cartridge path too long (at most 254 characters): ", 0), 0u) << message;
@@ -342,45 +353,67 @@ TEST(GameRecent, APathLongerThanTheRunTakesIsRefusedAndTheGameRunsOn) {
 }
 
 TEST(GameHardwareMode, TheItemRestartsInTheOtherRulesAndTheChoicePersists) {
+    const player_harness::Case testCase;
     PlayerRun run;
     bool before = true, after = false;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 5) {
-            before = options.hardwareMode;
+            before = fe().options.hardwareMode;
             hl::PostCommand(ID_GAME_HARDWARE_MODE);
         }
         if (n == 20)
-            after = options.hardwareMode;
+            after = fe().options.hardwareMode;
     }, 20);
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);
-    EXPECT_TRUE(store.hardware_mode);
+    EXPECT_TRUE(H().store.hardware_mode);
 }
 
 TEST(GameHardwareMode, TheKeptChoiceRulesTheFirstRun) {
+    const player_harness::Case testCase;
     PlayerRun run;
-    store.hardware_mode = true;
+    H().store.hardware_mode = true;
     bool hardware = false;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 3)
-            hardware = options.hardwareMode;
+            hardware = fe().options.hardwareMode;
     }, 3);
     EXPECT_TRUE(hardware);
 }
 
-TEST(GameRestart, TheNextRunsWords) {
+// The console after a restart keeps the options of the command line and
+// changes only its cartridge, or its rules.
+TEST(GameRestart, TheNextConsoleKeepsTheOptionsOfTheWords) {
     struct Case {
         std::vector<std::string> words;
-        std::string path;
-        bool hardware;
-        std::vector<std::string> next;
+        uint32_t command;  // at frame 5; the running cartridge is the first recent one
+        const char* cartridge;
+        bool hardware, analog;
+        uint8_t region;
     };
     const Case cases[] = {
-        {{"orbek", "a.pce", "-run"}, "/b.pce", false, {"orbek", "/b.pce", "-run"}},
-        {{"orbek", "a.pce", "-HW", "-jp", "-run"}, "/b.pce", false, {"orbek", "-jp", "/b.pce", "-run"}},
-        {{"orbek", "-noanalog", "a.pce", "-run"}, "a.pce", true, {"orbek", "-noanalog", "a.pce", "-hw", "-run"}},
-        {{"orbek", "x.pce", "y.pce", "-Run", "-debug"}, "/c d.pce", false, {"orbek", "-debug", "/c d.pce", "-run"}},
+        {{"-jp"}, RecentCommand(1), "red_screen", false, true, 0x00},
+        {{"-hw", "-noanalog"}, RecentCommand(1), "red_screen", true, false, 0x40},
+        {{"-noanalog", "-JP"}, ID_GAME_HARDWARE_MODE, "colour_cycle", true, false, 0x00},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(RestartWords(c.words, c.path, c.hardware), c.next) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        const player_harness::Case testCase;
+        PlayerRun run;
+        H().store.recent_cartridges = {std::filesystem::absolute(Rom("red_screen")).lexically_normal().string()};
+        std::vector<std::string> words{Rom("colour_cycle")};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        EmulatorOptions later{};
+        run.Run(words, [&](uint32_t n) {
+            if (n == 5)
+                hl::PostCommand(c.command);
+            if (n == 10)
+                later = fe().options;
+        }, 10);
+        EXPECT_EQ(std::filesystem::path(later.cartridgePath).stem().string(), c.cartridge);
+        EXPECT_EQ(later.hardwareMode, c.hardware);
+        EXPECT_EQ(later.analog, c.analog);
+        EXPECT_EQ(later.region, c.region);
+        EXPECT_EQ(later.startMode, 0);
+    }
 }

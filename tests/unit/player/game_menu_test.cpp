@@ -15,7 +15,7 @@
 
 using namespace player;
 using player_harness::PlayerRun;
-using player_harness::store;
+using player_harness::H;
 namespace hl = platform::headless;
 
 namespace {
@@ -70,7 +70,7 @@ void InsideWindow(const player::PlayerServices& services, std::function<void()> 
     inside = std::move(body);
     hl::SetCommandLine({"orbek", "game.pce"});
     StartPlayer(services);
-    emulatorEntry = [](int, const char* const*) {
+    fe().emulatorEntry = [](int, const char* const*) {
         inside();
         return 0;
     };
@@ -80,6 +80,7 @@ void InsideWindow(const player::PlayerServices& services, std::function<void()> 
 }  // namespace
 
 TEST(GameMenuTree, GameFollowsHelpAndMenu101KeepsEveryItem) {
+    const player_harness::Case testCase;
     InsideWindow(player_harness::AllServices(), [] {
         platform::Menu* alone = platform::CreateMenuTree(MainMenu, MainMenuEntries);
         std::vector<std::string> expected, shown;
@@ -96,6 +97,7 @@ TEST(GameMenuTree, GameFollowsHelpAndMenu101KeepsEveryItem) {
 // A key and the label beside its item always agree: each key's command is an
 // item of the Game or the File menu showing that key's name.
 TEST(GameMenuTree, EveryKeyIsAnItemLabelledWithIt) {
+    const player_harness::Case testCase;
     InsideWindow(player_harness::AllServices(), [] {
         for (const platform::KeyCommand& key : GameKeys) {
             platform::Menu* file = platform::SubMenu(Bar(), 0);
@@ -111,13 +113,14 @@ TEST(GameMenuTree, EveryKeyIsAnItemLabelledWithIt) {
 }
 
 TEST(GameMenuStates, ChecksFollowTheStateAndServicesMissingGreyTheirItems) {
+    const player_harness::Case testCase;
     for (const bool withServices : {true, false}) {
         SCOPED_TRACE(withServices ? "with the windows" : "without them");
-        player_harness::settingsOpened = player_harness::keyboardOpened = player_harness::fullScreenToggles = 0;
+        player_harness::H().settingsOpened = player_harness::H().keyboardOpened = player_harness::H().fullScreenToggles = 0;
         InsideWindow(withServices ? player_harness::AllServices() : player_harness::SettingsOnly(), [=] {
             platform::Menu* game = Game();
             HandleGameCommand(hl::MainWindow(), ID_GAME_PAUSE);  // paused the first time, going on the second
-            options.hardwareMode = withServices;
+            fe().options.hardwareMode = withServices;
             hl::OpenPopup(game);
             hl::ClosePopup();
             EXPECT_EQ(GamePaused(), withServices);
@@ -132,21 +135,22 @@ TEST(GameMenuStates, ChecksFollowTheStateAndServicesMissingGreyTheirItems) {
             while (platform::PeekMessage(message))
                 platform::DispatchMessage(message);
             const int expected = withServices ? 1 : 0;
-            EXPECT_EQ(player_harness::settingsOpened, expected);
-            EXPECT_EQ(player_harness::keyboardOpened, expected);
-            EXPECT_EQ(player_harness::fullScreenToggles, expected);
+            EXPECT_EQ(player_harness::H().settingsOpened, expected);
+            EXPECT_EQ(player_harness::H().keyboardOpened, expected);
+            EXPECT_EQ(player_harness::H().fullScreenToggles, expected);
         });
     }
 }
 
 TEST(GameMenuStates, RecentCartridgesListTheStoredPathsNewestFirst) {
-    store.recent_cartridges = {"/games/R&D.pce", "/games/b.pce"};
+    const player_harness::Case testCase;
+    H().store.recent_cartridges = {"/games/R&D.pce", "/games/b.pce"};
     InsideWindow(player_harness::AllServices(), [] {
         hl::OpenPopup(Recent());
         EXPECT_EQ(Rows(Recent()), (std::vector<Row>{{RecentCommand(0), "&1 R&&D.pce\t/games", true, false},
                                                     {RecentCommand(1), "&2 b.pce\t/games", true, false}}));
         hl::ClosePopup();
-        store.recent_cartridges.clear();
+        H().store.recent_cartridges.clear();
         hl::OpenPopup(Recent());
         EXPECT_EQ(Rows(Recent()), (std::vector<Row>{{ID_GAME_RECENT_NONE, "(none)", false, false}}));
         hl::ClosePopup();
@@ -154,7 +158,8 @@ TEST(GameMenuStates, RecentCartridgesListTheStoredPathsNewestFirst) {
 }
 
 TEST(GameMenuStates, TheSlotMenuChecksTheSlotAndDatesTheSlotsWithAState) {
-    store.state_slot = 4;
+    const player_harness::Case testCase;
+    H().store.state_slot = 4;
     InsideWindow(player_harness::AllServices(), [] {
         // As during a run: the slots are the running cartridge's.
         orbek_test::RunningConsole running;
@@ -181,6 +186,7 @@ TEST(GameMenuStates, TheSlotMenuChecksTheSlotAndDatesTheSlotsWithAState) {
 }
 
 TEST(GameMenuTexts, RecentItemsNumberTheirFilesAndShowTheFolderEnd) {
+    const player_harness::Case testCase;
     struct Case {
         int index;
         std::string path, text;
@@ -198,6 +204,7 @@ TEST(GameMenuTexts, RecentItemsNumberTheirFilesAndShowTheFolderEnd) {
 // F5's thumbnail is what the slot menu shows beside slot 1 once it opens; an
 // empty slot has none.
 TEST(GameMenuStates, TheSlotMenuReadsTheThumbnailsOfTheSlotsWithAState) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const Picture* saved = nullptr;
     bool emptyHasPicture = true;

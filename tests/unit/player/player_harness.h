@@ -5,36 +5,93 @@
 // in a fresh directory, which is also $XDG_DATA_HOME.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
 #include "frontend/app_entry.h"
-#include "frontend/emulator_run.h"
-#include "frontend/present.h"
+#include "frontend/front_end.h"
 #include "platform/headless/headless.h"
 #include "player/game_commands.h"
+#include "player/player.h"
+#include "support/program.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 namespace player_harness {
 
-inline player::Settings store;
-inline int storeChanges;
-inline const player::Settings& StoredSettings() { return store; }
-inline void ChangeStoredSettings(const player::Settings& settings) {
-    store = settings;
-    ++storeChanges;
+// The folders the settings, states and screenshots go to; cases set them.
+inline constexpr std::array<const char*, 4> FolderVariables{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                            "XDG_PICTURES_DIR"};
+
+// The harness's records of one case: the settings store, the windows and
+// the full screen as counted, the frame calls.
+struct Records {
+    player::Settings store;
+    int storeChanges = 0;
+    int settingsOpened = 0, keyboardOpened = 0, fullScreenToggles = 0;
+    std::function<void(uint32_t)> onFrame;
+    uint32_t frame = 0;
+};
+
+// What each case of the player's program makes: the platform, the front end
+// and the player as the program has them at start-up, the harness's records,
+// and the folder variables, put back as they were when the case ends.
+class Case {
+public:
+    Case() {
+        for (size_t i = 0; i < FolderVariables.size(); ++i)
+            if (const char* value = std::getenv(FolderVariables[i]))
+                folders_[i] = value;
+        live = &records_;
+    }
+    ~Case() {
+        live = nullptr;
+        for (size_t i = 0; i < FolderVariables.size(); ++i) {
+            if (folders_[i])
+                setenv(FolderVariables[i], folders_[i]->c_str(), 1);
+            else
+                unsetenv(FolderVariables[i]);
+        }
+    }
+    Case(const Case&) = delete;
+    Case& operator=(const Case&) = delete;
+
+    inline static Records* live = nullptr;
+
+private:
+    orbek_test::Program program_;
+    player::Player player_;
+    Records records_;
+    std::array<std::optional<std::string>, FolderVariables.size()> folders_;
+};
+
+// The records of the case in progress; a case without a Case fails here.
+inline Records& H() {
+    if (!Case::live) {
+        ADD_FAILURE() << "the case made no player_harness::Case";
+        std::abort();
+    }
+    return *Case::live;
 }
 
-inline int settingsOpened, keyboardOpened, fullScreenToggles;
-inline void OpenSettings() { ++settingsOpened; }
-inline void OpenKeyboard() { ++keyboardOpened; }
-inline void ToggleFullScreen() { ++fullScreenToggles; }
+inline const player::Settings& StoredSettings() { return H().store; }
+inline void ChangeStoredSettings(const player::Settings& settings) {
+    H().store = settings;
+    ++H().storeChanges;
+}
 
-// The services of the desktop program, the settings kept in `store`; the
+inline void OpenSettings() { ++H().settingsOpened; }
+inline void OpenKeyboard() { ++H().keyboardOpened; }
+inline void ToggleFullScreen() { ++H().fullScreenToggles; }
+
+// The services of the desktop program, the settings kept in the store; the
 // windows and the full screen only counted.
 inline player::PlayerServices AllServices() {
     return {StoredSettings, ChangeStoredSettings, OpenSettings, OpenKeyboard, ToggleFullScreen, nullptr};
@@ -43,22 +100,11 @@ inline player::PlayerServices SettingsOnly() {
     return {StoredSettings, ChangeStoredSettings, nullptr, nullptr, nullptr, nullptr};
 }
 
-inline std::function<void(uint32_t)> onFrame;
-inline uint32_t frame;
-
-// The records above as the program starts, before each case.
-inline void ResetHarness() {
-    store = {};
-    storeChanges = 0;
-    settingsOpened = keyboardOpened = fullScreenToggles = 0;
-    onFrame = nullptr;
-    frame = 0;
-}
 inline void FrameDriver() {
-    ++frame;
-    platform::headless::SetClock((frame - 1) * 1000 / 60);
-    if (onFrame)
-        onFrame(frame);
+    ++H().frame;
+    platform::headless::SetClock((H().frame - 1) * 1000 / 60);
+    if (H().onFrame)
+        H().onFrame(H().frame);
 }
 
 // A run of the program with these words after the program's path; onFrame
@@ -73,14 +119,14 @@ public:
         std::vector<std::string> commandLine{"orbek"};
         commandLine.insert(commandLine.end(), words.begin(), words.end());
         platform::headless::SetCommandLine(commandLine);
-        frame = 0;
-        onFrame = [each = std::move(each), frameLimit](uint32_t n) {
+        H().frame = 0;
+        H().onFrame = [each = std::move(each), frameLimit](uint32_t n) {
             each(n);
             if (n == frameLimit)
                 platform::headless::CloseWindow();
         };
-        framePresenterHook = FrameDriver;
-        runOutcome = {};
+        fe().framePresenterHook = FrameDriver;
+        fe().runOutcome = {};
         player::StartPlayer(services);
         WinMain(platform::SW_SHOWDEFAULT);
     }
@@ -91,7 +137,7 @@ private:
 };
 
 // The console of the run in progress, for the frame calls.
-inline Console& Running() { return *runningConsole; }
+inline Console& Running() { return *fe().runningConsole; }
 
 inline std::string Rom(const std::string& name) { return orbek_test::RomPath(name).string(); }
 

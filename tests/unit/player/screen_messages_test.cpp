@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
+#include "player_harness.h"
 #include "support/running_console.h"
 #include "video/frame_buffer.h"
 
@@ -16,6 +17,7 @@ using namespace player;
 namespace hl = platform::headless;
 
 TEST(ScreenMessages, AMessageStaysTwoSecondsAndTheNextReplacesIt) {
+    const player_harness::Case testCase;
     hl::SetClock(5000);
     ShowMessage("State 3 saved");
     hl::SetClock(5000 + MessageDuration - 1);
@@ -28,6 +30,7 @@ TEST(ScreenMessages, AMessageStaysTwoSecondsAndTheNextReplacesIt) {
 }
 
 TEST(ScreenMessages, LongTextsBreakAtSpacesOrWithinAWordTooLong) {
+    const player_harness::Case testCase;
     struct Case {
         std::string text;
         int columns;
@@ -44,6 +47,7 @@ TEST(ScreenMessages, LongTextsBreakAtSpacesOrWithinAWordTooLong) {
 }
 
 TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
+    const player_harness::Case testCase;
     Settings settings;
     settings.bindings[player::PadRun].keys = {"Q", ""};
     const std::vector<std::string> lines = KeyHelpLines(settings);
@@ -67,6 +71,7 @@ TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
 // What shows over the picture: the message while it lasts, the help while it
 // is on, the pause line while paused; the frame itself is left alone.
 TEST(ScreenMessages, TheTextsShownNowFollowTheirStates) {
+    const player_harness::Case testCase;
     orbek_test::RunningConsole running;
     const FrameBuffer before = running.con.frameBuffer;
     hl::SetClock(0);

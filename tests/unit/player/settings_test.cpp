@@ -18,6 +18,8 @@
 #include <sstream>
 #include <vector>
 
+#include "player_harness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -330,6 +332,7 @@ TEST(RecentCartridges, NewestFirstWithoutRepeatsAtMostTen) {
 }
 
 TEST(SettingsPath, FollowsXdgConfigHomeThenHome) {
+    const player_harness::Case testCase;
     struct Case {
         const char* config;
         const char* home;

@@ -45,6 +45,7 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
 }
 
 TEST(StateSlotFolders, FollowTheXdgVariables) {
+    const player_harness::Case testCase;
     struct Case {
         const char* dataHome;
         const char* statesFolder;
@@ -65,6 +66,7 @@ TEST(StateSlotFolders, FollowTheXdgVariables) {
 }
 
 TEST(StateSlotFolders, ScreenshotsGoToThePicturesFolder) {
+    const player_harness::Case testCase;
     struct Case {
         const char* picturesVariable;
         const char* userDirsLine;  // nullptr: no user-dirs.dirs
@@ -93,6 +95,7 @@ TEST(StateSlotFolders, ScreenshotsGoToThePicturesFolder) {
 }
 
 TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
+    const player_harness::Case testCase;
     PlayerRun run;
     std::string saved, emptySlot, loaded;
     uint8_t countAtSave = 0, countBeforeLoad = 0, countAfterLoad = 0;
@@ -140,6 +143,7 @@ TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
 }
 
 TEST(StateSlots, NeedARunningCartridge) {
+    const player_harness::Case testCase;
     std::string saved, loaded;
     EXPECT_FALSE(SaveStateToSlot(1, saved));
     EXPECT_FALSE(LoadStateFromSlot(1, loaded));
@@ -156,6 +160,7 @@ std::vector<uint8_t> ShownColour() {
 }
 
 TEST(StateSlots, APausedGameShowsTheLoadedFrame) {
+    const player_harness::Case testCase;
     PlayerRun run;
     std::vector<uint8_t> beforeLoad, saved;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
@@ -180,6 +185,7 @@ TEST(StateSlots, APausedGameShowsTheLoadedFrame) {
 }
 
 TEST(StateSlots, SaysWhatWentWrong) {
+    const player_harness::Case testCase;
     PlayerRun run;
     std::vector<std::string> messages;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
@@ -217,6 +223,7 @@ TEST(StateSlots, SaysWhatWentWrong) {
 // Whatever sits at a slot's names, the slot menu and the load answer at
 // once (a watchdog ends a program that waits) and say why.
 TEST(StateSlots, NamesThatAreNoFilesAreRefusedAtOnce) {
+    const player_harness::Case testCase;
     struct Case {
         const char* what;
         const char* loaded;  // the load's message
@@ -235,7 +242,7 @@ TEST(StateSlots, NamesThatAreNoFilesAreRefusedAtOnce) {
             if (n != 3)
                 return;
             const std::string what = c.what;
-            const uint32_t crc = CartridgeCrc32(*runningConsole);
+            const uint32_t crc = CartridgeCrc32(*fe().runningConsole);
             fs::create_directories(StatesFolder());
             orbek_test::WriteFile(StatePath(crc, 3), {1});  // slot 3 is taken: its thumbnail is read
             for (const std::string& name : {StatePath(crc, 2), ThumbnailPath(crc, 3)}) {
@@ -268,13 +275,14 @@ TEST(StateSlots, NamesThatAreNoFilesAreRefusedAtOnce) {
 
 // A state or thumbnail that is a link is written through, as "bram.bin" is.
 TEST(StateSlots, ALinkedSlotIsWrittenThrough) {
+    const player_harness::Case testCase;
     PlayerRun run;
     orbek_test::TempDir elsewhere;
     std::string saved;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n != 3)
             return;
-        const uint32_t crc = CartridgeCrc32(*runningConsole);
+        const uint32_t crc = CartridgeCrc32(*fe().runningConsole);
         fs::create_directories(StatesFolder());
         fs::create_symlink(elsewhere / "kept.state", StatePath(crc, 4));
         fs::create_symlink(elsewhere / "kept.png", ThumbnailPath(crc, 4));
@@ -288,6 +296,7 @@ TEST(StateSlots, ALinkedSlotIsWrittenThrough) {
 }
 
 TEST(Screenshots, EachIsANewFileOfTheNativePicture) {
+    const player_harness::Case testCase;
     PlayerRun run;
     orbek_test::TempDir pictures;
     setenv("XDG_PICTURES_DIR", pictures.path().c_str(), 1);
@@ -317,6 +326,7 @@ TEST(Screenshots, EachIsANewFileOfTheNativePicture) {
 }
 
 TEST(PngFile, WritesAndReadsBackEveryPixel) {
+    const player_harness::Case testCase;
     orbek_test::TempDir dir;
     Picture p;
     p.width = 3;
@@ -361,6 +371,7 @@ void MendHeaderCrc(std::vector<uint8_t>& png) {
 // took (the leak checker of the sanitizer build sees it) and leaves the
 // picture alone.
 TEST(PngFile, DamagedPicturesAreRefusedAndLeakNothing) {
+    const player_harness::Case testCase;
     std::vector<uint8_t> good;
     ASSERT_TRUE(EncodePng(Noise(64, 48), good));
     std::vector<std::vector<uint8_t>> damaged;
@@ -393,6 +404,7 @@ TEST(PngFile, DamagedPicturesAreRefusedAndLeakNothing) {
 
 // Names that would block an open or never end: refused at once, both ways.
 TEST(PngFile, OnlyRegularFilesAreReadOrReplaced) {
+    const player_harness::Case testCase;
     orbek_test::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", dir / "zero.png");
@@ -416,6 +428,7 @@ TEST(PngFile, OnlyRegularFilesAreReadOrReplaced) {
 
 
 TEST(PngFile, ScalesByTheMeanAndFitsTheBox) {
+    const player_harness::Case testCase;
     Picture p;
     p.width = 4;
     p.height = 2;

@@ -16,7 +16,7 @@ using namespace player;
 using player_harness::PlayerRun;
 using player_harness::Rom;
 using player_harness::Running;
-using player_harness::store;
+using player_harness::H;
 namespace hl = platform::headless;
 
 namespace {
@@ -36,9 +36,10 @@ std::vector<hl::ShownMessageBox> Questions() {
 }  // namespace
 
 TEST(StopDialog, ARecentCartridgeThatStopsAtOnceAsksAndTheGameBeforeComesBack) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const std::string stopping = Absolute(Rom("hw_cpu_undefined"));
-    store.recent_cartridges = {stopping};
+    H().store.recent_cartridges = {stopping};
     std::string pathLater;
     bool hardwareLater = true;
     uint8_t countLater = 0;
@@ -46,8 +47,8 @@ TEST(StopDialog, ARecentCartridgeThatStopsAtOnceAsksAndTheGameBeforeComesBack) {
         if (n == 3)
             hl::PostCommand(RecentCommand(1));
         if (n == 40) {
-            pathLater = options.cartridgePath;
-            hardwareLater = options.hardwareMode;
+            pathLater = fe().options.cartridgePath;
+            hardwareLater = fe().options.hardwareMode;
             countLater = Running().ramBlock[0];
         }
     }, 40);
@@ -62,8 +63,8 @@ TEST(StopDialog, ARecentCartridgeThatStopsAtOnceAsksAndTheGameBeforeComesBack) {
     EXPECT_EQ(pathLater, Rom("colour_cycle")) << "the game before did not come back";
     EXPECT_FALSE(hardwareLater);
     EXPECT_GT(countLater, 20) << "colour_cycle did not run again";
-    EXPECT_TRUE(store.hardware_cartridges.empty());
-    EXPECT_EQ(DesktopExitStatus(runOutcome), 0);
+    EXPECT_TRUE(H().store.hardware_cartridges.empty());
+    EXPECT_EQ(DesktopExitStatus(fe().runOutcome), 0);
 }
 
 // The Reset finds the mark the first start left in RAM and stops; closing the
@@ -100,6 +101,7 @@ TEST(StopDialog, AResetThatLeadsToAStopAsksAndTheCartridgeComesBack) {
 }
 
 TEST(StopDialog, TheHardwareModeButtonRestartsTheCartridgeAndItsNextStartRemembers) {
+    const player_harness::Case testCase;
     const std::string rom = Rom("console_joystick");
     {
         PlayerRun run;
@@ -108,16 +110,16 @@ TEST(StopDialog, TheHardwareModeButtonRestartsTheCartridgeAndItsNextStartRemembe
         std::string path;
         run.Run({rom}, [&](uint32_t n) {
             if (n == 5) {
-                hardware = options.hardwareMode;
-                path = options.cartridgePath;
+                hardware = fe().options.hardwareMode;
+                path = fe().options.cartridgePath;
             }
         }, 5);
         EXPECT_EQ(Questions().size(), 1u);
         EXPECT_TRUE(hardware) << "not restarted under -hw";
         EXPECT_EQ(path, rom);
-        ASSERT_EQ(store.hardware_cartridges.size(), 1u);
-        EXPECT_EQ(store.hardware_cartridges[0], runOutcome.cartridgeCrc32);
-        EXPECT_FALSE(store.hardware_mode) << "the choice is the cartridge's, not every cartridge's";
+        ASSERT_EQ(H().store.hardware_cartridges.size(), 1u);
+        EXPECT_EQ(H().store.hardware_cartridges[0], fe().runOutcome.cartridgeCrc32);
+        EXPECT_FALSE(H().store.hardware_mode) << "the choice is the cartridge's, not every cartridge's";
     }
     hl::ClearMessageBoxes();
     hl::AnswerQuestionBoxes(false);
@@ -125,7 +127,7 @@ TEST(StopDialog, TheHardwareModeButtonRestartsTheCartridgeAndItsNextStartRemembe
     bool hardware = false;
     again.Run({rom}, [&](uint32_t n) {
         if (n == 2)
-            hardware = options.hardwareMode;
+            hardware = fe().options.hardwareMode;
     }, 2);
     EXPECT_TRUE(hardware);
     EXPECT_TRUE(Questions().empty());
@@ -133,47 +135,51 @@ TEST(StopDialog, TheHardwareModeButtonRestartsTheCartridgeAndItsNextStartRemembe
     PlayerRun other;
     other.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n == 2)
-            hardware = options.hardwareMode;
+            hardware = fe().options.hardwareMode;
     }, 2);
     EXPECT_FALSE(hardware);
 }
 
 TEST(StopDialog, HardwareModeTurnedOffUnderAProgramThatNeedsItComesBackOn) {
+    const player_harness::Case testCase;
     PlayerRun run;
-    store.hardware_mode = true;
+    H().store.hardware_mode = true;
     bool hardwareLater = false;
     run.Run({Rom("console_joystick")}, [&](uint32_t n) {
         if (n == 5)
             hl::PostCommand(ID_GAME_HARDWARE_MODE);
         if (n == 30)
-            hardwareLater = options.hardwareMode;
+            hardwareLater = fe().options.hardwareMode;
     }, 30);
     const std::vector<hl::ShownMessageBox> questions = Questions();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].text.find("\nIOR-error at 0200 at "), std::string::npos) << questions[0].text;
     EXPECT_NE(questions[0].text.find("read an I/O address that no device answers"), std::string::npos);
     EXPECT_TRUE(hardwareLater);
-    EXPECT_TRUE(store.hardware_mode) << "the setting stays as it was before the switch";
+    EXPECT_TRUE(H().store.hardware_mode) << "the setting stays as it was before the switch";
 }
 
 TEST(StopDialog, AStopOnAnErrorAtTheStartEndsTheProgramWithStatus5) {
+    const player_harness::Case testCase;
     PlayerRun run;
     run.Run({Rom("hw_io_mirrors")}, [](uint32_t) {}, 30);
     ASSERT_EQ(Questions().size(), 1u);
-    EXPECT_EQ(DesktopExitStatus(runOutcome), 5);
+    EXPECT_EQ(DesktopExitStatus(fe().runOutcome), 5);
 }
 
 TEST(StopDialog, ACartridgeThatDoesNotLoadAtTheStartSaysWhyAndEndsWithStatus3) {
+    const player_harness::Case testCase;
     PlayerRun run;
     run.Run({"missing.pce"}, [](uint32_t) {}, 30);
     ASSERT_EQ(hl::MessageBoxes().size(), 1u);
     const hl::ShownMessageBox& box = hl::MessageBoxes()[0];
     EXPECT_FALSE(box.question) << "no Hardware Mode for a file that does not load";
     EXPECT_EQ(box.text, "The cartridge \"missing.pce\" could not be loaded: not found.\n\nmissing.pce");
-    EXPECT_EQ(DesktopExitStatus(runOutcome), 3);
+    EXPECT_EQ(DesktopExitStatus(fe().runOutcome), 3);
 }
 
 TEST(FileOpen, TheChosenCartridgeRunsInPlaceOfTheOther) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const std::string chosen = Rom("red_screen");
     hl::AnswerOpenFileDialog(chosen);
@@ -182,11 +188,11 @@ TEST(FileOpen, TheChosenCartridgeRunsInPlaceOfTheOther) {
         if (n == 3)
             hl::PostCommand(ID_FILE_OPEN);
         if (n == 10)
-            pathLater = options.cartridgePath;
+            pathLater = fe().options.cartridgePath;
     }, 10);
     EXPECT_EQ(hl::OpenFileDialogs().size(), 1u);
     EXPECT_EQ(pathLater, chosen);
-    EXPECT_EQ(store.recent_cartridges.front(), Absolute(chosen));
+    EXPECT_EQ(H().store.recent_cartridges.front(), Absolute(chosen));
 }
 
 // A pad key before H has woken the pad says how to wake it, once a run; under the
@@ -198,7 +204,7 @@ TEST(PadHint, AKeyBeforeHSaysHowToConnectThePadOnce) {
     };
     for (const Case& c : {Case{{}, true}, Case{{"-hw"}, false}, Case{{"-noanalog"}, false}}) {
         SCOPED_TRACE(c.extra.empty() ? "described rules" : c.extra[0]);
-        ResetScreenMessages();
+        const player_harness::Case testCase;  // each row a program of its own
         PlayerRun run;
         std::vector<std::string> words{Rom("pad_reader")};
         words.insert(words.end(), c.extra.begin(), c.extra.end());
