@@ -70,6 +70,7 @@ TEST(StopDialog, ARecentCartridgeThatStopsAtOnceAsksAndTheGameBeforeComesBack) {
 // The Reset finds the mark the first start left in RAM and stops; closing the
 // dialog starts the same cartridge, in the same mode, afresh.
 TEST(StopDialog, AResetThatLeadsToAStopAsksAndTheCartridgeComesBack) {
+    const player_harness::Case testCase;
     PlayerRun run;
     const std::string rom = Rom("stop_after_reset");
     std::string pathLater;
@@ -82,8 +83,8 @@ TEST(StopDialog, AResetThatLeadsToAStopAsksAndTheCartridgeComesBack) {
             hl::PostCommand(ID_GAME_RESET);
         }
         if (n == 40) {
-            pathLater = options.cartridgePath;
-            hardwareLater = options.hardwareMode;
+            pathLater = fe().options.cartridgePath;
+            hardwareLater = fe().options.hardwareMode;
             stoppedLater = Stopped(Running());
             markLater = Running().ramBlock[0];
         }
@@ -97,7 +98,7 @@ TEST(StopDialog, AResetThatLeadsToAStopAsksAndTheCartridgeComesBack) {
     EXPECT_FALSE(hardwareLater);
     EXPECT_FALSE(stoppedLater) << "the cartridge came back stopped";
     EXPECT_EQ(markLater, 0x5A) << "the cartridge did not start again";
-    EXPECT_EQ(DesktopExitStatus(runOutcome), 0);
+    EXPECT_EQ(DesktopExitStatus(fe().runOutcome), 0);
 }
 
 TEST(StopDialog, TheHardwareModeButtonRestartsTheCartridgeAndItsNextStartRemembers) {
