@@ -42,7 +42,7 @@ void RunInWindow(platform::Window* window, int showCommand) {
         DebugLog("command line: %i words beyond the first %i ignored\n", wordCount - kept, kept);
     for (int i = 0; i < kept; ++i)
         vector[count++] = words[static_cast<size_t>(i)];
-    if (wordCount == 1 && ChooseCartridge(window, fe().chosenPath, sizeof fe().chosenPath))
+    if (wordCount == 1 && ChooseCartridge(window, fe().chosenPath, sizeof fe().chosenPath, false))
         vector[count++] = fe().chosenPath;
     vector[count++] = "-run";
 
@@ -52,14 +52,14 @@ void RunInWindow(platform::Window* window, int showCommand) {
 
 }  // namespace
 
-bool ChooseCartridge(platform::Window* owner, char* path, size_t size) {
+bool ChooseCartridge(platform::Window* owner, char* path, size_t size, bool keepDirectory) {
     static constexpr platform::FileFilter filters[] = {
         {"Turbo Grafx 16 Files (*.pce, *.rom)", "*.pce;*.rom"},
         {"All Files", "*.*"},
     };
     if (size > 0)
         path[0] = '\0';
-    const platform::OpenFileRequest request{owner, filters, 2, 1, "pce", true};
+    const platform::OpenFileRequest request{owner, filters, 2, 1, "pce", true, keepDirectory};
     return platform::OpenFileDialog(request, path, size);
 }
 

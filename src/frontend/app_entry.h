@@ -23,5 +23,6 @@ using EmulatorEntry = int (*)(int argc, const char* const* argv);
 
 // ---- app_entry.cpp ----
 int WinMain(int showCommand);
-// The open-file dialog for a cartridge, as WinMain offers it; true when one was chosen.
-bool ChooseCartridge(platform::Window* owner, char* path, size_t size);
+// The open-file dialog for a cartridge, as WinMain offers it; true when one was
+// chosen. keepDirectory: during a run, whose files stay in its own folder.
+bool ChooseCartridge(platform::Window* owner, char* path, size_t size, bool keepDirectory);

@@ -71,7 +71,7 @@ bool HandleCommand(platform::Window* window, uint32_t command) {
     switch (command) {
     case ID_EXIT: platform::SendMessage(window, platform::WM_CLOSE, 0, 0); return true;
     case ID_FILE_OPEN:
-        if (char path[ChosenPathSize]; fe().cartridgeOpener && ChooseCartridge(window, path, sizeof path))
+        if (char path[ChosenPathSize]; fe().cartridgeOpener && ChooseCartridge(window, path, sizeof path, true))
             fe().cartridgeOpener(path);
         return true;
     case ID_ABOUT:

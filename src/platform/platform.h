@@ -305,6 +305,9 @@ struct OpenFileRequest {
     int selectedFilter;            // 1 = the first
     const char* defaultExtension;  // without the dot
     bool explorerStyle;
+    // The working directory stays as it is (a chooser opened during a run:
+    // that run's dump files and backup RAM belong to the folder it started in).
+    bool keepDirectory;
 };
 // True when a file was chosen; its path, terminated, in path.
 bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size);

@@ -73,7 +73,7 @@ TEST(SdlDialogs, WithoutDisplayTheyReportOnStandardError) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Orbek: Unable to create bitmap\n");
 
     static constexpr platform::FileFilter filters[] = {{"Turbo Grafx 16 Files (*.pce, *.rom)", "*.pce;*.rom"}};
-    const platform::OpenFileRequest request{nullptr, filters, 1, 1, "pce", true};
+    const platform::OpenFileRequest request{nullptr, filters, 1, 1, "pce", true, false};
     char path[260] = "untouched";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::OpenFileDialog(request, path, sizeof path));

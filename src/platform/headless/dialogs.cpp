@@ -51,7 +51,7 @@ bool QuestionBox(Window* owner, const char* text, const char* caption, uint32_t 
 bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
     headless::ShownOpenFileDialog shown{request.owner != nullptr, {}, request.selectedFilter,
                                         request.defaultExtension ? request.defaultExtension : "",
-                                        request.explorerStyle};
+                                        request.explorerStyle, request.keepDirectory};
     for (int i = 0; i < request.filterCount; ++i)
         shown.filters.emplace_back(request.filters[i].description, request.filters[i].patterns);
     R().dialogs.push_back(std::move(shown));

@@ -69,6 +69,7 @@ struct ShownOpenFileDialog {
     int selectedFilter;
     std::string defaultExtension;
     bool explorerStyle;
+    bool keepDirectory;
 };
 const std::vector<ShownOpenFileDialog>& OpenFileDialogs();
 

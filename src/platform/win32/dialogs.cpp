@@ -33,7 +33,7 @@ bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
     dialog.nFilterIndex = static_cast<DWORD>(request.selectedFilter);
     dialog.lpstrFile = path;
     dialog.nMaxFile = static_cast<DWORD>(size);
-    dialog.Flags = request.explorerStyle ? OFN_EXPLORER : 0;
+    dialog.Flags = (request.explorerStyle ? OFN_EXPLORER : 0) | (request.keepDirectory ? OFN_NOCHANGEDIR : 0);
     dialog.lpstrDefExt = request.defaultExtension;
     return GetOpenFileNameA(&dialog) != 0;
 }

@@ -113,6 +113,7 @@ TEST_P(ArgumentVector, IsBuiltFromTheWordsOrTheDialog) {
         EXPECT_EQ(d.selectedFilter, 1);
         EXPECT_EQ(d.defaultExtension, "pce");
         EXPECT_TRUE(d.explorerStyle);
+        EXPECT_FALSE(d.keepDirectory);
     }
 }
 

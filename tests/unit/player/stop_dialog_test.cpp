@@ -191,7 +191,8 @@ TEST(FileOpen, TheChosenCartridgeRunsInPlaceOfTheOther) {
         if (n == 10)
             pathLater = fe().options.cartridgePath;
     }, 10);
-    EXPECT_EQ(hl::OpenFileDialogs().size(), 1u);
+    ASSERT_EQ(hl::OpenFileDialogs().size(), 1u);
+    EXPECT_TRUE(hl::OpenFileDialogs()[0].keepDirectory) << "the run's files would follow the chosen folder";
     EXPECT_EQ(pathLater, chosen);
     EXPECT_EQ(H().store.recent_cartridges.front(), Absolute(chosen));
 }
