@@ -1,0 +1,477 @@
+#include "sound/chip_psg.h"
+
+#include <speex/speex_resampler.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+enum : uint8_t {
+    RegSelect = 0,
+    RegMainBalance = 1,
+    RegPeriodLow = 2,
+    RegPeriodHigh = 3,
+    RegControl = 4,
+    RegBalance = 5,
+    RegWave = 6,
+    RegNoise = 7,
+    RegLfoFrequency = 8,
+    RegLfoControl = 9,
+};
+
+enum : uint8_t {
+    NoiseOn = 0x80,
+    NoiseFrequency = 0x1F,
+    LfoHold = 0x80,
+    LfoDepth = 0x03,
+};
+
+constexpr uint64_t ClockUnits = 2816;
+constexpr uint64_t TickUnits = ClockUnits * ChipPsgClocksPerTick;
+// 7,159,090.9 clocks a second (39,375,000 x 2 / 11) over 96,000 intervals.
+constexpr uint64_t IntervalUnits = 210000;
+constexpr uint32_t IntermediateRate = 2 * ChipPsgOutputRate;
+static_assert(IntervalUnits * IntermediateRate * 11 == ClockUnits * 39375000 * 2);
+
+// speexdsp's quality 0 (fastest) to 10: 3 keeps the aliases of the 96 kHz
+// signal far below the tones at a small fraction of a frame's time.
+constexpr int ResamplerQuality = 3;
+constexpr int FirstNoiseChannel = 4;
+constexpr uint32_t LfsrBits = 18;
+constexpr int FullLevel = 31;        // a 5-bit DAC value
+constexpr int64_t GainOne = 32768;   // Q15
+
+// Attenuation in the chip's 1.5 dB steps, as Q15 gains: step n is
+// 10^(-1.5 n / 20). At 31 steps (46.5 dB) and beyond the attenuator is shut.
+constexpr int AttenuationSteps = 31;
+constexpr std::array<int32_t, AttenuationSteps> AttenuationGains = [] {
+    std::array<int32_t, AttenuationSteps> gains{};
+    constexpr double step = 0.8413951416451951;  // 10^(-1.5 / 20)
+    double g = 1.0;
+    for (int32_t& gain : gains) {
+        gain = static_cast<int32_t>(g * GainOne + 0.5);
+        g *= step;
+    }
+    return gains;
+}();
+
+int32_t SideGain(int volume, int balance, int main_balance) {
+    // A balance nibble of 0 switches its side off; otherwise the volume's
+    // 1.5 dB steps and the balances' 3 dB steps add up.
+    if (volume == 0 || balance == 0 || main_balance == 0)
+        return 0;
+    const int steps = (FullLevel - volume) + 2 * (15 - balance) + 2 * (15 - main_balance);
+    return steps < AttenuationSteps ? AttenuationGains[steps] : 0;
+}
+
+void UpdateGains(ChipPsg& psg, int n) {
+    ChipPsgChannel& c = psg.channels[n];
+    const int volume = c.control & ChipPsgVolume;
+    c.gain_left = SideGain(volume, c.balance >> 4, psg.main_balance >> 4);
+    c.gain_right = SideGain(volume, c.balance & 15, psg.main_balance & 15);
+}
+
+uint32_t IntervalFor(int32_t ppm) {
+    return static_cast<uint32_t>((IntervalUnits * 1000000 + (1000000 + ppm) / 2) / (1000000 + ppm));
+}
+
+void SetInterval(ChipPsgClock& k, int32_t ppm) {
+    k.rate_adjust = ppm;
+    k.interval = IntervalFor(ppm);
+    // Full scale: six channels at level 31 and gain 1 for a whole interval.
+    k.scale = 1.0 / (static_cast<double>(k.interval) * FullLevel * GainOne * ChipPsgChannels);
+}
+
+int64_t Centred(uint8_t level) { return 2 * static_cast<int64_t>(level) - FullLevel; }
+
+bool LfoActive(const ChipPsg& psg) { return (psg.lfo.control & LfoDepth) != 0; }
+
+uint32_t Period(const ChipPsgChannel& c) { return c.period ? c.period : 4096; }
+
+// Channel 0's period under the LFO: channel 1's sample, signed around 16,
+// shifted by the depth, added in the 12-bit counter.
+uint32_t ChannelTicks(const ChipPsg& psg, int n) {
+    const ChipPsgChannel& c = psg.channels[n];
+    if (!LfoActive(psg))
+        return Period(c);
+    if (n == 1)
+        return Period(c) * (psg.lfo.frequency ? psg.lfo.frequency : 256u);
+    if (n != 0)
+        return Period(c);
+    static constexpr int Shift[4] = {0, 0, 4, 8};
+    const ChipPsgChannel& lfo = psg.channels[1];
+    const int offset = (static_cast<int>(lfo.wave[lfo.index]) - 16) * (1 << Shift[psg.lfo.control & LfoDepth]);
+    const uint32_t period = static_cast<uint32_t>(c.period + offset) & 0x0FFF;
+    return period ? period : 4096;
+}
+
+// 64 ticks a step for each step below the highest setting.
+uint32_t NoiseTicks(uint8_t noise) {
+    const uint32_t n = noise & NoiseFrequency;
+    return n == NoiseFrequency ? 32 : 64 * (NoiseFrequency - n);
+}
+
+void StepLfsr(ChipPsgChannel& c) {
+    const uint32_t s = c.lfsr;
+    const uint32_t feedback = (s ^ (s >> 1) ^ (s >> 11) ^ (s >> 12) ^ (s >> 17)) & 1;
+    c.lfsr = (s >> 1) | (feedback << (LfsrBits - 1));
+}
+
+// Sum of the centred levels of `count` samples from `first` on (count <= 32).
+int64_t WaveSum(const ChipPsgChannel& c, uint32_t first, uint32_t count) {
+    int64_t sum = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        sum += Centred(c.wave[(first + i) & (ChipPsgWaveSamples - 1)]);
+    return sum;
+}
+
+// The waveform over `length` units: the area under its steps. The index moves
+// on each time the countdown runs out, reloaded with the period of that moment.
+int64_t IntegrateWave(ChipPsgChannel& c, uint64_t length, uint64_t segment) {
+    if (length < c.countdown) {
+        c.countdown -= length;
+        return Centred(c.wave[c.index]) * static_cast<int64_t>(length);
+    }
+    int64_t area = Centred(c.wave[c.index]) * static_cast<int64_t>(c.countdown);
+    length -= c.countdown;
+    uint32_t index = (c.index + 1) & (ChipPsgWaveSamples - 1);
+    if (length < segment) {  // the common case, without a division
+        c.index = static_cast<uint8_t>(index);
+        c.countdown = segment - length;
+        return area + Centred(c.wave[index]) * static_cast<int64_t>(length);
+    }
+    const uint64_t whole = length / segment;
+    const uint64_t rest = length % segment;
+    if (whole > 0) {
+        const uint64_t cycles = whole / ChipPsgWaveSamples;
+        const uint32_t extra = static_cast<uint32_t>(whole % ChipPsgWaveSamples);
+        int64_t sum = WaveSum(c, index, extra);
+        if (cycles > 0)
+            sum += static_cast<int64_t>(cycles) * WaveSum(c, 0, ChipPsgWaveSamples);
+        area += sum * static_cast<int64_t>(segment);
+        index = static_cast<uint32_t>((index + whole) & (ChipPsgWaveSamples - 1));
+    }
+    c.index = static_cast<uint8_t>(index);
+    c.countdown = segment - rest;
+    return area + Centred(c.wave[c.index]) * static_cast<int64_t>(rest);
+}
+
+int64_t IntegrateNoise(ChipPsgChannel& c, uint64_t length) {
+    int64_t area = 0;
+    while (length >= c.noise_countdown) {
+        area += (c.lfsr & 1 ? FullLevel : -FullLevel) * static_cast<int64_t>(c.noise_countdown);
+        length -= c.noise_countdown;
+        StepLfsr(c);
+        c.noise_countdown = NoiseTicks(c.noise) * TickUnits;
+    }
+    c.noise_countdown -= length;
+    return area + (c.lfsr & 1 ? FullLevel : -FullLevel) * static_cast<int64_t>(length);
+}
+
+// One channel's output over `length` units (centred levels times units).
+int64_t IntegrateChannel(ChipPsg& psg, int n, uint64_t length) {
+    ChipPsgChannel& c = psg.channels[n];
+    if (n == 1 && LfoActive(psg)) {
+        // Channel 1 drives the LFO and is not heard; held, it waits at sample 0.
+        if (!(psg.lfo.control & LfoHold))
+            IntegrateWave(c, length, ChannelTicks(psg, 1) * TickUnits);
+        return 0;
+    }
+    if (!(c.control & ChipPsgOn))
+        return 0;
+    if (c.control & ChipPsgDda)
+        return Centred(c.dda) * static_cast<int64_t>(length);
+    if (n >= FirstNoiseChannel && (c.noise & NoiseOn))
+        return IntegrateNoise(c, length);
+    return IntegrateWave(c, length, ChannelTicks(psg, n) * TickUnits);
+}
+
+void Integrate(ChipPsg& psg, uint64_t length) {
+    // Channel 0 before channel 1: its reloads read the LFO's sample as the
+    // span starts.
+    for (int n = 0; n < ChipPsgChannels; ++n) {
+        const int64_t area = IntegrateChannel(psg, n, length);
+        psg.clock.area_left += area * psg.channels[n].gain_left;
+        psg.clock.area_right += area * psg.channels[n].gain_right;
+    }
+}
+
+void EmitInterval(ChipPsg& psg) {
+    ChipPsgClock& k = psg.clock;
+    ChipPsgResampler& r = psg.resampler;
+    const double scale = k.scale;
+    if (r.pending < 2 * ChipPsgMaxFrameSamples) {
+        r.input[2 * r.pending] = static_cast<float>(static_cast<double>(k.area_left) * scale);
+        r.input[2 * r.pending + 1] = static_cast<float>(static_cast<double>(k.area_right) * scale);
+        ++r.pending;
+    }
+    k.area_left = 0;
+    k.area_right = 0;
+    k.filled = 0;
+}
+
+SpeexResamplerState* Resampler(ChipPsg& psg) { return static_cast<SpeexResamplerState*>(psg.resampler.state.get()); }
+
+void RestartResampler(ChipPsg& psg) {
+    psg.resampler.pending = 0;
+    if (SpeexResamplerState* s = Resampler(psg)) {
+        speex_resampler_reset_mem(s);
+        // Output starts with the first input sample, not the filter's delay.
+        speex_resampler_skip_zeros(s);
+    }
+}
+
+int16_t ToSample(float v) {
+    const float scaled = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
+    return static_cast<int16_t>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+}
+
+// Little-endian, field by field.
+struct Writer {
+    uint8_t* p;
+    void u8(uint8_t v) { *p++ = v; }
+    void u16(uint16_t v) { u8(v & 0xFF), u8(v >> 8); }
+    void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
+    void u64(uint64_t v) { u32(static_cast<uint32_t>(v)), u32(static_cast<uint32_t>(v >> 32)); }
+};
+
+struct Reader {
+    const uint8_t* p;
+    uint8_t u8() { return *p++; }
+    uint16_t u16() {
+        const uint16_t lo = u8();
+        return static_cast<uint16_t>(lo | u8() << 8);
+    }
+    uint32_t u32() {
+        const uint32_t lo = u16();
+        return lo | static_cast<uint32_t>(u16()) << 16;
+    }
+    uint64_t u64() {
+        const uint64_t lo = u32();
+        return lo | static_cast<uint64_t>(u32()) << 32;
+    }
+};
+
+}  // namespace
+
+void ChipPsgResampler::Release::operator()(void* state) const {
+    speex_resampler_destroy(static_cast<SpeexResamplerState*>(state));
+}
+
+bool chip_psg_reset(ChipPsg& psg) {
+    psg.selected = 0;
+    psg.main_balance = 0;
+    psg.lfo = {};
+    for (ChipPsgChannel& c : psg.channels) {
+        c = {};
+        c.countdown = 4096 * TickUnits;
+        c.noise_countdown = NoiseTicks(0) * TickUnits;
+        c.lfsr = 1;
+    }
+    psg.clock = {};
+    SetInterval(psg.clock, 0);
+    if (!psg.resampler.state) {
+        int error = 0;
+        psg.resampler.state.reset(speex_resampler_init(2, IntermediateRate, ChipPsgOutputRate, ResamplerQuality, &error));
+    }
+    RestartResampler(psg);
+    return psg.resampler.state != nullptr;
+}
+
+void chip_psg_run(ChipPsg& psg, uint32_t clock) {
+    ChipPsgClock& k = psg.clock;
+    clock = std::min(clock, ChipPsgMaxFrameClocks);
+    if (clock <= k.now)
+        return;
+    uint64_t span = static_cast<uint64_t>(clock - k.now) * ClockUnits;
+    while (span > 0) {
+        if (k.filled >= k.interval)
+            EmitInterval(psg);
+        const uint64_t take = std::min<uint64_t>(span, k.interval - k.filled);
+        Integrate(psg, take);
+        k.filled += static_cast<uint32_t>(take);
+        span -= take;
+    }
+    if (k.filled >= k.interval)
+        EmitInterval(psg);
+    k.now = clock;
+}
+
+void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
+    chip_psg_run(psg, clock);
+    ChipPsgChannel* c = psg.selected < ChipPsgChannels ? &psg.channels[psg.selected] : nullptr;
+    switch (reg) {
+    case RegSelect: psg.selected = value & 7; return;
+    case RegMainBalance:
+        psg.main_balance = value;
+        for (int n = 0; n < ChipPsgChannels; ++n)
+            UpdateGains(psg, n);
+        return;
+    case RegLfoFrequency: psg.lfo.frequency = value; return;
+    case RegLfoControl:
+        psg.lfo.control = value;
+        if (value & LfoHold)
+            psg.channels[1].index = 0;
+        return;
+    default: break;
+    }
+    if (!c)
+        return;
+    switch (reg) {
+    case RegPeriodLow: c->period = static_cast<uint16_t>((c->period & 0x0F00) | value); return;
+    case RegPeriodHigh: c->period = static_cast<uint16_t>(((value & 15) << 8) | (c->period & 0x00FF)); return;
+    case RegControl:
+        // DDA on with the channel off rewinds the waveform to sample 0: how a
+        // waveform is loaded.
+        if ((value & (ChipPsgOn | ChipPsgDda)) == ChipPsgDda)
+            c->index = 0;
+        c->control = value;
+        UpdateGains(psg, psg.selected);
+        return;
+    case RegBalance:
+        c->balance = value;
+        UpdateGains(psg, psg.selected);
+        return;
+    case RegWave:
+        if (c->control & ChipPsgDda) {
+            c->dda = value & 0x1F;
+        } else {
+            c->wave[c->index] = value & 0x1F;
+            c->index = (c->index + 1) & (ChipPsgWaveSamples - 1);
+        }
+        return;
+    case RegNoise: c->noise = value; return;
+    default: return;
+    }
+}
+
+size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples, size_t capacity) {
+    chip_psg_run(psg, frame_clocks);
+    psg.clock.now = 0;
+    ChipPsgResampler& r = psg.resampler;
+    SpeexResamplerState* s = Resampler(psg);
+    capacity = std::min(capacity, ChipPsgMaxFrameSamples);
+    if (!s) {
+        r.pending = 0;
+        return 0;
+    }
+    // An even count keeps the resampler at the same phase at every frame's
+    // end, so a state saved there (with the odd sample left over) resumes
+    // where it stood.
+    spx_uint32_t consumed = r.pending & ~1u;
+    spx_uint32_t produced = static_cast<spx_uint32_t>(capacity);
+    speex_resampler_process_interleaved_float(s, r.input, &consumed, r.output, &produced);
+    // What did not fit waits for the next frame.
+    std::memmove(r.input, r.input + 2 * consumed, sizeof(float) * 2 * (r.pending - consumed));
+    r.pending -= consumed;
+    for (size_t i = 0; i < 2 * size_t{produced}; ++i)
+        samples[i] = ToSample(r.output[i]);
+    return produced;
+}
+
+void chip_psg_set_rate_adjust(ChipPsg& psg, int32_t ppm) {
+    ppm = std::clamp(ppm, -ChipPsgMaxRateAdjust, ChipPsgMaxRateAdjust);
+    SetInterval(psg.clock, ppm);
+}
+
+void chip_psg_save(const ChipPsg& psg, uint8_t* bytes) {
+    Writer w{bytes};
+    w.u8(psg.selected);
+    w.u8(psg.main_balance);
+    w.u8(psg.lfo.frequency);
+    w.u8(psg.lfo.control);
+    for (const ChipPsgChannel& c : psg.channels) {
+        w.u16(c.period);
+        w.u8(c.control);
+        w.u8(c.balance);
+        w.u8(c.noise);
+        w.u8(c.index);
+        w.u8(c.dda);
+        for (uint8_t v : c.wave)
+            w.u8(v);
+        w.u64(c.countdown);
+        w.u64(c.noise_countdown);
+        w.u32(c.lfsr);
+    }
+    const ChipPsgClock& k = psg.clock;
+    w.u32(k.now);
+    w.u32(k.filled);
+    w.u32(static_cast<uint32_t>(k.rate_adjust));
+    w.u64(static_cast<uint64_t>(k.area_left));
+    w.u64(static_cast<uint64_t>(k.area_right));
+    const ChipPsgResampler& r = psg.resampler;
+    const bool left_over = r.pending == 1;
+    w.u8(left_over);
+    w.u32(left_over ? std::bit_cast<uint32_t>(r.input[0]) : 0);
+    w.u32(left_over ? std::bit_cast<uint32_t>(r.input[1]) : 0);
+}
+
+bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
+    if (!bytes || size != ChipPsgStateBytes)
+        return false;
+    // The longest a countdown can be: channel 1 as the LFO at period 4096 and
+    // frequency 256.
+    constexpr uint64_t LongestSegment = 4096 * 256 * TickUnits;
+    Reader r{bytes};
+    const uint8_t selected = r.u8();
+    const uint8_t main_balance = r.u8();
+    ChipPsgLfo lfo;
+    lfo.frequency = r.u8();
+    lfo.control = r.u8();
+    bool valid = selected < 8;
+    ChipPsgChannel channels[ChipPsgChannels];
+    for (ChipPsgChannel& c : channels) {
+        c = {};
+        c.period = r.u16();
+        c.control = r.u8();
+        c.balance = r.u8();
+        c.noise = r.u8();
+        c.index = r.u8();
+        c.dda = r.u8();
+        for (uint8_t& v : c.wave) {
+            v = r.u8();
+            valid = valid && v <= FullLevel;
+        }
+        c.countdown = r.u64();
+        c.noise_countdown = r.u64();
+        c.lfsr = r.u32();
+        valid = valid && c.period <= 0x0FFF && c.index < ChipPsgWaveSamples && c.dda <= FullLevel &&
+                c.countdown >= 1 && c.countdown <= LongestSegment && c.noise_countdown >= 1 &&
+                c.noise_countdown <= NoiseTicks(0) * TickUnits && c.lfsr != 0 && c.lfsr < (1u << LfsrBits);
+    }
+    ChipPsgClock clock{};
+    clock.now = r.u32();
+    clock.filled = r.u32();
+    clock.rate_adjust = static_cast<int32_t>(r.u32());
+    clock.area_left = static_cast<int64_t>(r.u64());
+    clock.area_right = static_cast<int64_t>(r.u64());
+    const uint8_t left_over = r.u8();
+    const float waiting[2] = {std::bit_cast<float>(r.u32()), std::bit_cast<float>(r.u32())};
+    valid = valid && left_over <= 1 && std::abs(waiting[0]) <= 1.0f && std::abs(waiting[1]) <= 1.0f;
+    valid = valid && clock.now <= ChipPsgMaxFrameClocks && clock.rate_adjust >= -ChipPsgMaxRateAdjust &&
+            clock.rate_adjust <= ChipPsgMaxRateAdjust;
+    if (!valid)
+        return false;
+    SetInterval(clock, clock.rate_adjust);
+    const int64_t most = static_cast<int64_t>(clock.interval) * FullLevel * GainOne * ChipPsgChannels;
+    if (clock.filled >= clock.interval || clock.area_left < -most || clock.area_left > most ||
+        clock.area_right < -most || clock.area_right > most)
+        return false;
+
+    psg.selected = selected;
+    psg.main_balance = main_balance;
+    psg.lfo = lfo;
+    std::copy(std::begin(channels), std::end(channels), psg.channels);
+    psg.clock = clock;
+    for (int n = 0; n < ChipPsgChannels; ++n)
+        UpdateGains(psg, n);
+    RestartResampler(psg);
+    psg.resampler.pending = left_over;
+    psg.resampler.input[0] = waiting[0];
+    psg.resampler.input[1] = waiting[1];
+    return true;
+}
