@@ -24,11 +24,13 @@
 //
 // How it sounds: each channel is integrated exactly over intervals of 1/96000 s
 // of chip time (the area under the DAC's steps, in integers), and speexdsp's
-// band-limited resampler halves that to 48 kHz. chip_psg_set_rate_adjust
-// stretches or shrinks the interval by a few hundred parts per million, so a
-// player can keep its device queue at its target (dynamic rate control); at 0
-// (the start, and what a recording should use) the output is sample-exact and
-// identical for identical writes.
+// band-limited resampler halves that to 48 kHz. Samples are aligned with the
+// writes that made them; the resampler looks half a millisecond ahead, so the
+// last 24 or so of a frame come out at the start of the next.
+// chip_psg_set_rate_adjust stretches or shrinks the interval by up to 0.5 %,
+// so a player can keep its device queue at its target (dynamic rate control);
+// at 0 (the start, and what a recording should use) the output is
+// sample-exact and identical for identical writes.
 //
 // Save states: chip_psg_save writes ChipPsgStateBytes bytes (little-endian,
 // field by field) between frames, chip_psg_load reads them back. The
