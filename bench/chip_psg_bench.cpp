@@ -1,6 +1,6 @@
 // The chip's PSG for one frame (262 lines, about 800 stereo samples at
-// 48 kHz) with all six channels playing, and each part of that on its own:
-// the 96 kHz integration and speexdsp's resampling to 48 kHz.
+// 48 kHz) with all six channels playing, with a game's register writes, and
+// silent (what the resampler and the 96 kHz intervals cost by themselves).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -59,16 +59,17 @@ void BM_ChipPsgFrameWithWrites(benchmark::State& state) {
 }
 BENCHMARK(BM_ChipPsgFrameWithWrites);
 
-// The integration alone: synthesising the frame without resampling it.
-void BM_ChipPsgIntegrateFrame(benchmark::State& state) {
-    auto psg = SixChannels();
+// All channels off: the 96 kHz intervals and the resampler without the
+// channels' work.
+void BM_ChipPsgFrameSilent(benchmark::State& state) {
+    auto psg = std::make_unique<ChipPsg>();
+    chip_psg_reset(*psg);
+    int16_t samples[2 * ChipPsgMaxFrameSamples];
     for (auto _ : state) {
-        psg->clock.now = 0;
-        psg->resampler.pending = 0;
-        chip_psg_run(*psg, FrameClocks);
+        benchmark::DoNotOptimize(chip_psg_end_frame(*psg, FrameClocks, samples, ChipPsgMaxFrameSamples));
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ChipPsgIntegrateFrame);
+BENCHMARK(BM_ChipPsgFrameSilent);
 
 }  // namespace

@@ -37,9 +37,10 @@ constexpr uint64_t IntervalUnits = 210000;
 constexpr uint32_t IntermediateRate = 2 * ChipPsgOutputRate;
 static_assert(IntervalUnits * IntermediateRate * 11 == ClockUnits * 39375000 * 2);
 
-// speexdsp's quality 0 (fastest) to 10: 3 keeps the aliases of the 96 kHz
-// signal far below the tones at a small fraction of a frame's time.
-constexpr int ResamplerQuality = 3;
+// speexdsp's quality 0 (fastest) to 10. What folds back from the 96 kHz
+// integration, not the resampler, limits how clean high notes are: above 1
+// the resampler costs more (3 takes twice as long) and sounds no cleaner.
+constexpr int ResamplerQuality = 1;
 constexpr int FirstNoiseChannel = 4;
 constexpr uint32_t LfsrBits = 18;
 constexpr int FullLevel = 31;        // a 5-bit DAC value
@@ -160,43 +161,108 @@ int64_t IntegrateWave(ChipPsgChannel& c, uint64_t length, uint64_t segment) {
     return area + Centred(c.wave[c.index]) * static_cast<int64_t>(rest);
 }
 
-int64_t IntegrateNoise(ChipPsgChannel& c, uint64_t length) {
-    int64_t area = 0;
-    while (length >= c.noise_countdown) {
-        area += (c.lfsr & 1 ? FullLevel : -FullLevel) * static_cast<int64_t>(c.noise_countdown);
-        length -= c.noise_countdown;
-        StepLfsr(c);
-        c.noise_countdown = NoiseTicks(c.noise) * TickUnits;
-    }
-    c.noise_countdown -= length;
-    return area + (c.lfsr & 1 ? FullLevel : -FullLevel) * static_cast<int64_t>(length);
+enum : uint8_t { StreamNone, StreamWave, StreamNoise };
+constexpr uint64_t Never = UINT64_MAX;
+
+bool Muted(const ChipPsg& psg, int n) { return n == 1 && LfoActive(psg); }
+
+// Which of the channel's counters runs: the waveform's, the noise's or none.
+uint8_t StreamOf(const ChipPsg& psg, int n) {
+    const ChipPsgChannel& c = psg.channels[n];
+    if (Muted(psg, n))
+        return psg.lfo.control & LfoHold ? StreamNone : StreamWave;
+    if (!(c.control & ChipPsgOn) || (c.control & ChipPsgDda))
+        return StreamNone;
+    return n >= FirstNoiseChannel && (c.noise & NoiseOn) ? StreamNoise : StreamWave;
 }
 
-// One channel's output over `length` units (centred levels times units).
-int64_t IntegrateChannel(ChipPsg& psg, int n, uint64_t length) {
-    ChipPsgChannel& c = psg.channels[n];
-    if (n == 1 && LfoActive(psg)) {
-        // Channel 1 drives the LFO and is not heard; held, it waits at sample 0.
-        if (!(psg.lfo.control & LfoHold))
-            IntegrateWave(c, length, ChannelTicks(psg, 1) * TickUnits);
-        return 0;
-    }
-    if (!(c.control & ChipPsgOn))
+// The centred level the channel puts out now.
+int64_t Heard(const ChipPsg& psg, int n) {
+    const ChipPsgChannel& c = psg.channels[n];
+    if (Muted(psg, n) || !(c.control & ChipPsgOn))
         return 0;
     if (c.control & ChipPsgDda)
-        return Centred(c.dda) * static_cast<int64_t>(length);
+        return Centred(c.dda);
     if (n >= FirstNoiseChannel && (c.noise & NoiseOn))
-        return IntegrateNoise(c, length);
-    return IntegrateWave(c, length, ChannelTicks(psg, n) * TickUnits);
+        return c.lfsr & 1 ? FullLevel : -FullLevel;
+    return Centred(c.wave[c.index]);
 }
 
-void Integrate(ChipPsg& psg, uint64_t length) {
-    // Channel 0 before channel 1: its reloads read the LFO's sample as the
-    // span starts.
+void UpdateNextEvent(ChipPsg& psg) {
+    uint64_t next = Never;
+    for (const ChipPsgChannel& c : psg.channels)
+        if (!c.dense)
+            next = std::min(next, c.next);
+    psg.clock.next_event = next;
+}
+
+// The channel's share of the mix at `level` (0 when dense: a dense channel
+// is integrated over each span instead).
+void SetLevel(ChipPsg& psg, int n, int64_t level) {
+    ChipPsgChannel& c = psg.channels[n];
+    ChipPsgClock& k = psg.clock;
+    k.mix_left += level * c.gain_left - c.level_left;
+    k.mix_right += level * c.gain_right - c.level_right;
+    c.level_left = level * c.gain_left;
+    c.level_right = level * c.gain_right;
+    k.dense_mask = static_cast<uint8_t>((k.dense_mask & ~(1u << n)) | (c.dense ? 1u << n : 0u));
+}
+
+// After a register write reaching channel n at time t: a counter that stops
+// keeps what it had left, one that starts goes on from there.
+void Refresh(ChipPsg& psg, int n, uint64_t t) {
+    ChipPsgChannel& c = psg.channels[n];
+    if (c.stream == StreamWave)
+        c.countdown = c.next - t;
+    else if (c.stream == StreamNoise)
+        c.noise_countdown = c.next - t;
+    c.stream = StreamOf(psg, n);
+    c.next = c.stream == StreamWave ? t + c.countdown : c.stream == StreamNoise ? t + c.noise_countdown : Never;
+    UpdateGains(psg, n);
+    // Too fast to schedule: steps within one 96 kHz interval.
+    c.dense = c.stream == StreamWave && ChannelTicks(psg, n) * TickUnits < psg.clock.interval;
+    SetLevel(psg, n, c.dense ? 0 : Heard(psg, n));
+    UpdateNextEvent(psg);
+}
+
+// Every scheduled channel whose counter runs out at t steps on, reloaded with
+// the period of this moment. Channel 0 before channel 1: its reload reads the
+// LFO's sample before the LFO moves.
+void Step(ChipPsg& psg, uint64_t t) {
     for (int n = 0; n < ChipPsgChannels; ++n) {
-        const int64_t area = IntegrateChannel(psg, n, length);
-        psg.clock.area_left += area * psg.channels[n].gain_left;
-        psg.clock.area_right += area * psg.channels[n].gain_right;
+        ChipPsgChannel& c = psg.channels[n];
+        if (c.dense || c.next != t)
+            continue;
+        int64_t level;
+        if (c.stream == StreamWave) {
+            c.index = (c.index + 1) & (ChipPsgWaveSamples - 1);
+            const uint64_t segment = ChannelTicks(psg, n) * TickUnits;
+            c.next = t + segment;
+            c.dense = segment < psg.clock.interval;
+            level = c.dense || Muted(psg, n) ? 0 : Centred(c.wave[c.index]);
+        } else {
+            StepLfsr(c);
+            c.next = t + NoiseTicks(c.noise) * TickUnits;
+            level = c.lfsr & 1 ? FullLevel : -FullLevel;
+        }
+        SetLevel(psg, n, level);
+    }
+    UpdateNextEvent(psg);
+}
+
+// The fast channels over [t, stop).
+void IntegrateDense(ChipPsg& psg, uint64_t t, uint64_t stop) {
+    for (int n = 0; n < ChipPsgChannels; ++n) {
+        ChipPsgChannel& c = psg.channels[n];
+        if (!c.dense)
+            continue;
+        c.countdown = c.next - t;
+        const int64_t area = IntegrateWave(c, stop - t, ChannelTicks(psg, n) * TickUnits);
+        c.next = stop + c.countdown;
+        if (!Muted(psg, n)) {
+            psg.clock.area_left += area * c.gain_left;
+            psg.clock.area_right += area * c.gain_right;
+        }
     }
 }
 
@@ -266,14 +332,16 @@ bool chip_psg_reset(ChipPsg& psg) {
     psg.selected = 0;
     psg.main_balance = 0;
     psg.lfo = {};
+    psg.clock = {};
+    SetInterval(psg.clock, 0);
     for (ChipPsgChannel& c : psg.channels) {
         c = {};
         c.countdown = 4096 * TickUnits;
         c.noise_countdown = NoiseTicks(0) * TickUnits;
         c.lfsr = 1;
+        c.next = Never;
     }
-    psg.clock = {};
-    SetInterval(psg.clock, 0);
+    psg.clock.next_event = Never;
     if (!psg.resampler.state) {
         int error = 0;
         psg.resampler.state.reset(speex_resampler_init(2, IntermediateRate, ChipPsgOutputRate, ResamplerQuality, &error));
@@ -287,70 +355,87 @@ void chip_psg_run(ChipPsg& psg, uint32_t clock) {
     clock = std::min(clock, ChipPsgMaxFrameClocks);
     if (clock <= k.now)
         return;
-    uint64_t span = static_cast<uint64_t>(clock - k.now) * ClockUnits;
-    while (span > 0) {
+    uint64_t t = uint64_t{k.now} * ClockUnits;
+    const uint64_t end = uint64_t{clock} * ClockUnits;
+    while (t < end) {
         if (k.filled >= k.interval)
             EmitInterval(psg);
-        const uint64_t take = std::min<uint64_t>(span, k.interval - k.filled);
-        Integrate(psg, take);
-        k.filled += static_cast<uint32_t>(take);
-        span -= take;
+        const uint64_t stop = std::min(std::min(end, t + (k.interval - k.filled)), k.next_event);
+        const uint64_t length = stop - t;
+        k.area_left += k.mix_left * static_cast<int64_t>(length);
+        k.area_right += k.mix_right * static_cast<int64_t>(length);
+        if (k.dense_mask)
+            IntegrateDense(psg, t, stop);
+        k.filled += static_cast<uint32_t>(length);
+        t = stop;
+        if (k.filled >= k.interval)
+            EmitInterval(psg);
+        if (t == k.next_event)
+            Step(psg, t);
     }
-    if (k.filled >= k.interval)
-        EmitInterval(psg);
     k.now = clock;
 }
 
 void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
     chip_psg_run(psg, clock);
-    ChipPsgChannel* c = psg.selected < ChipPsgChannels ? &psg.channels[psg.selected] : nullptr;
+    const uint64_t t = uint64_t{psg.clock.now} * ClockUnits;
     switch (reg) {
     case RegSelect: psg.selected = value & 7; return;
     case RegMainBalance:
         psg.main_balance = value;
         for (int n = 0; n < ChipPsgChannels; ++n)
-            UpdateGains(psg, n);
+            Refresh(psg, n, t);
         return;
-    case RegLfoFrequency: psg.lfo.frequency = value; return;
+    case RegLfoFrequency:
+        psg.lfo.frequency = value;
+        Refresh(psg, 1, t);
+        return;
     case RegLfoControl:
         psg.lfo.control = value;
         if (value & LfoHold)
             psg.channels[1].index = 0;
+        Refresh(psg, 0, t);
+        Refresh(psg, 1, t);
         return;
     default: break;
     }
-    if (!c)
+    if (psg.selected >= ChipPsgChannels)
         return;
+    ChipPsgChannel& c = psg.channels[psg.selected];
     switch (reg) {
-    case RegPeriodLow: c->period = static_cast<uint16_t>((c->period & 0x0F00) | value); return;
-    case RegPeriodHigh: c->period = static_cast<uint16_t>(((value & 15) << 8) | (c->period & 0x00FF)); return;
+    case RegPeriodLow: c.period = static_cast<uint16_t>((c.period & 0x0F00) | value); break;
+    case RegPeriodHigh: c.period = static_cast<uint16_t>(((value & 15) << 8) | (c.period & 0x00FF)); break;
     case RegControl:
         // DDA on with the channel off rewinds the waveform to sample 0: how a
         // waveform is loaded.
         if ((value & (ChipPsgOn | ChipPsgDda)) == ChipPsgDda)
-            c->index = 0;
-        c->control = value;
-        UpdateGains(psg, psg.selected);
-        return;
-    case RegBalance:
-        c->balance = value;
-        UpdateGains(psg, psg.selected);
-        return;
+            c.index = 0;
+        c.control = value;
+        break;
+    case RegBalance: c.balance = value; break;
     case RegWave:
-        if (c->control & ChipPsgDda) {
-            c->dda = value & 0x1F;
+        if (c.control & ChipPsgDda) {
+            c.dda = value & 0x1F;
         } else {
-            c->wave[c->index] = value & 0x1F;
-            c->index = (c->index + 1) & (ChipPsgWaveSamples - 1);
+            c.wave[c.index] = value & 0x1F;
+            c.index = (c.index + 1) & (ChipPsgWaveSamples - 1);
         }
-        return;
-    case RegNoise: c->noise = value; return;
+        break;
+    case RegNoise: c.noise = value; break;
     default: return;
     }
+    Refresh(psg, psg.selected, t);
 }
 
 size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples, size_t capacity) {
     chip_psg_run(psg, frame_clocks);
+    // The next frame starts at clock 0.
+    const uint64_t base = uint64_t{psg.clock.now} * ClockUnits;
+    for (ChipPsgChannel& c : psg.channels)
+        if (c.next != Never)
+            c.next -= base;
+    if (psg.clock.next_event != Never)
+        psg.clock.next_event -= base;
     psg.clock.now = 0;
     ChipPsgResampler& r = psg.resampler;
     SpeexResamplerState* s = Resampler(psg);
@@ -379,6 +464,7 @@ void chip_psg_set_rate_adjust(ChipPsg& psg, int32_t ppm) {
 }
 
 void chip_psg_save(const ChipPsg& psg, uint8_t* bytes) {
+    const uint64_t t = uint64_t{psg.clock.now} * ClockUnits;
     Writer w{bytes};
     w.u8(psg.selected);
     w.u8(psg.main_balance);
@@ -393,8 +479,9 @@ void chip_psg_save(const ChipPsg& psg, uint8_t* bytes) {
         w.u8(c.dda);
         for (uint8_t v : c.wave)
             w.u8(v);
-        w.u64(c.countdown);
-        w.u64(c.noise_countdown);
+        // A running counter's time left is kept as when it fires.
+        w.u64(c.stream == StreamWave ? c.next - t : c.countdown);
+        w.u64(c.stream == StreamNoise ? c.next - t : c.noise_countdown);
         w.u32(c.lfsr);
     }
     const ChipPsgClock& k = psg.clock;
@@ -467,8 +554,12 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     psg.lfo = lfo;
     std::copy(std::begin(channels), std::end(channels), psg.channels);
     psg.clock = clock;
+    psg.clock.next_event = Never;
+    for (ChipPsgChannel& c : psg.channels)
+        c.next = Never;
+    const uint64_t t = uint64_t{clock.now} * ClockUnits;
     for (int n = 0; n < ChipPsgChannels; ++n)
-        UpdateGains(psg, n);
+        Refresh(psg, n, t);
     RestartResampler(psg);
     psg.resampler.pending = left_over;
     psg.resampler.input[0] = waiting[0];

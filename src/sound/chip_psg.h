@@ -82,10 +82,15 @@ struct ChipPsgChannel {
     uint64_t countdown;        // time units until the index moves on
     uint64_t noise_countdown;  // time units until the noise register shifts
     uint32_t lfsr;             // the noise shift register, never 0
-    // Derived from control, balance and the main balance: what one unit of
-    // area adds to each side (Q15, the chip's attenuation law).
+    // Derived, not saved. The gains: control, balance and the main balance
+    // through the chip's attenuation law (Q15).
     int32_t gain_left;
     int32_t gain_right;
+    uint8_t stream;  // which counter runs: none, the waveform's or the noise's
+    bool dense;      // steps within a 96 kHz interval: integrated per span, not scheduled
+    uint64_t next;   // when the running counter fires, in time units from the frame's start
+    int64_t level_left;  // what the channel adds to the mix now (scheduled channels)
+    int64_t level_right;
 };
 
 struct ChipPsgLfo {
@@ -103,6 +108,12 @@ struct ChipPsgClock {
     double scale;       // an interval's area to full scale
     int64_t area_left;  // the current interval's integral so far
     int64_t area_right;
+    // Derived, not saved: the scheduled channels' sum, the first counter to
+    // fire, and the channels integrated per span.
+    int64_t mix_left;
+    int64_t mix_right;
+    uint64_t next_event;
+    uint8_t dense_mask;
 };
 
 // speexdsp's resampler and the 96 kHz samples waiting for it. Not saved.
