@@ -188,24 +188,33 @@ int64_t Heard(const ChipPsg& psg, int n) {
     return Centred(c.wave[c.index]);
 }
 
-void UpdateNextEvent(ChipPsg& psg) {
-    uint64_t next = Never;
-    for (const ChipPsgChannel& c : psg.channels)
-        if (!c.dense)
-            next = std::min(next, c.next);
-    psg.clock.next_event = next;
+// The first time a scheduled counter fires, and which channels fire then.
+void UpdateNextEvent(ChipPsgClock& k) {
+    uint64_t next = k.due_at[0];
+    for (int n = 1; n < ChipPsgChannels; ++n)
+        next = std::min(next, k.due_at[n]);
+    uint32_t due = 0;
+    for (int n = 0; n < ChipPsgChannels; ++n)
+        due |= uint32_t{k.due_at[n] == next} << n;
+    k.next_event = next;
+    k.due_mask = next == Never ? 0 : static_cast<uint8_t>(due);
 }
 
 // The channel's share of the mix at `level` (0 when dense: a dense channel
 // is integrated over each span instead).
-void SetLevel(ChipPsg& psg, int n, int64_t level) {
+inline void SetLevel(ChipPsg& psg, int n, int64_t level) {
     ChipPsgChannel& c = psg.channels[n];
     ChipPsgClock& k = psg.clock;
-    k.mix_left += level * c.gain_left - c.level_left;
-    k.mix_right += level * c.gain_right - c.level_right;
-    c.level_left = level * c.gain_left;
-    c.level_right = level * c.gain_right;
-    k.dense_mask = static_cast<uint8_t>((k.dense_mask & ~(1u << n)) | (c.dense ? 1u << n : 0u));
+    const int64_t left = level * c.gain_left, right = level * c.gain_right;
+    k.mix_left += left - c.level_left;
+    k.mix_right += right - c.level_right;
+    c.level_left = left;
+    c.level_right = right;
+    k.due_at[n] = c.dense ? Never : c.next;
+}
+
+void SetDense(ChipPsgClock& k, int n, bool dense) {
+    k.dense_mask = static_cast<uint8_t>((k.dense_mask & ~(1u << n)) | (dense ? 1u << n : 0u));
 }
 
 // After a register write reaching channel n at time t: a counter that stops
@@ -221,24 +230,27 @@ void Refresh(ChipPsg& psg, int n, uint64_t t) {
     UpdateGains(psg, n);
     // Too fast to schedule: steps within one 96 kHz interval.
     c.dense = c.stream == StreamWave && ChannelTicks(psg, n) * TickUnits < psg.clock.interval;
+    SetDense(psg.clock, n, c.dense);
     SetLevel(psg, n, c.dense ? 0 : Heard(psg, n));
-    UpdateNextEvent(psg);
+    UpdateNextEvent(psg.clock);
 }
 
 // Every scheduled channel whose counter runs out at t steps on, reloaded with
 // the period of this moment. Channel 0 before channel 1: its reload reads the
 // LFO's sample before the LFO moves.
 void Step(ChipPsg& psg, uint64_t t) {
-    for (int n = 0; n < ChipPsgChannels; ++n) {
+    for (uint32_t due = psg.clock.due_mask; due != 0; due &= due - 1) {
+        const int n = std::countr_zero(due);
         ChipPsgChannel& c = psg.channels[n];
-        if (c.dense || c.next != t)
-            continue;
         int64_t level;
         if (c.stream == StreamWave) {
             c.index = (c.index + 1) & (ChipPsgWaveSamples - 1);
             const uint64_t segment = ChannelTicks(psg, n) * TickUnits;
             c.next = t + segment;
-            c.dense = segment < psg.clock.interval;
+            if (segment < psg.clock.interval) {
+                c.dense = true;
+                SetDense(psg.clock, n, true);
+            }
             level = c.dense || Muted(psg, n) ? 0 : Centred(c.wave[c.index]);
         } else {
             StepLfsr(c);
@@ -247,7 +259,7 @@ void Step(ChipPsg& psg, uint64_t t) {
         }
         SetLevel(psg, n, level);
     }
-    UpdateNextEvent(psg);
+    UpdateNextEvent(psg.clock);
 }
 
 // The fast channels over [t, stop).
@@ -342,6 +354,7 @@ bool chip_psg_reset(ChipPsg& psg) {
         c.next = Never;
     }
     psg.clock.next_event = Never;
+    std::fill(std::begin(psg.clock.due_at), std::end(psg.clock.due_at), Never);
     if (!psg.resampler.state) {
         int error = 0;
         psg.resampler.state.reset(speex_resampler_init(2, IntermediateRate, ChipPsgOutputRate, ResamplerQuality, &error));
@@ -431,9 +444,13 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     chip_psg_run(psg, frame_clocks);
     // The next frame starts at clock 0.
     const uint64_t base = uint64_t{psg.clock.now} * ClockUnits;
-    for (ChipPsgChannel& c : psg.channels)
+    for (int n = 0; n < ChipPsgChannels; ++n) {
+        ChipPsgChannel& c = psg.channels[n];
         if (c.next != Never)
             c.next -= base;
+        if (psg.clock.due_at[n] != Never)
+            psg.clock.due_at[n] -= base;
+    }
     if (psg.clock.next_event != Never)
         psg.clock.next_event -= base;
     psg.clock.now = 0;
@@ -555,6 +572,7 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     std::copy(std::begin(channels), std::end(channels), psg.channels);
     psg.clock = clock;
     psg.clock.next_event = Never;
+    std::fill(std::begin(psg.clock.due_at), std::end(psg.clock.due_at), Never);
     for (ChipPsgChannel& c : psg.channels)
         c.next = Never;
     const uint64_t t = uint64_t{clock.now} * ClockUnits;

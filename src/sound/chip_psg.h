@@ -112,7 +112,9 @@ struct ChipPsgClock {
     // fire, and the channels integrated per span.
     int64_t mix_left;
     int64_t mix_right;
+    uint64_t due_at[ChipPsgChannels];  // each scheduled channel's next, the others never
     uint64_t next_event;
+    uint8_t due_mask;  // the channels whose counters fire at next_event
     uint8_t dense_mask;
 };
 
