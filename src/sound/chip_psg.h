@@ -20,11 +20,14 @@
 // chip_psg_end_frame synthesises up to frame_clocks, returns the frame's
 // sample frames (about 800 at 60 frames a second; the count varies so that no
 // fraction is lost) and starts the next frame at clock 0. A frame may last at
-// most ChipPsgMaxFrameClocks; later clocks count as that.
+// most ChipPsgMaxFrameClocks; later clocks count as that, and a clock before
+// the last one given counts as the last one.
 //
-// How it sounds: each channel is integrated exactly over intervals of 1/96000 s
-// of chip time (the area under the DAC's steps, in integers), and speexdsp's
-// band-limited resampler halves that to 48 kHz. Samples are aligned with the
+// How it sounds: the channels' DAC steps are integrated exactly (in integers)
+// over intervals of 1/96000 s of chip time, and speexdsp's band-limited
+// resampler halves that to 48 kHz. Synthesis is scheduled: the mix changes
+// only when a channel's counter fires; a channel stepping faster than an
+// interval is integrated over each span instead. Samples are aligned with the
 // writes that made them; the resampler looks half a millisecond ahead, so the
 // last 24 or so of a frame come out at the start of the next.
 // chip_psg_set_rate_adjust stretches or shrinks the interval by up to 0.5 %,
