@@ -191,9 +191,11 @@ int64_t Heard(const ChipPsg& psg, int n) {
 // The first time a scheduled counter fires, and which channels fire then.
 void UpdateNextEvent(ChipPsgClock& k) {
     uint64_t next = k.due_at[0];
+#pragma GCC unroll 6
     for (int n = 1; n < ChipPsgChannels; ++n)
         next = std::min(next, k.due_at[n]);
     uint32_t due = 0;
+#pragma GCC unroll 6
     for (int n = 0; n < ChipPsgChannels; ++n)
         due |= uint32_t{k.due_at[n] == next} << n;
     k.next_event = next;
@@ -373,6 +375,16 @@ void chip_psg_run(ChipPsg& psg, uint32_t clock) {
     while (t < end) {
         if (k.filled >= k.interval)
             EmitInterval(psg);
+        const uint64_t interval_end = t + (k.interval - k.filled);
+        if (interval_end <= end && interval_end < k.next_event && !k.dense_mask) {
+            // The common case: nothing fires before the interval is full.
+            const int64_t length = static_cast<int64_t>(interval_end - t);
+            k.area_left += k.mix_left * length;
+            k.area_right += k.mix_right * length;
+            EmitInterval(psg);
+            t = interval_end;
+            continue;
+        }
         const uint64_t stop = std::min(std::min(end, t + (k.interval - k.filled)), k.next_event);
         const uint64_t length = stop - t;
         k.area_left += k.mix_left * static_cast<int64_t>(length);
