@@ -356,6 +356,7 @@ void Script(Chip& chip, uint64_t shift) {
     chip.tone(1000, 0, 300, waves.sine);
     chip.tone(2000 + shift, 4, 77, waves.square, 25, 0xC7);
     chip.at(90000 + shift, 7, 0x80 | 0x1A);
+    chip.tone(120000, 2, 20, waves.sine, 28, 0x9F);  // faster than a 96 kHz interval
     chip.tone(150000, 1, 900, waves.square);
     chip.at(151000, 8, 3);
     chip.at(151001, 9, 0x01);
