@@ -82,8 +82,10 @@ struct ChipPsgChannel {
     uint8_t index;     // the sample playing, and the one the next waveform write fills
     uint8_t dda;       // the level written in DDA mode, 0..31
     uint8_t wave[ChipPsgWaveSamples];  // each 0..31
-    uint64_t countdown;        // time units until the index moves on
-    uint64_t noise_countdown;  // time units until the noise register shifts
+    // Time units until the index moves on, and until the noise register
+    // shifts; while a counter runs, `next` below holds when it fires instead.
+    uint64_t countdown;
+    uint64_t noise_countdown;
     uint32_t lfsr;             // the noise shift register, never 0
     // Derived, not saved. The gains: control, balance and the main balance
     // through the chip's attenuation law (Q15).
