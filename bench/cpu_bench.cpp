@@ -12,8 +12,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/machine_state.h"
@@ -52,36 +55,35 @@ constexpr uint16_t ResetAddress = 0xE000;
 constexpr uint16_t SubroutineAddress = 0xE020;
 static_assert(sizeof Program == SubroutineAddress - ResetAddress + 5);
 
-alignas(64) uint8_t romPage[PageSize];
-
-void SetUpMachine() {
-    InitMemoryMap();
-    std::memcpy(romPage, Program, sizeof Program);
+// The program as an 8 KB cartridge, reset; false when it cannot be loaded.
+bool SetUpMachine(Console& con) {
+    std::vector<uint8_t> rom(PageSize, 0);
+    std::memcpy(rom.data(), Program, sizeof Program);
     for (int i = 0; i < 256; ++i)
-        romPage[0x100 + i] = static_cast<uint8_t>(i * 7);
-    romPage[0x1FFE] = ResetAddress & 0xFF;
-    romPage[0x1FFF] = ResetAddress >> 8;
-    cartridge.pages = romPage;
-    cartridge.pageCount = 1;
-    bankTables.readBank[0] = romPage;
-    machine.mpr[7] = 0;
-    ramBlock[0x12] = 0x00;  // ($12) points at $2300
-    ramBlock[0x13] = 0x23;
-    ResetCpu();
-    machine.RunFlags = 0;
+        rom[0x100 + i] = static_cast<uint8_t>(i * 7);
+    rom[0x1FFE] = ResetAddress & 0xFF;
+    rom[0x1FFF] = ResetAddress >> 8;
+    InitMemoryMap(con);
+    if (LoadCartridge(con, rom) != CartridgeProblem::None)
+        return false;
+    con.ramBlock[0x12] = 0x00;  // ($12) points at $2300
+    con.ramBlock[0x13] = 0x23;
+    ResetCpu(con);
+    con.machine.RunFlags = 0;
+    return true;
 }
 
 // Each set of rules: its interpreter, the cycles of a line, and what the
 // interpreter adds to the budget when it ends one (the scheduler does that
 // for the chip's).
 struct Described {
-    static void Execute() { ExecuteLine(); }
+    static void Execute(Console& con) { ExecuteLine(con); }
     static constexpr int32_t Line = LineCycles;
     static constexpr int32_t AddedAtLineEnd = LineCycles;
     static constexpr int Lines = 241;  // one frame
 };
 struct Chip {
-    static void Execute() { ExecuteLineHardware(); }
+    static void Execute(Console& con) { ExecuteLineHardware(con); }
     static constexpr int32_t Line = LineClocks;
     static constexpr int32_t AddedAtLineEnd = 0;
     static constexpr int Lines = 262;
@@ -90,39 +92,44 @@ struct Chip {
 // Average cycles per instruction of the program, by single steps: a budget
 // of 1 ends every call after one instruction.
 template <typename R>
-double CyclesPerInstruction() {
-    SetUpMachine();
+double CyclesPerInstruction(Console& con) {
     constexpr int Steps = 200000;
     int64_t cycles = 0;
     for (int i = 0; i < Steps; ++i) {
-        machine.cycleBudget = 1;
-        machine.RunFlags = 0;
-        R::Execute();
-        cycles += 1 - (machine.cycleBudget - R::AddedAtLineEnd);
+        con.machine.cycleBudget = 1;
+        con.machine.RunFlags = 0;
+        R::Execute(con);
+        cycles += 1 - (con.machine.cycleBudget - R::AddedAtLineEnd);
     }
     return static_cast<double>(cycles) / Steps;
 }
 
 template <typename R>
-[[gnu::noinline]] void RunBenchLines(int lines) {
+[[gnu::noinline]] void RunBenchLines(Console& con, int lines) {
     for (int i = 0; i < lines; ++i) {
-        R::Execute();
-        machine.RunFlags = 0;
-        machine.cycleBudget += R::Line - R::AddedAtLineEnd;
+        R::Execute(con);
+        con.machine.RunFlags = 0;
+        con.machine.cycleBudget += R::Line - R::AddedAtLineEnd;
     }
 }
 
 template <typename R>
 void RunBenchmark(benchmark::State& state) {
-    cpuClockShift = cpuClockShiftNext = 0;  // the chip's high speed
-    const double cyclesPerInstruction = CyclesPerInstruction<R>();
-    SetUpMachine();
+    const auto console = std::make_unique<Console>();
+    Console& con = *console;
+    con.cpuClockShift = con.cpuClockShiftNext = 0;  // the chip's high speed
+    const bool loaded = SetUpMachine(con);
+    const double cyclesPerInstruction = loaded ? CyclesPerInstruction<R>(con) : 0;
+    if (!loaded || !SetUpMachine(con)) {
+        state.SkipWithError("the program cannot be loaded");
+        return;
+    }
     int64_t lines = 0;
     for (auto _ : state) {
-        RunBenchLines<R>(R::Lines);
+        RunBenchLines<R>(con, R::Lines);
         lines += R::Lines;
     }
-    if (machine.RunFlags != 0 || machine.PC < ResetAddress || machine.PC > SubroutineAddress + 4)
+    if (con.machine.RunFlags != 0 || con.machine.PC < ResetAddress || con.machine.PC > SubroutineAddress + 4)
         state.SkipWithError("the program left its loop");
     const double cycles = static_cast<double>(lines) * R::Line;
     state.counters["cycles/s"] = benchmark::Counter(cycles, benchmark::Counter::kIsRate);

@@ -5,42 +5,43 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/cartridge.h"
+#include "core/console.h"
 #include "core/machine_rules.h"
 #include "core/machine_state.h"
-#include "core/memory_map.h"
 #include "core/save_state.h"
-#include "sound/psg.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 
 namespace {
 
-void SetUpMachine(bool hardware) {
-    InitMemoryMap();
-    video_reset();
-    psg_reset();
-    SelectMachineRules(hardware);
+// A console from power-on under the rules chosen, its memories filled with noise.
+std::unique_ptr<Console> FilledMachine(bool hardware) {
+    auto console = std::make_unique<Console>();
+    Console& con = *console;
+    SelectMachineRules(con, hardware ? Rules::Chip : Rules::Described);
     uint32_t x = 12345;
     const auto next = [&x] { return x = x * 1103515245u + 12345u, static_cast<uint8_t>(x >> 16); };
-    for (uint8_t& b : ramBlock)
+    for (uint8_t& b : con.ramBlock)
         b = next();
-    for (uint16_t& w : vdc.vram)
+    for (uint16_t& w : con.vdc.vram)
         w = static_cast<uint16_t>(next() | next() << 8);
-    for (uint16_t& c : vce.colours)
+    for (uint16_t& c : con.vce.colours)
         c = next() & 0x1FF;
-    machine.RunFlags = RunFlagLineDone;
-    cartridge.crc32 = 0x1A2B3C4D;
+    con.machine.RunFlags = RunFlagLineDone;
+    con.cartridge.crc32 = 0x1A2B3C4D;
+    return console;
 }
 
 void SaveState(benchmark::State& state) {
-    SetUpMachine(state.range(0) != 0);
+    const auto console = FilledMachine(state.range(0) != 0);
+    Console& con = *console;
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
-        SaveMachineState(bytes);
+        SaveMachineState(con, bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.counters["bytes"] = static_cast<double>(bytes.size());
@@ -48,12 +49,13 @@ void SaveState(benchmark::State& state) {
 BENCHMARK(SaveState)->ArgName("hw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void LoadState(benchmark::State& state) {
-    SetUpMachine(state.range(0) != 0);
+    const auto console = FilledMachine(state.range(0) != 0);
+    Console& con = *console;
     std::vector<uint8_t> bytes;
-    SaveMachineState(bytes);
+    SaveMachineState(con, bytes);
     std::string error;
     for (auto _ : state) {
-        if (!LoadMachineState(bytes, error)) {
+        if (!LoadMachineState(con, bytes, error)) {
             state.SkipWithError(error.c_str());
             break;
         }

@@ -1,6 +1,7 @@
 # add_hucard(<output.pce> <source.s>): assembles a HuCard image with ca65/ld65.
 # Every cartridge shares tests/roms/hucard.cfg and the register names of
-# tests/roms/pce.inc.
+# tests/roms/pce.inc; a source that includes another cartridge's source
+# (`.include "name.s"`, found beside pce.inc) is assembled again when that changes.
 find_program(CA65 ca65 REQUIRED)
 find_program(LD65 ld65 REQUIRED)
 
@@ -10,12 +11,14 @@ function(add_hucard output source)
   get_filename_component(name ${output} NAME_WE)
   get_filename_component(dir ${output} DIRECTORY)
   set(object ${dir}/${name}.o)
+  file(STRINGS ${source} includes REGEX "^\\.include \"[A-Za-z0-9_]+\\.s\"")
+  list(TRANSFORM includes REPLACE "^\\.include \"(.*)\"$" "${HUCARD_DIR}/\\1")
   add_custom_command(
     OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CA65} --cpu huc6280 -I ${HUCARD_DIR} -o ${object} ${source}
     COMMAND ${LD65} -C ${HUCARD_DIR}/hucard.cfg -o ${output} ${object}
-    DEPENDS ${source} ${HUCARD_DIR}/hucard.cfg ${HUCARD_DIR}/pce.inc
+    DEPENDS ${source} ${includes} ${HUCARD_DIR}/hucard.cfg ${HUCARD_DIR}/pce.inc
     COMMENT "Assembling ${name}.pce"
     VERBATIM)
 endfunction()

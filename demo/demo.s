@@ -36,6 +36,7 @@ VDC_RCR     = 6                 ; raster compare: 64 + display line
 VDC_BXR     = 7                 ; background X scroll
 VDC_BYR     = 8                 ; background Y scroll
 VDC_MWR     = 9                 ; virtual-screen size
+VDC_HSR     = 10                ; horizontal sync width, display start
 VDC_HDR     = 11                ; display width in tiles - 1
 VDC_VPR     = 12                ; vertical sync width, display start
 VDC_VDW     = 13                ; display lines - 1
@@ -236,6 +237,7 @@ init_video:
     VDC_SET VDC_VPR, $0F02      ; sync 2 lines, display from 15 lines later
     VDC_SET VDC_VDW, 239
     VDC_SET VDC_VCR, 4
+    VDC_SET VDC_HSR, $0402      ; sync 2, start 4: the window at the picture's left edge
     VDC_SET VDC_HDR, 39         ; 40 tiles: 320 pixels
     VDC_SET VDC_BXR, 0
     VDC_SET VDC_BYR, 0

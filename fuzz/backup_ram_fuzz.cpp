@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "core/backup_ram.h"
-#include "core/memory_map.h"
+#include "core/console.h"
+#include "frontend/memory_dumps.h"
 #include "fuzz_support.h"
 #include "platform/headless/headless.h"
 
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    std::memset(bramPage, 0, PageSize);  // as at program start
-    InitMemoryMap();
-    LoadBackupRam();
+    const auto console = std::make_unique<Console>();  // as at program start
+    Console& con = *console;
+    LoadBackupRam(con);
 
     uint8_t expected[PageSize] = {};
     std::memcpy(expected, data, size < PageSize ? size : PageSize);
@@ -33,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(expected, header, sizeof header);
         expected[10] = expected[11] = 0;
     }
-    Check(std::memcmp(bramPage, expected, PageSize) == 0, "the loaded page breaks the header rule");
+    Check(std::memcmp(con.bramPage, expected, PageSize) == 0, "the loaded page breaks the header rule");
 
-    Check(SaveMemoryDumps(), "the save failed");
+    Check(SaveMemoryDumps(con), "the save failed");
     platform::headless::ClearMessageBoxes();
-    Check(WholeFile("bram.bin") == std::string(reinterpret_cast<const char*>(bramPage), PageSize),
+    Check(WholeFile("bram.bin") == std::string(reinterpret_cast<const char*>(con.bramPage), PageSize),
           "bram.bin does not hold the page");
     if (size > PageSize)
         Check(WholeFile("bram.bin.bak") == std::string(reinterpret_cast<const char*>(data), size),

@@ -1,27 +1,16 @@
 // A cartridge image of any content through the real loader and a few frames
 // of the whole machine on the headless platform, under either set of rules,
-// up to the files written at exit. Every process-wide record the run touches goes back to its
+// up to the files written at exit. The run makes its console afresh; every
+// process-wide record of the front end that it touches goes back to its
 // program-start value before each input.
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
 
-#include "core/cartridge.h"
-#include "core/emulator_run.h"
-#include "core/interrupts.h"
-#include "core/io_page.h"
-#include "core/machine_state.h"
-#include "core/memory_map.h"
-#include "core/scheduler.h"
+#include "frontend/emulator_run.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
 #include "fuzz_support.h"
-#include "input/joypad.h"
-#include "video/frame_buffer.h"
-#include "video/pattern_cache.h"
-#include "video/sprites.h"
-#include "video/vce.h"
-#include "video/vdc.h"
 
 namespace {
 
@@ -32,7 +21,7 @@ int framesLeft;
 
 void CountFrame() {
     if (--framesLeft <= 0)
-        machine.RunFlags |= RunFlagStop;  // as the window's close box does
+        RequestStop();  // as the window's close box does
 }
 
 // A copy of a record as it was at program start, put back before each input.
@@ -41,7 +30,7 @@ struct Saved {
     std::size_t size;
     unsigned char* start;
 };
-Saved saved[32];
+Saved saved[8];
 int savedCount;
 
 template <class T>
@@ -56,33 +45,16 @@ void Keep(T& record) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     EnterScratchDirectory();
-    Keep(machine);
-    Keep(bankTables);
-    Keep(ramBlock);
-    Keep(bramPage);
-    Keep(scratchPage);
-    Keep(cartridge);
     Keep(options);
-    Keep(runOutcome);
-    Keep(errorText);
-    Keep(vdc);
-    Keep(vce);
-    Keep(patternCache);
-    Keep(frameBuffer);
-    Keep(spriteTable);
-    Keep(pad);
     Keep(presentState);
     Keep(frameRate);
-    Keep(ioOpenBus);
-    Keep(ioDecoder);
-    Keep(timerClocksLeft);
-    Keep(scanlineLoop);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < savedCount; ++i)
         std::memcpy(saved[i].live, saved[i].start, saved[i].size);
+    runOutcome = {};
     std::remove("bram.bin");  // each run starts without saved games
     if (FILE* f = std::fopen("cart.pce", "wb")) {
         std::fwrite(data, 1, size, f);
@@ -94,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* argv[] = {"orbek", "cart.pce", "-run", "-hw"};
     Check(RunEmulator(size % 2 ? 4 : 3, argv) == 0, "RunEmulator failed");
     Check(runOutcome.finished && runOutcome.backupRamSaved, "the saved games were not saved");
-    Check(cartridge.pages == nullptr, "the cartridge was not freed");
+    Check(runningConsole == nullptr, "the finished run left its console running");
     return 0;
 }

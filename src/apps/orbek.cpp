@@ -2,13 +2,27 @@
 // on the Linux desktop (SDL) or as the 32-bit Windows program (Win32). The
 // front end takes the words from the platform. On Linux the player's features
 // join it: the Game menu and its keys, dropped files, the settings file.
+#include "exec6280/exec6280_log.h"
+#include "frontend/debug_log.h"
+
+namespace {
+
+// The exported CPU component's diagnostics join the program's own.
+void ComponentLog(const char* line) { DebugLog("%s", line); }
+
+}  // namespace
+
 #ifdef _WIN32
 #include "apps/front_end_entry.h"
 #include "platform/win32/windows_api.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) { return RunFrontEnd(showCommand); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
+    SetExec6280LogSink(ComponentLog);
+    return RunFrontEnd(showCommand);
+}
 #else
 #include "frontend/app_entry.h"
+#include "frontend/stop_report.h"
 #include "platform/platform.h"
 #include "platform/sdl/command_keys.h"
 #include "platform/sdl/menu_bar.h"
@@ -34,6 +48,7 @@ bool SlotPicture(uint32_t command, platform::sdl::MenuItemPicture& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetExec6280LogSink(ComponentLog);
     platform::sdl::StartProgram(argc, argv);
     player::StartPreferences();
     player::StartPlayer({player::CurrentSettings, player::ChangeSettings, player::OpenSettingsWindow,
@@ -42,8 +57,8 @@ int main(int argc, char** argv) {
     platform::sdl::SetKeyCommands(player::GameKeys, player::GameKeyCount);
     platform::sdl::SetDropFileHandler(OpenDroppedFile);
     platform::sdl::SetMenuItemPictureSource(SlotPicture);
-    const int result = WinMain(platform::SW_SHOWDEFAULT);
+    WinMain(platform::SW_SHOWDEFAULT);
     player::SavePreferencesAtExit();
-    return result;
+    return DesktopExitStatus(runOutcome);
 }
 #endif

@@ -14,8 +14,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/emulator_run.h"
+#include "exec6280/exec6280_log.h"
 #include "frontend/app_entry.h"
+#include "frontend/debug_log.h"
+#include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
@@ -34,9 +36,13 @@ enum ExitStatus {
     BadCommandLine = 2,        // nothing ran
     CartridgeNotLoaded = 3,
     BackupRamNotSaved = 4,
+    EmulationStopped = 5,      // the emulated program stopped on an error
 };
 
 std::unique_ptr<platform::headless::FrameScript> script;
+
+// The exported CPU component's diagnostics join the program's own.
+void ComponentLog(const char* line) { DebugLog("%s", line); }
 // The frame just finished, taken before the presenter draws the frame rate
 // into it; kept only when a thumbnail is asked for.
 bool keepPicture = false;
@@ -45,7 +51,7 @@ Picture lastPicture;
 void BeforeEachFrame() {
     script->BeforeFrame();
     if (keepPicture)
-        CapturePicture(lastPicture);
+        CapturePicture(*runningConsole, lastPicture);
 }
 
 // At most 256 pixels wide, and nothing at all for a picture of one colour
@@ -98,6 +104,7 @@ bool StandardOutputWritten() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetExec6280LogSink(ComponentLog);
     CLI::App app{"Orbek, the PC Engine emulator, without a display"};
     app.footer(
         "Words: the command line of the desktop program (cartridge path, -run, -jp, ...). "
@@ -174,6 +181,8 @@ int main(int argc, char** argv) {
             status = std::max<int>(status, CartridgeNotLoaded);
         if (!runOutcome.backupRamSaved)
             status = std::max<int>(status, BackupRamNotSaved);
+        if (runOutcome.stoppedOnError)
+            status = std::max<int>(status, EmulationStopped);
     }
     if (stats) {
         const double seconds = elapsed.count();

@@ -8,6 +8,8 @@
 // with every byte fetched through the memory map, ending after one instruction.
 #include "core/cpu.h"
 
+#include "core/console.h"
+
 #include "core/cpu_core.h"
 #include "core/interrupts.h"
 #include "video/vdc.h"
@@ -50,14 +52,14 @@ CPU_INLINE uint16_t At(uint16_t base, uint32_t i) {
 // The whole transfer happens inside one instruction at its fixed cost; a
 // length of 0 moves nothing.
 template <Step sourceStep, Step destinationStep>
-[[gnu::noinline]] void BlockMove() {
-    DescribedStep c;
+[[gnu::noinline]] void BlockMove(Console& con) {
+    DescribedStep c{con};
     c.Load();
     uint16_t source = c.Abs();
     uint16_t destination = c.Abs();
     uint16_t length = c.Abs();
     for (; length != 0; --length) {
-        WriteMemory(destination, ReadMemory(source));
+        WriteMemory(con, destination, ReadMemory(con, source));
         source = Advance<sourceStep>(source);
         destination = Advance<destinationStep>(destination);
     }
@@ -66,46 +68,46 @@ template <Step sourceStep, Step destinationStep>
 
 // The chip's: a length of 0 moves 65536 bytes, and each byte costs its cycles.
 template <Step sourceStep, Step destinationStep>
-[[gnu::noinline]] void BlockMoveChip() {
-    ChipStep c;
+[[gnu::noinline]] void BlockMoveChip(Console& con) {
+    ChipStep c{con};
     c.Load();
     const uint16_t source = c.Abs();
     const uint16_t destination = c.Abs();
     const uint16_t field = c.Abs();
     const uint32_t length = field == 0 ? 0x10000 : field;
     for (uint32_t i = 0; i < length; ++i)
-        WriteMemory(At<destinationStep>(destination, i), ReadMemory(At<sourceStep>(source, i)));
+        WriteMemory(con, At<destinationStep>(destination, i), ReadMemory(con, At<sourceStep>(source, i)));
     c.budget -= static_cast<int32_t>(length) * BlockMoveByteCost;
     c.Store();
 }
 
 // SET: the next opcode, if it is ORA, AND, EOR or ADC in one of four modes,
 // works on the zero-page byte at X in place of A.
-[[gnu::noinline]] void SetPrefix() {
-    DescribedStep c;
+[[gnu::noinline]] void SetPrefix(Console& con) {
+    DescribedStep c{con};
     c.Load();
     const uint8_t opcode = c.PrefixedOpcode();
     c.budget -= cycleTable[opcode];
-    uint8_t& t = ramBlock[c.x];
+    uint8_t& t = con.ramBlock[c.x];
     switch (opcode) {
-    case 0x01: c.Ora(t, ReadMemory(c.IndX())); break;
-    case 0x05: c.Ora(t, ramBlock[c.Zp()]); break;
+    case 0x01: c.Ora(t, ReadMemory(con, c.IndX())); break;
+    case 0x05: c.Ora(t, con.ramBlock[c.Zp()]); break;
     case 0x09: c.Ora(t, c.Imm()); break;
-    case 0x11: c.Ora(t, ReadMemory(c.IndY())); break;
-    case 0x21: c.And(t, ReadMemory(c.IndX())); break;
-    case 0x25: c.And(t, ramBlock[c.Zp()]); break;
+    case 0x11: c.Ora(t, ReadMemory(con, c.IndY())); break;
+    case 0x21: c.And(t, ReadMemory(con, c.IndX())); break;
+    case 0x25: c.And(t, con.ramBlock[c.Zp()]); break;
     case 0x29: c.And(t, c.Imm()); break;
-    case 0x31: c.And(t, ReadMemory(c.IndY())); break;
-    case 0x41: c.Eor(t, ReadMemory(c.IndX())); break;
-    case 0x45: c.Eor(t, ramBlock[c.Zp()]); break;
+    case 0x31: c.And(t, ReadMemory(con, c.IndY())); break;
+    case 0x41: c.Eor(t, ReadMemory(con, c.IndX())); break;
+    case 0x45: c.Eor(t, con.ramBlock[c.Zp()]); break;
     case 0x49: c.Eor(t, c.Imm()); break;
-    case 0x51: c.Eor(t, ReadMemory(c.IndY())); break;
-    case 0x61: c.Adc(t, ReadMemory(c.IndX())); break;
-    case 0x65: c.Adc(t, ramBlock[c.Zp()]); break;
+    case 0x51: c.Eor(t, ReadMemory(con, c.IndY())); break;
+    case 0x61: c.Adc(t, ReadMemory(con, c.IndX())); break;
+    case 0x65: c.Adc(t, con.ramBlock[c.Zp()]); break;
     case 0x69: c.Adc(t, c.Imm()); break;
-    case 0x71: c.Adc(t, ReadMemory(c.IndY())); break;
+    case 0x71: c.Adc(t, ReadMemory(con, c.IndY())); break;
     default:
-        machine.RunFlags |= RunFlagIllegal;
+        con.machine.RunFlags |= RunFlagIllegal;
         c.pos -= 2;
         break;
     }
@@ -125,22 +127,22 @@ constexpr bool IsTModeAlu(uint8_t opcode) {
 
 // The chip's T mode: one of those instructions, begun with T set, works on
 // the zero-page byte at X in place of A, at three cycles more.
-[[gnu::noinline]] void TModeInstruction() {
-    ChipStep c;
+[[gnu::noinline]] void TModeInstruction(Console& con) {
+    ChipStep c{con};
     c.Load();
     const uint8_t opcode = c.Opcode();
     c.budget -= chipCycleTable[opcode] + TModeCost;
     uint8_t v;
     switch (opcode & 0x1F) {
-    case 0x01: v = ReadMemory(c.IndX()); break;
+    case 0x01: v = ReadMemory(con, c.IndX()); break;
     case 0x05: v = c.ZpRead(c.Zp()); break;
     case 0x09: v = c.Imm(); break;
-    case 0x0D: v = ReadMemory(c.Abs()); break;
-    case 0x11: v = ReadMemory(c.IndY()); break;
-    case 0x12: v = ReadMemory(c.Ind()); break;
+    case 0x0D: v = ReadMemory(con, c.Abs()); break;
+    case 0x11: v = ReadMemory(con, c.IndY()); break;
+    case 0x12: v = ReadMemory(con, c.Ind()); break;
     case 0x15: v = c.ZpRead(c.ZpX()); break;
-    case 0x19: v = ReadMemory(c.AbsY()); break;
-    default: v = ReadMemory(c.AbsX()); break;  // 0x1D
+    case 0x19: v = ReadMemory(con, c.AbsY()); break;
+    default: v = ReadMemory(con, c.AbsX()); break;  // 0x1D
     }
     uint8_t t = c.ZpRead(c.x);
     switch (opcode >> 5) {
@@ -154,15 +156,15 @@ constexpr bool IsTModeAlu(uint8_t opcode) {
 }
 
 template <Fetch F, Rules R>
-CPU_INLINE void Tam(CpuCore<F, R>& c) {
+CPU_INLINE void Tam(Console& con, CpuCore<F, R>& c) {
     const uint8_t mask = c.Imm();
     for (int k = 0; k < 8; ++k)
         if (mask & (1 << k))
-            machine.mpr[k] = c.a;
+            con.machine.mpr[k] = c.a;
     if constexpr (R == Rules::Chip) {
-        tmaLatch = c.a;
-        MapZeroPage();
-        c.zp = zeroPage;
+        con.tmaLatch = c.a;
+        MapZeroPage(con);
+        c.zp = con.zeroPage;
     }
     c.Sync(c.Pc());  // the code segment may have moved
 }
@@ -170,22 +172,22 @@ CPU_INLINE void Tam(CpuCore<F, R>& c) {
 // Described: the highest selected MPR wins; none: 0. The chip ORs the
 // selected MPRs; with none it reads its latch.
 template <Fetch F, Rules R>
-CPU_INLINE void Tma(CpuCore<F, R>& c) {
+CPU_INLINE void Tma(Console& con, CpuCore<F, R>& c) {
     const uint8_t mask = c.Imm();
     if constexpr (R == Rules::Chip) {
         if (mask != 0) {
             uint8_t v = 0;
             for (int k = 0; k < 8; ++k)
                 if (mask & (1 << k))
-                    v |= machine.mpr[k];
-            tmaLatch = v;
+                    v |= con.machine.mpr[k];
+            con.tmaLatch = v;
         }
-        c.a = tmaLatch;
+        c.a = con.tmaLatch;
     } else {
         c.a = 0;
         for (int k = 0; k < 8; ++k)
             if (mask & (1 << k))
-                c.a = machine.mpr[k];
+                c.a = con.machine.mpr[k];
     }
 }
 
@@ -193,7 +195,7 @@ CPU_INLINE void Tma(CpuCore<F, R>& c) {
 // cartridge's first page. The chip skips the byte after BRK and reads the
 // vector through MPR7.
 template <Fetch F, Rules R>
-CPU_INLINE void Brk(CpuCore<F, R>& c) {
+CPU_INLINE void Brk(Console& con, CpuCore<F, R>& c) {
     if constexpr (R == Rules::Chip)
         ++c.pos;
     c.PushPc();
@@ -203,15 +205,15 @@ CPU_INLINE void Brk(CpuCore<F, R>& c) {
         const uint8_t lo = c.Read(0xE000 | VectorIrq2);
         c.Jump(static_cast<uint16_t>(lo | c.Read(0xE000 | (VectorIrq2 + 1)) << 8));
     } else {
-        c.Jump(VectorWord(VectorIrq2));
+        c.Jump(VectorWord(con, VectorIrq2));
     }
 }
 
 // The opcode stays under PC so the stop message names it; the closed window
 // sends the next fetch to the resync, which sees the flag.
 template <Fetch F, Rules R>
-CPU_INLINE void Stop(CpuCore<F, R>& c, uint16_t flag) {
-    machine.RunFlags |= flag;
+CPU_INLINE void Stop(Console& con, CpuCore<F, R>& c, uint16_t flag) {
+    con.machine.RunFlags |= flag;
     --c.pos;
     c.windowEnd = 0;
     c.Clamp();
@@ -220,8 +222,8 @@ CPU_INLINE void Stop(CpuCore<F, R>& c, uint16_t flag) {
 // The chip's: ends the pass after this instruction, which closes the window
 // behind it as a stop does, so the scheduler sees what changed.
 template <Fetch F, Rules R>
-CPU_INLINE void EndPass(CpuCore<F, R>& c) {
-    machine.RunFlags |= RunFlagPassEnd;
+CPU_INLINE void EndPass(Console& con, CpuCore<F, R>& c) {
+    con.machine.RunFlags |= RunFlagPassEnd;
     c.windowEnd = 0;
     c.Clamp();
 }
@@ -229,24 +231,24 @@ CPU_INLINE void EndPass(CpuCore<F, R>& c) {
 // After I may have cleared: a request waiting and let through ends the pass,
 // so it is entered before the next instruction.
 template <Fetch F, Rules R>
-CPU_INLINE void CheckRequests(CpuCore<F, R>& c) {
-    if (!(c.p & FlagI) && (machine.irqPending & ~machine.irqDisable & 0x07))
-        EndPass(c);
+CPU_INLINE void CheckRequests(Console& con, CpuCore<F, R>& c) {
+    if (!(c.p & FlagI) && (con.machine.irqPending & ~con.machine.irqDisable & 0x07))
+        EndPass(con, c);
 }
 
 template <Fetch F, Rules R>
-CPU_INLINE void SetSpeed(CpuCore<F, R>& c, int shift) {
-    cpuClockShiftNext = shift;
-    if (shift != cpuClockShift)
-        EndPass(c);
+CPU_INLINE void SetSpeed(Console& con, CpuCore<F, R>& c, int shift) {
+    con.cpuClockShiftNext = shift;
+    if (shift != con.cpuClockShift)
+        EndPass(con, c);
 }
 
 template <Fetch F, Rules R>
-void Run();
+void Run(Console& con);
 
 template <Rules R>
-[[gnu::noinline]] void StepInstruction() {
-    Run<Fetch::Step, R>();
+[[gnu::noinline]] void StepInstruction(Console& con) {
+    Run<Fetch::Step, R>(con);
 }
 
 }  // namespace
@@ -285,9 +287,9 @@ template <Rules R>
         const uint8_t v = c.Imm();         \
         c.Store();                         \
         if constexpr (Chip)                \
-            port##_hardware(v);            \
+            port##_hardware(c.con, v);            \
         else                               \
-            port(v);                       \
+            port(c.con, v);                    \
         c.Load();                          \
     }
 
@@ -330,7 +332,7 @@ template <Rules R>
 #define UNDEFINED(n)                           \
     OP(n)                                      \
     if constexpr (!Chip)                       \
-        Stop(c, RunFlagIllegal);               \
+        Stop(con, c, RunFlagIllegal);               \
     NEXT
 
 #define ROW(h)                                                                              \
@@ -338,13 +340,13 @@ template <Rules R>
         &&op_##h##6, &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B,       \
         &&op_##h##C, &&op_##h##D, &&op_##h##E, &&op_##h##F
 
-void ExecuteLine() { Run<Fetch::Window, Rules::Described>(); }
-void ExecuteLineHardware() { Run<Fetch::Window, Rules::Chip>(); }
+void ExecuteLine(Console& con) { Run<Fetch::Window, Rules::Described>(con); }
+void ExecuteLineHardware(Console& con) { Run<Fetch::Window, Rules::Chip>(con); }
 
 namespace {
 
 template <Fetch F, Rules R>
-void Run() {
+void Run(Console& con) {
     constexpr bool Chip = R == Rules::Chip;
     static void* const handlers[256] = {
         ROW(0x0), ROW(0x1), ROW(0x2), ROW(0x3), ROW(0x4), ROW(0x5), ROW(0x6), ROW(0x7),
@@ -352,8 +354,8 @@ void Run() {
     };
 
     if constexpr (Chip)
-        MapZeroPage();
-    CpuCore<F, R> c;
+        MapZeroPage(con);
+    CpuCore<F, R> c{con};
     c.Load();
     if constexpr (Chip) {
         // A block move can spend more than a line: the lines it covers run nothing.
@@ -366,7 +368,7 @@ void Run() {
     goto step;
 
     // clang-format off
-    OP(0x00) /* BRK */ Brk(c); NEXT
+    OP(0x00) /* BRK */ Brk(con, c); NEXT
     OP(0x01) /* ORA (zp,X) */ c.Ora(c.a, c.Read(c.IndX())); NEXT
     OP(0x02) /* SXY */ { const uint8_t t = c.x; c.x = c.y; c.y = t; } NEXT
     OP(0x03) /* ST0 #imm */ VIDEO_STORE(vdc_select); NEXT
@@ -377,7 +379,7 @@ void Run() {
     OP(0x08) /* PHP */ c.PushP(Chip ? FlagB : 0); NEXT
     OP(0x09) /* ORA #imm */ c.Ora(c.a, c.Imm()); NEXT
     OP(0x0A) /* ASL A */ c.a = c.Asl(c.a); NEXT
-    OP(0x0B) /* trap; the chip: no-op */ if constexpr (!Chip) Stop(c, RunFlagTrap); NEXT
+    OP(0x0B) /* trap; the chip: no-op */ if constexpr (!Chip) Stop(con, c, RunFlagTrap); NEXT
     OP(0x0C) /* TSB abs */ RMW_MEM(Abs, Tsb) NEXT
     OP(0x0D) /* ORA abs */ c.Ora(c.a, c.Read(c.Abs())); NEXT
     OP(0x0E) /* ASL abs */ RMW_MEM(Abs, Asl) NEXT
@@ -416,7 +418,7 @@ void Run() {
     OP(0x28) /* PLP */
         if constexpr (Chip) {
             c.SetP(c.Pull() & ~FlagB);
-            CheckRequests(c);
+            CheckRequests(con, c);
             NEXT_T
         }
         c.SetP(c.Pull());
@@ -448,7 +450,7 @@ void Run() {
             // The chip returns to the stacked address itself and keeps T.
             c.SetP(c.Pull() & ~FlagB);
             c.Jump(c.PullWord());
-            CheckRequests(c);
+            CheckRequests(con, c);
             NEXT_T
         }
         c.SetP(c.Pull() & ~FlagT);
@@ -456,7 +458,7 @@ void Run() {
         NEXT
     OP(0x41) /* EOR (zp,X) */ c.Eor(c.a, c.Read(c.IndX())); NEXT
     OP(0x42) /* SAY */ { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
-    OP(0x43) /* TMA #imm */ Tma(c); NEXT
+    OP(0x43) /* TMA #imm */ Tma(con, c); NEXT
     OP(0x44) /* BSR rel */ c.PushPc(); c.Branch(true); NEXT
     OP(0x45) /* EOR zp */ c.Eor(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0x46) /* LSR zp */ RMW_ZP(Zp, Lsr) NEXT
@@ -472,12 +474,12 @@ void Run() {
     OP(0x50) /* BVC rel */ c.Branch(!(c.p & FlagV)); NEXT
     OP(0x51) /* EOR (zp),Y */ c.Eor(c.a, c.Read(c.IndY())); NEXT
     OP(0x52) /* EOR (zp) */ c.Eor(c.a, c.Read(c.Ind())); NEXT
-    OP(0x53) /* TAM #imm */ Tam(c); NEXT
-    OP(0x54) /* CSL */ if constexpr (Chip) SetSpeed(c, LowSpeedShift); NEXT
+    OP(0x53) /* TAM #imm */ Tam(con, c); NEXT
+    OP(0x54) /* CSL */ if constexpr (Chip) SetSpeed(con, c, LowSpeedShift); NEXT
     OP(0x55) /* EOR zp,X */ c.Eor(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0x56) /* LSR zp,X */ RMW_ZP(ZpX, Lsr) NEXT
     OP(0x57) /* RMB5 zp */ RMB(5) NEXT
-    OP(0x58) /* CLI */ c.p &= ~FlagI; if constexpr (Chip) CheckRequests(c); NEXT
+    OP(0x58) /* CLI */ c.p &= ~FlagI; if constexpr (Chip) CheckRequests(con, c); NEXT
     OP(0x59) /* EOR abs,Y */ c.Eor(c.a, c.Read(c.AbsY())); NEXT
     OP(0x5A) /* PHY */ c.Push(c.y); NEXT
     OP(0x5D) /* EOR abs,X */ c.Eor(c.a, c.Read(c.AbsX())); NEXT
@@ -510,9 +512,9 @@ void Run() {
     OP(0x73) /* TII src, dst, len */
         c.Store();
         if constexpr (Chip)
-            BlockMoveChip<Step::Up, Step::Up>();
+            BlockMoveChip<Step::Up, Step::Up>(con);
         else
-            BlockMove<Step::Up, Step::Up>();
+            BlockMove<Step::Up, Step::Up>(con);
         c.Load();
         NEXT
     OP(0x74) /* STZ zp,X */ c.ZpWrite(c.ZpX(), 0); NEXT
@@ -612,9 +614,9 @@ void Run() {
     OP(0xC3) /* TDD src, dst, len */
         c.Store();
         if constexpr (Chip)
-            BlockMoveChip<Step::Down, Step::Down>();
+            BlockMoveChip<Step::Down, Step::Down>(con);
         else
-            BlockMove<Step::Down, Step::Down>();
+            BlockMove<Step::Down, Step::Down>(con);
         c.Load();
         NEXT
     OP(0xC4) /* CPY zp */ c.Cmp(c.y, c.ZpRead(c.Zp())); NEXT
@@ -635,12 +637,12 @@ void Run() {
     OP(0xD3) /* TIN src, dst, len */
         c.Store();
         if constexpr (Chip)
-            BlockMoveChip<Step::Up, Step::Stay>();
+            BlockMoveChip<Step::Up, Step::Stay>(con);
         else
-            BlockMove<Step::Up, Step::Stay>();
+            BlockMove<Step::Up, Step::Stay>(con);
         c.Load();
         NEXT
-    OP(0xD4) /* CSH */ if constexpr (Chip) SetSpeed(c, 0); NEXT
+    OP(0xD4) /* CSH */ if constexpr (Chip) SetSpeed(con, c, 0); NEXT
     OP(0xD5) /* CMP zp,X */ c.Cmp(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0xD6) /* DEC zp,X */ RMW_ZP(ZpX, Dec) NEXT
     OP(0xD7) /* SMB5 zp */ SMB(5) NEXT
@@ -656,9 +658,9 @@ void Run() {
     OP(0xE3) /* TIA src, dst, len */
         c.Store();
         if constexpr (Chip)
-            BlockMoveChip<Step::Up, Step::Pair>();
+            BlockMoveChip<Step::Up, Step::Pair>(con);
         else
-            BlockMove<Step::Up, Step::Alternate>();
+            BlockMove<Step::Up, Step::Alternate>(con);
         c.Load();
         NEXT
     OP(0xE4) /* CPX zp */ c.Cmp(c.x, c.ZpRead(c.Zp())); NEXT
@@ -679,9 +681,9 @@ void Run() {
     OP(0xF3) /* TAI src, dst, len */
         c.Store();
         if constexpr (Chip)
-            BlockMoveChip<Step::Pair, Step::Up>();
+            BlockMoveChip<Step::Pair, Step::Up>(con);
         else
-            BlockMove<Step::Alternate, Step::Up>();
+            BlockMove<Step::Alternate, Step::Up>(con);
         c.Load();
         NEXT
     OP(0xF4) /* SET */
@@ -690,7 +692,7 @@ void Run() {
             NEXT_T
         }
         c.Store();
-        SetPrefix();
+        SetPrefix(con);
         c.Load();
         NEXT
     OP(0xF5) /* SBC zp,X */ c.Sbc(c.a, c.ZpRead(c.ZpX())); NEXT
@@ -719,7 +721,7 @@ spent:
     DISPATCH
 
 resync:
-    if (machine.RunFlags != 0) [[unlikely]]
+    if (con.machine.RunFlags != 0) [[unlikely]]
         goto leave;
     c.Sync(c.Pc());
     if (c.windowEnd != 0) [[likely]] {
@@ -727,7 +729,7 @@ resync:
     }
 step:
     c.Store();
-    StepInstruction<R>();
+    StepInstruction<R>(con);
     c.Load();
     NEXT_T
 
@@ -740,7 +742,7 @@ step:
         if (IsTModeAlu(opcode)) {
             c.pos = 0;
             c.Store();
-            TModeInstruction();
+            TModeInstruction(con);
             c.Load();
             NEXT
         }
@@ -752,7 +754,7 @@ lineDone:
     // the scheduler adds the next line's cycles.
     if constexpr (!Chip)
         c.budget += LineCycles;
-    machine.RunFlags |= RunFlagLineDone;
+    con.machine.RunFlags |= RunFlagLineDone;
 leave:
     c.StoreInline();
 }

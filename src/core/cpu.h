@@ -30,6 +30,10 @@
 
 #include <cstdint>
 
+#include "core/machine_state.h"
+
+struct Console;
+
 // clang-format off
 // Rows: high nibble of the result; columns: low nibble. Z (0x02) for 0, N (0x80) from bit 7.
 inline constexpr uint8_t nzFlagTable[256] = {
@@ -74,9 +78,6 @@ inline constexpr uint8_t cycleTable[256] = {
 };
 // clang-format on
 
-// The chip's: zero page, stack and vectors through the MPRs, T mode, the
-// undefined opcodes, 0x0B among them, as no-ops.
-enum class Rules { Described, Chip };
 
 // clang-format off
 inline constexpr uint8_t chipCycleTable[256] = {
@@ -105,9 +106,6 @@ inline constexpr int32_t DecimalCost = 1;
 inline constexpr int32_t BlockMoveByteCost = 6;
 
 inline constexpr int LowSpeedShift = 2;
-inline int cpuClockShift;
-inline int cpuClockShiftNext;
-inline uint8_t tmaLatch;
 
 inline constexpr uint8_t TrapOpcode = 0x0B;
 
@@ -129,5 +127,5 @@ inline constexpr bool IsIllegalOpcode(uint8_t opcode) {
 #undef ORBEK_CASE
 }
 
-void ExecuteLine();
-void ExecuteLineHardware();
+void ExecuteLine(Console& con);
+void ExecuteLineHardware(Console& con);

@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
@@ -34,8 +35,8 @@
 #define CPU_INLINE [[gnu::always_inline]] inline
 
 // The vectors are read from the image's first page, not through the MPRs.
-CPU_INLINE uint16_t VectorWord(uint16_t offset) {
-    const uint8_t* page = cartridge.pages ? cartridge.pages : scratchPage;
+CPU_INLINE uint16_t VectorWord(Console& con, uint16_t offset) {
+    const uint8_t* page = con.cartridge.pages ? con.cartridge.pages : con.scratchPage;
     return static_cast<uint16_t>(page[offset] | page[offset + 1] << 8);
 }
 
@@ -67,22 +68,17 @@ inline constexpr int32_t BudgetCap = 512;
 // Where a closed window points, so a stray fetch would read zeros.
 inline constexpr uint8_t closedWindow[8] = {};
 
-// Under the chip's rules zero page and stack are the page MPR1 selects: its
-// read and write pages, refreshed where a line starts and where TAM runs.
-// A segment mapped to the I/O page gives the scratch page here.
-struct ZeroPage {
-    uint8_t* read;
-    uint8_t* write;
-};
-inline ZeroPage zeroPage;
 
-inline void MapZeroPage() {
-    zeroPage = {bankTables.readBank[machine.mpr[1]], bankTables.writeBank[machine.mpr[1]]};
+inline void MapZeroPage(Console& con) {
+    con.zeroPage = {con.bankTables.readBank[con.machine.mpr[1]], con.bankTables.writeBank[con.machine.mpr[1]]};
 }
 
 template <Fetch F, Rules R>
 struct CpuCore {
     static constexpr bool Chip = R == Rules::Chip;
+
+    explicit CpuCore(Console& console) : con(console) {}
+    Console& con;
 
     // PC is ip + pos: ip stays on the opcode while its handler runs, pos
     // counts the bytes fetched since, so operands are read at fixed offsets
@@ -110,42 +106,42 @@ struct CpuCore {
     ZeroPage zp;
 
     CPU_INLINE void Load() {
-        a = machine.A;
-        x = machine.X;
-        y = machine.Y;
-        s = machine.S;
-        SetP(machine.P);
-        budget = machine.cycleBudget - 1;
+        a = con.machine.A;
+        x = con.machine.X;
+        y = con.machine.Y;
+        s = con.machine.S;
+        SetP(con.machine.P);
+        budget = con.machine.cycleBudget - 1;
         held = 0;
         if constexpr (Chip)
-            zp = zeroPage;
-        Sync(machine.PC);
+            zp = con.zeroPage;
+        Sync(con.machine.PC);
     }
     // Out of line on purpose, and by value so the working copies never need
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(Pc(), a, x, y, s, P(), budget + held + 1); }
+    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget + held + 1); }
     // The end of a line stores in place: no call is left for anything to
     // be carried across.
     CPU_INLINE void StoreInline() const {
-        machine.A = a;
-        machine.X = x;
-        machine.Y = y;
-        machine.S = s;
-        machine.P = P();
-        machine.PC = Pc();
-        machine.cycleBudget = budget + held + 1;
+        con.machine.A = a;
+        con.machine.X = x;
+        con.machine.Y = y;
+        con.machine.S = s;
+        con.machine.P = P();
+        con.machine.PC = Pc();
+        con.machine.cycleBudget = budget + held + 1;
     }
-    [[gnu::noinline]] static void StoreRegisters(uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
+    [[gnu::noinline]] static void StoreRegisters(Console& con, uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
-        machine.A = a;
-        machine.X = x;
-        machine.Y = y;
-        machine.S = s;
-        machine.P = p;
-        machine.PC = pc;
-        machine.cycleBudget = budget;
+        con.machine.A = a;
+        con.machine.X = x;
+        con.machine.Y = y;
+        con.machine.S = s;
+        con.machine.P = p;
+        con.machine.PC = pc;
+        con.machine.cycleBudget = budget;
     }
 
     // ---- Program counter -------------------------------------------------
@@ -189,10 +185,10 @@ struct CpuCore {
             ip = pc - pos;
             windowEnd = origin = 0;
         } else {
-            const uint8_t bank = machine.mpr[pc >> 13];
-            const auto page = reinterpret_cast<uintptr_t>(bankTables.readBank[bank]);
+            const uint8_t bank = con.machine.mpr[pc >> 13];
+            const auto page = reinterpret_cast<uintptr_t>(con.bankTables.readBank[bank]);
             const uint32_t offset = pc & 0x1FFF;
-            if (offset < WindowSpan && bank != BankIo && machine.RunFlags == 0) [[likely]] {
+            if (offset < WindowSpan && bank != BankIo && con.machine.RunFlags == 0) [[likely]] {
                 ip = page + offset - pos;
                 windowEnd = page + WindowSpan;
                 origin = page - (pc & 0xE000);
@@ -254,14 +250,14 @@ struct CpuCore {
         if constexpr (F == Fetch::Step) {
             const uint16_t pc = Pc();
             ++pos;
-            return bankTables.readBank[machine.mpr[pc >> 13]][pc & 0x1FFF];
+            return con.bankTables.readBank[con.machine.mpr[pc >> 13]][pc & 0x1FFF];
         } else {
             return Code(ip + pos++);
         }
     }
     CPU_INLINE uint8_t MappedByte() {
         if constexpr (F == Fetch::Step) {
-            const uint8_t v = ReadMemory(Pc());
+            const uint8_t v = ReadMemory(con, Pc());
             ++pos;
             return v;
         } else {
@@ -294,22 +290,28 @@ struct CpuCore {
     // that calls clobber; the devices read none of them. A step runs out of
     // line and needs no such care.
     CPU_INLINE uint8_t Read(uint16_t address) {
-        if (F == Fetch::Window && machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+        if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
             Store();
-            const uint8_t v = ReadMemory(address);
+            const uint8_t v = ReadMemory(con, address);
             Load();
             return v;
         }
-        return ReadMemory(address);
+        return ReadMemory(con, address);
     }
+    // Under the described rules only the I/O page traps a write, so the bank
+    // number tells without the table.
     CPU_INLINE void Write(uint16_t address, uint8_t value) {
-        if (F == Fetch::Window && machine.mpr[address >> 13] == BankIo) [[unlikely]] {
-            Store();
-            WriteMemory(address, value);
-            Load();
+        const uint8_t bank = con.machine.mpr[address >> 13];
+        const bool trapped = Chip ? con.bankTables.writeTrap[bank] : bank == BankIo;
+        if (trapped) [[unlikely]] {
+            if constexpr (F == Fetch::Window)
+                Store();
+            TrappedWrite(con, bank, address, value);
+            if constexpr (F == Fetch::Window)
+                Load();
             return;
         }
-        WriteMemory(address, value);
+        con.bankTables.writeBank[bank][address & 0x1FFF] = value;
     }
 
     // ---- Effective addresses ---------------------------------------------
@@ -322,13 +324,13 @@ struct CpuCore {
         if constexpr (Chip)
             return zp.read[offset];
         else
-            return ramBlock[offset];
+            return con.ramBlock[offset];
     }
     CPU_INLINE void ZpWrite(uint32_t offset, uint8_t v) const {
         if constexpr (Chip)
             zp.write[offset] = v;
         else
-            ramBlock[offset] = v;
+            con.ramBlock[offset] = v;
     }
 
     CPU_INLINE uint32_t Zp() { return PageByte(); }
@@ -354,10 +356,10 @@ struct CpuCore {
             return static_cast<uint16_t>(ZpRead(offset) | ZpRead((offset + 1) & 0xFF) << 8);
         } else if constexpr (std::endian::native == std::endian::little) {
             uint16_t v;
-            std::memcpy(&v, ramBlock + offset, 2);
+            std::memcpy(&v, con.ramBlock + offset, 2);
             return v;
         } else {
-            return static_cast<uint16_t>(ramBlock[offset] | ramBlock[offset + 1] << 8);
+            return static_cast<uint16_t>(con.ramBlock[offset] | con.ramBlock[offset + 1] << 8);
         }
     }
     CPU_INLINE uint16_t Ind() { return Pointer(Zp()); }
@@ -377,13 +379,13 @@ struct CpuCore {
         if constexpr (Chip)
             return zp.read + 0x101 + s;
         else
-            return ramBlock + 0x101 + s;
+            return con.ramBlock + 0x101 + s;
     }
     CPU_INLINE uint8_t* StackBelow() const {
         if constexpr (Chip)
             return zp.write + 0xFF + s;
         else
-            return ramBlock + 0xFF + s;
+            return con.ramBlock + 0xFF + s;
     }
     // Words on the stack: one 16-bit access unless S wraps inside it.
     CPU_INLINE uint16_t PullWord() {

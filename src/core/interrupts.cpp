@@ -1,40 +1,42 @@
 #include "core/interrupts.h"
 
+#include "core/console.h"
+
 #include <cstdint>
 
 #include "core/cpu_core.h"
 #include "core/machine_state.h"
 
-void ResetCpu() {
-    machine.A = 0;
-    machine.X = 0;
-    machine.Y = 0;
-    machine.P = FlagZ;
-    machine.S = 0xFF;
-    machine.PC = VectorWord(VectorReset);
-    machine.irqPending = 0;
-    machine.irqDisable = 0;
-    machine.cycleBudget = LineCycles;
+void ResetCpu(Console& con) {
+    con.machine.A = 0;
+    con.machine.X = 0;
+    con.machine.Y = 0;
+    con.machine.P = FlagZ;
+    con.machine.S = 0xFF;
+    con.machine.PC = VectorWord(con, VectorReset);
+    con.machine.irqPending = 0;
+    con.machine.irqDisable = 0;
+    con.machine.cycleBudget = LineCycles;
 }
 
 // Stacks PC - 1 because RTI adds 1; B is not set in the stacked P. The entry
 // costs no cycles.
-void EnterInterrupt(uint16_t vectorOffset) {
-    auto push = [](uint8_t v) { ramBlock[0x100 + machine.S--] = v; };
-    const uint16_t stacked = static_cast<uint16_t>(machine.PC - 1);
+void EnterInterrupt(Console& con, uint16_t vectorOffset) {
+    auto push = [&con](uint8_t v) { con.ramBlock[0x100 + con.machine.S--] = v; };
+    const uint16_t stacked = static_cast<uint16_t>(con.machine.PC - 1);
     push(static_cast<uint8_t>(stacked >> 8));
     push(static_cast<uint8_t>(stacked));
-    push(machine.P);
-    machine.P = static_cast<uint8_t>((machine.P & ~FlagD) | FlagI);
-    machine.PC = VectorWord(vectorOffset);
+    push(con.machine.P);
+    con.machine.P = static_cast<uint8_t>((con.machine.P & ~FlagD) | FlagI);
+    con.machine.PC = VectorWord(con, vectorOffset);
 }
 
-void RequestInterrupt(uint8_t requests) {
-    machine.irqPending |= requests & static_cast<uint8_t>(~machine.irqDisable);
+void RequestInterrupt(Console& con, uint8_t requests) {
+    con.machine.irqPending |= requests & static_cast<uint8_t>(~con.machine.irqDisable);
 }
 
-void TakePendingInterrupt() {
-    if ((machine.P & FlagI) || machine.irqPending == 0)
+void TakePendingInterrupt(Console& con) {
+    if ((con.machine.P & FlagI) || con.machine.irqPending == 0)
         return;
     struct Source {
         uint8_t bit;
@@ -46,61 +48,61 @@ void TakePendingInterrupt() {
         {IrqTimer, VectorTimer},
     };
     for (const Source& source : byPriority) {
-        if (machine.irqPending & source.bit) {
-            EnterInterrupt(source.vector);
-            machine.irqPending &= static_cast<uint8_t>(~source.bit);
+        if (con.machine.irqPending & source.bit) {
+            EnterInterrupt(con, source.vector);
+            con.machine.irqPending &= static_cast<uint8_t>(~source.bit);
             return;
         }
     }
 }
 
-void SetTimerControl(uint8_t value) {
+void SetTimerControl(Console& con, uint8_t value) {
     const uint8_t start = value & 0x01;
-    if (start && !(machine.timerControl & 0x01)) {
-        machine.timerCounter = machine.timerReload;
-        timerClocksLeft = TimerPrescale;
+    if (start && !(con.machine.timerControl & 0x01)) {
+        con.machine.timerCounter = con.machine.timerReload;
+        con.timerClocksLeft = TimerPrescale;
     }
-    machine.timerControl = start;
+    con.machine.timerControl = start;
 }
 
-void StepTimer() {
-    for (; timerClocksLeft <= 0; timerClocksLeft += TimerPrescale) {
-        if (machine.timerCounter == 0) {
-            machine.timerCounter = machine.timerReload;
-            LatchInterrupt(IrqTimer);
+void StepTimer(Console& con) {
+    for (; con.timerClocksLeft <= 0; con.timerClocksLeft += TimerPrescale) {
+        if (con.machine.timerCounter == 0) {
+            con.machine.timerCounter = con.machine.timerReload;
+            LatchInterrupt(con, IrqTimer);
         } else {
-            --machine.timerCounter;
+            --con.machine.timerCounter;
         }
     }
 }
 
-void AcknowledgeTimer() { machine.irqPending &= static_cast<uint8_t>(~IrqTimer); }
+void AcknowledgeTimer(Console& con) { con.machine.irqPending &= static_cast<uint8_t>(~IrqTimer); }
 
-void LatchInterrupt(uint8_t requests) { machine.irqPending |= requests; }
+void LatchInterrupt(Console& con, uint8_t requests) { con.machine.irqPending |= requests; }
 
-void WithdrawInterrupt(uint8_t requests) { machine.irqPending &= static_cast<uint8_t>(~requests); }
+void WithdrawInterrupt(Console& con, uint8_t requests) { con.machine.irqPending &= static_cast<uint8_t>(~requests); }
 
 inline constexpr int32_t InterruptEntryCycles = 8;
 
-void EnterInterruptChip(uint16_t vectorOffset) {
-    uint8_t* stack = bankTables.writeBank[machine.mpr[1]] + 0x100;
-    auto push = [stack](uint8_t v) { stack[machine.S--] = v; };
-    push(static_cast<uint8_t>(machine.PC >> 8));
-    push(static_cast<uint8_t>(machine.PC));
-    push(machine.P & static_cast<uint8_t>(~FlagB));
-    machine.P = static_cast<uint8_t>((machine.P & ~(FlagD | FlagT)) | FlagI);
+void EnterInterruptChip(Console& con, uint16_t vectorOffset) {
+    uint8_t* stack = con.bankTables.writeBank[con.machine.mpr[1]] + 0x100;
+    auto push = [&con, stack](uint8_t v) { stack[con.machine.S--] = v; };
+    push(static_cast<uint8_t>(con.machine.PC >> 8));
+    push(static_cast<uint8_t>(con.machine.PC));
+    push(con.machine.P & static_cast<uint8_t>(~FlagB));
+    con.machine.P = static_cast<uint8_t>((con.machine.P & ~(FlagD | FlagT)) | FlagI);
     const uint16_t vector = 0xE000 | vectorOffset;
-    machine.PC = static_cast<uint16_t>(ReadMemory(vector) | ReadMemory(vector + 1) << 8);
-    machine.cycleBudget -= InterruptEntryCycles;
+    con.machine.PC = static_cast<uint16_t>(ReadMemory(con, vector) | ReadMemory(con, vector + 1) << 8);
+    con.machine.cycleBudget -= InterruptEntryCycles;
 }
 
-void EnterUnmaskedInterrupt(uint8_t ready) {
+void EnterUnmaskedInterrupt(Console& con, uint8_t ready) {
     if (ready & IrqTimer) {
-        EnterInterruptChip(VectorTimer);
+        EnterInterruptChip(con, VectorTimer);
     } else if (ready & IrqVdc) {
-        EnterInterruptChip(VectorIrq1);
+        EnterInterruptChip(con, VectorIrq1);
     } else if (ready & IrqIrq2) {
-        EnterInterruptChip(VectorIrq2);
-        machine.irqPending &= static_cast<uint8_t>(~IrqIrq2);
+        EnterInterruptChip(con, VectorIrq2);
+        con.machine.irqPending &= static_cast<uint8_t>(~IrqIrq2);
     }
 }

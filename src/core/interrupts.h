@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "core/console.h"
 #include "core/machine_state.h"
 
 inline constexpr uint16_t VectorIrq2 = 0x1FF6;  // also BRK
@@ -40,52 +41,51 @@ enum : uint8_t {
     IrqTimer = 0x04,
 };
 
-void ResetCpu();
-void EnterInterrupt(uint16_t vectorOffset);
+void ResetCpu(Console& con);
+void EnterInterrupt(Console& con, uint16_t vectorOffset);
 
 // The mask applies when a request is raised: a disabled request is lost.
-void RequestInterrupt(uint8_t requests);
+void RequestInterrupt(Console& con, uint8_t requests);
 
 // With I clear: IRQ1 (VDC) first, then IRQ2, then the timer; at most one per
 // call. Bits 3-7 are never taken and stay as they are.
-void TakePendingInterrupt();
+void TakePendingInterrupt(Console& con);
 
 // One step every 1024 clocks of the 7.16 MHz clock, whatever the CPU's speed.
 inline constexpr int32_t TimerPrescale = 1024;
-inline int32_t timerClocksLeft;
 
-void SetTimerControl(uint8_t value);
+void SetTimerControl(Console& con, uint8_t value);
 // On each step the counter goes down by one; stepping from 0 reloads it and
 // requests the timer interrupt. The scheduler calls it after every pass, and
 // most passes end between two steps, so that test is inline.
-void StepTimer();
-inline void RunTimer(int32_t clocks) {
-    if (!(machine.timerControl & 0x01))
+void StepTimer(Console& con);
+inline void RunTimer(Console& con, int32_t clocks) {
+    if (!(con.machine.timerControl & 0x01))
         return;
-    timerClocksLeft -= clocks;
-    if (timerClocksLeft <= 0)
-        StepTimer();
+    con.timerClocksLeft -= clocks;
+    if (con.timerClocksLeft <= 0)
+        StepTimer(con);
 }
 // In cycles of 1 << clockShift clocks, rounded up; INT32_MAX while stopped.
-inline int32_t TimerCyclesToRequest(int clockShift) {
-    if (!(machine.timerControl & 0x01))
+inline int32_t TimerCyclesToRequest(Console& con, int clockShift) {
+    if (!(con.machine.timerControl & 0x01))
         return INT32_MAX;
-    const int32_t clocks = timerClocksLeft + machine.timerCounter * TimerPrescale;
+    const int32_t clocks = con.timerClocksLeft + con.machine.timerCounter * TimerPrescale;
     return (clocks + (1 << clockShift) - 1) >> clockShift;
 }
-void AcknowledgeTimer();
+void AcknowledgeTimer(Console& con);
 
-void LatchInterrupt(uint8_t requests);
-void WithdrawInterrupt(uint8_t requests);
+void LatchInterrupt(Console& con, uint8_t requests);
+void WithdrawInterrupt(Console& con, uint8_t requests);
 // Stacks PC itself (RTI returns to it) and P with B clear, clears D and T,
 // sets I and jumps through the vector at the top of the segment MPR7 maps.
-void EnterInterruptChip(uint16_t vectorOffset);
+void EnterInterruptChip(Console& con, uint16_t vectorOffset);
 // The timer's request stays until a write to 0x1403 acknowledges it, IRQ1's
 // until the VDC status is read; IRQ2 is cleared on entry. Asked after every
 // pass, and mostly nothing is ready, so that test is inline.
-void EnterUnmaskedInterrupt(uint8_t ready);
-inline void TakeUnmaskedInterrupt() {
-    const uint8_t ready = machine.irqPending & static_cast<uint8_t>(~machine.irqDisable);
-    if (!(machine.P & FlagI) && ready != 0)
-        EnterUnmaskedInterrupt(ready);
+void EnterUnmaskedInterrupt(Console& con, uint8_t ready);
+inline void TakeUnmaskedInterrupt(Console& con) {
+    const uint8_t ready = con.machine.irqPending & static_cast<uint8_t>(~con.machine.irqDisable);
+    if (!(con.machine.P & FlagI) && ready != 0)
+        EnterUnmaskedInterrupt(con, ready);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/io_page.h"
 #include "core/machine_state.h"
@@ -9,21 +10,21 @@
 #include "video/vce.h"
 #include "video/vdc_hardware.h"
 
-void SelectMachineRules(bool hardware) {
+const RuleSet DescribedRules = {Rules::Described, ReadIo, WriteIo, RunScanlines};
+const RuleSet ChipRules = {Rules::Chip, ReadIoHardware, WriteIoHardware, RunScanlinesHardware};
+
+void SelectMachineRules(Console& con, Rules rules) {
+    const bool hardware = rules == Rules::Chip;
+    con.rules = hardware ? &ChipRules : &DescribedRules;
     if (hardware) {
-        ioDecoder = {ReadIoHardware, WriteIoHardware};
-        scanlineLoop = RunScanlinesHardware;
         // The chip starts at its low speed.
-        cpuClockShift = cpuClockShiftNext = LowSpeedShift;
-        lineClocksLeft = LineClocks % (1 << LowSpeedShift);
-        machine.cycleBudget = LineClocks >> LowSpeedShift;
-    } else {
-        ioDecoder = {ReadIo, WriteIo};
-        scanlineLoop = RunScanlines;
+        con.cpuClockShift = con.cpuClockShiftNext = LowSpeedShift;
+        con.lineClocksLeft = LineClocks % (1 << LowSpeedShift);
+        con.machine.cycleBudget = LineClocks >> LowSpeedShift;
     }
-    std::memset(&ioOpenBus, 0, sizeof ioOpenBus);
-    tmaLatch = 0;
-    vce.control = 0;
-    palette_pairs_rebuild_all(hardware);
-    vdc_hardware_reset();
+    std::memset(&con.ioOpenBus, 0, sizeof con.ioOpenBus);
+    con.tmaLatch = 0;
+    con.vce.control = 0;
+    palette_pairs_rebuild_all(con, hardware);
+    vdc_hardware_reset(con);
 }

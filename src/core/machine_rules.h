@@ -1,8 +1,9 @@
 // The two sets of rules a run can follow: the console as this program has
 // always described it (the default), or the real chips' behaviour ("-hw"),
 // which programs from today's homebrew toolchains rely on. The choice is made
-// once, at reset, by pointing the I/O decoder and the scanline loop at one
-// set of functions; no hot path asks which rules are in force.
+// once, at reset, by pointing the console's RuleSet at one of the two below,
+// which hold the I/O decoder and the scanline loop; no hot path asks which
+// rules are in force.
 //
 // What the chip's rules change, each in one place:
 //   ReadIoHardware, WriteIoHardware (io_page.cpp)
@@ -26,6 +27,10 @@
 //   render_line_hardware (renderer.cpp), vdc_frame_line_hardware (vdc_hardware.cpp)
 //       the frame of 262 or 263 lines with the display window the vertical
 //       registers place; the table DMA at the start of the blank
+//   vdc_picture_shape_hardware, vdc_window_hardware (vdc_hardware.cpp), LastFrame
+//       a picture 256 to 512 pixels wide by the dot clock and the horizontal
+//       registers, the window where HSW and HDS put it, the overscan colour
+//       (entry 0x100) around it
 //   vdc_line_events_hardware (vdc_hardware.cpp)   status bits latched until
 //       the status is read, IRQ1 latched whatever the mask
 //   video_read_hardware, video_write_hardware (vdc_hardware.cpp)   the read
@@ -35,9 +40,17 @@
 //   sprite_table_copy_hardware, sprite_line_hardware (sprites.cpp)   16 cells
 //       a line, behind-the-background sprites, overflow and collision
 //   pad_write_live (joypad.cpp)          the pad live from the start, no H key
+//   LoadCartridge (cartridge.cpp, by the console's options)   3-megabit cards,
+//       cards over 2 MB switching banks 0x40-0x7F (cartridge_write, through
+//       writeTrap), bit-reversed dumps turned back
 //
+//   DescribedRules, ChipRules   the two RuleSets (console.h)
 //   SelectMachineRules   chooses, and clears what the chip's rules keep per
 //                        run; the chip starts at its low speed
 #pragma once
 
-void SelectMachineRules(bool hardware);
+#include "core/machine_state.h"
+
+struct Console;
+
+void SelectMachineRules(Console& con, Rules rules);

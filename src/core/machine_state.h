@@ -1,13 +1,18 @@
-// The CPU's register file and the small hardware bytes the core keeps beside it.
+// The CPU's register file and the small hardware bytes the core keeps beside
+// it, and the CPU side's other plain records (each a member of the Console).
 //
 //   MachineState   registers, the line's cycle budget, RunFlags, the MPRs,
 //                  the interrupt controller and the timer bytes
-//   machine, MachineAtProgramStart   the one process-wide instance, and its first value
+//   MachineAtProgramStart   its value when the console is switched on
 //   RunFlag*       the bits of RunFlags
 //   LineCycles     CPU cycles in one scanline
 //   LineClocks     clocks of the 7.16 MHz clock in one scanline, under the chip's rules
+//   Rules          the two sets of rules a console can follow
+//   PageSize, RamPages, BankTables   the memory map's pages and its tables (memory_map.h)
+//   ZeroPage       the page MPR1 selects, for zero page and stack under the chip's rules
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // P flag bits.
@@ -61,4 +66,27 @@ inline constexpr MachineState MachineAtProgramStart = {
     .irqDisable = 0xFF, .irqPending = 0,
     .timerReload = 0x7F, .timerCounter = 0x7F, .timerControl = 0,
 };
-inline MachineState machine = MachineAtProgramStart;
+
+// The two sets of rules a console can follow: the console as this program
+// has always described it, or the real chips' ("-hw").
+enum class Rules : uint8_t { Described, Chip };
+
+inline constexpr size_t PageSize = 0x2000;
+inline constexpr int RamPages = 4;
+
+// Read and write page pointers per physical bank (memory_map.h). A write to
+// a bank marked in writeTrap goes to a device instead: the I/O page's
+// decoder, or a switching card's bank register.
+struct BankTables {
+    uint8_t* readBank[256];
+    uint8_t* writeBank[256];
+    bool writeTrap[256];
+};
+
+// Under the chip's rules zero page and stack are the page MPR1 selects: its
+// read and write pages, refreshed where a line starts and where TAM runs.
+// A segment mapped to the I/O page gives the scratch page here.
+struct ZeroPage {
+    uint8_t* read;
+    uint8_t* write;
+};

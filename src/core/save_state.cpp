@@ -1,14 +1,17 @@
 #include "core/save_state.h"
 
+#include "core/console.h"
+
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/cpu_core.h"
-#include "core/emulator_run.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_state.h"
@@ -52,7 +55,9 @@ static_assert(sizeof(IoOpenBus) == 1 + 0x2000 / 8 + 3 + 4);
 constexpr uint8_t Magic[8] = {'O', 'R', 'B', 'K', 'S', 'T', 'A', 'T'};
 constexpr size_t HeaderSize = 24;
 constexpr size_t TrailerSize = 4;
-constexpr int PictureWidth = MaxDisplayWidth;
+// The picture's columns a state keeps: the described picture's widest, or
+// the chip's.
+constexpr int PictureWidth(bool hardware) { return hardware ? HwPictureMaxWidth : MaxDisplayWidth; }
 
 // The stop bits end the run that is going on; they never travel with a state.
 constexpr uint16_t RunStopBits = RunFlagIllegal | RunFlagTrap | RunFlagStop;
@@ -92,27 +97,35 @@ struct Image {
     SpriteTable sprites;
     PsgState psg;
     PadState pad;
-    uint8_t picture[FrameLines][PictureWidth];
+    uint8_t switchedIn;  // under the chip's rules only
+    uint8_t picture[FrameLines][HwPictureMaxWidth];
 };
 
 // The live records, seen through the same names as an Image.
 struct Live {
-    MachineState& machine = ::machine;
-    int32_t& timerClocksLeft = ::timerClocksLeft;
-    int& cpuClockShift = ::cpuClockShift;
-    int& cpuClockShiftNext = ::cpuClockShiftNext;
-    uint8_t& tmaLatch = ::tmaLatch;
-    int32_t& lineClocksLeft = ::lineClocksLeft;
-    int32_t& timerMark = ::timerMark;
-    uint8_t& openBus = ioOpenBus.value;
-    uint8_t (&ram)[RamPages * PageSize] = ramBlock;
-    uint8_t (&scratch)[PageSize] = scratchPage;
-    VdcState& vdc = ::vdc;
-    VdcHardware& vdcHw = ::vdcHw;
-    VceState& vce = ::vce;
-    SpriteTable& sprites = spriteTable;
-    PsgState& psg = ::psg;
-    PadState& pad = ::pad;
+    explicit Live(Console& con)
+        : machine(con.machine), timerClocksLeft(con.timerClocksLeft), cpuClockShift(con.cpuClockShift),
+          cpuClockShiftNext(con.cpuClockShiftNext), tmaLatch(con.tmaLatch), lineClocksLeft(con.lineClocksLeft),
+          timerMark(con.timerMark), openBus(con.ioOpenBus.value), ram(con.ramBlock), scratch(con.scratchPage),
+          vdc(con.vdc), vdcHw(con.vdcHw), vce(con.vce), sprites(con.spriteTable), psg(con.psg), pad(con.pad),
+          switchedIn(con.cartridge.switchedIn) {}
+    MachineState& machine;
+    int32_t& timerClocksLeft;
+    int& cpuClockShift;
+    int& cpuClockShiftNext;
+    uint8_t& tmaLatch;
+    int32_t& lineClocksLeft;
+    int32_t& timerMark;
+    uint8_t& openBus;
+    uint8_t (&ram)[RamPages * PageSize];
+    uint8_t (&scratch)[PageSize];
+    VdcState& vdc;
+    VdcHardware& vdcHw;
+    VceState& vce;
+    SpriteTable& sprites;
+    PsgState& psg;
+    PadState& pad;
+    uint8_t& switchedIn;
 };
 
 class Writer {
@@ -202,7 +215,7 @@ private:
 // The payload's layout: one list for writing and reading. The picture is
 // kept apart, because the live one sits inside the frame buffer's lines.
 template <typename Io, typename M>
-void Fields(Io& io, M& m) {
+void Fields(Io& io, M& m, bool hardware) {
     MachineState& c = m.machine;
     io.Field(c.A), io.Field(c.X), io.Field(c.Y), io.Field(c.S), io.Field(c.P);
     io.Field(c.PC);
@@ -249,6 +262,9 @@ void Fields(Io& io, M& m) {
     }
 
     io.Field(m.pad.JoypadMode), io.Field(m.pad.pad_nibble), io.Field(m.pad.pad_mask);
+    // The chip's loader switches the banks of large cards.
+    if (hardware)
+        io.Field(m.switchedIn);
 }
 
 // The payload's size: the bytes Fields writes. Every field is written at its
@@ -264,14 +280,15 @@ struct Counter {
     void Words(uint16_t*, size_t k) { n += 2 * k; }
 };
 
-size_t PayloadSize() {
-    static const size_t size = [] {
-        Live live;
+size_t PayloadSize(bool hardware) {
+    static const auto fields = [](bool chip) {
+        const auto image = std::make_unique<Image>();
         Counter counter;
-        Fields(counter, live);
-        return counter.n + sizeof Image::picture;
-    }();
-    return size;
+        Fields(counter, *image, chip);
+        return counter.n;
+    };
+    static const size_t described = fields(false), chip = fields(true);
+    return (hardware ? chip : described) + size_t{FrameLines} * PictureWidth(hardware);
 }
 
 void Put32(uint8_t* p, uint32_t v) {
@@ -284,7 +301,7 @@ uint32_t Get32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-bool HardwareRules() { return scanlineLoop == RunScanlinesHardware; }
+bool HardwareRules(const Console& con) { return con.rules->rules == Rules::Chip; }
 
 // Values the machine could never hold, which would send an index astray.
 bool Plausible(const Image& m, bool hardware) {
@@ -310,7 +327,7 @@ bool Plausible(const Image& m, bool hardware) {
         if (h.frameLines != HwFrameLines && h.frameLines != HwLongFrameLines)
             return false;
         if (h.frameLine > h.frameLines || h.windowStart > h.windowEnd || h.windowEnd > h.frameLines ||
-            h.raster > 0x3FF)
+            h.raster > 0x3FF || m.switchedIn > 3)
             return false;
     }
     if (m.vce.colour_address > VceAddressMask)
@@ -332,45 +349,45 @@ bool Plausible(const Image& m, bool hardware) {
 }
 
 // The state is in place; what is worked out from it follows.
-void Rebuild(bool hardware) {
+void Rebuild(Console& con, bool hardware) {
     for (int i = 0; i < VceColours; ++i)
-        vce.colour_index[i] = static_cast<uint8_t>(vce.colours[i] >> 1);
-    palette_pairs_rebuild_all(hardware);
-    pattern_cache_rebuild();
+        con.vce.colour_index[i] = static_cast<uint8_t>(con.vce.colours[i] >> 1);
+    palette_pairs_rebuild_all(con, hardware);
+    pattern_cache_rebuild(con);
     if (hardware)
-        sprite_lines_rebuild_hardware();
+        sprite_lines_rebuild_hardware(con);
     else
-        sprite_lines_rebuild();
-    MapZeroPage();
+        sprite_lines_rebuild(con);
+    MapZeroPage(con);
 }
 
-void Commit(const Image& m) {
-    const uint16_t stop = machine.RunFlags & RunStopBits;
-    machine = m.machine;
-    machine.RunFlags = static_cast<uint16_t>(m.machine.RunFlags | stop);
-    timerClocksLeft = m.timerClocksLeft;
-    cpuClockShift = m.cpuClockShift;
-    cpuClockShiftNext = m.cpuClockShiftNext;
-    tmaLatch = m.tmaLatch;
-    lineClocksLeft = m.lineClocksLeft;
-    timerMark = m.timerMark;
-    ioOpenBus.value = m.openBus;
-    std::memcpy(ramBlock, m.ram, sizeof ramBlock);
-    std::memcpy(scratchPage, m.scratch, sizeof scratchPage);
-    vdc = m.vdc;
-    vdcHw = m.vdcHw;
-    vce.control = m.vce.control;
-    vce.colour_address = m.vce.colour_address;
-    std::memcpy(vce.colours, m.vce.colours, sizeof vce.colours);
-    spriteTable = m.sprites;
+void Commit(Console& con, const Image& m) {
+    const uint16_t stop = con.machine.RunFlags & RunStopBits;
+    con.machine = m.machine;
+    con.machine.RunFlags = static_cast<uint16_t>(m.machine.RunFlags | stop);
+    con.timerClocksLeft = m.timerClocksLeft;
+    con.cpuClockShift = m.cpuClockShift;
+    con.cpuClockShiftNext = m.cpuClockShiftNext;
+    con.tmaLatch = m.tmaLatch;
+    con.lineClocksLeft = m.lineClocksLeft;
+    con.timerMark = m.timerMark;
+    con.ioOpenBus.value = m.openBus;
+    std::memcpy(con.ramBlock, m.ram, sizeof con.ramBlock);
+    std::memcpy(con.scratchPage, m.scratch, sizeof con.scratchPage);
+    con.vdc = m.vdc;
+    con.vdcHw = m.vdcHw;
+    con.vce.control = m.vce.control;
+    con.vce.colour_address = m.vce.colour_address;
+    std::memcpy(con.vce.colours, m.vce.colours, sizeof con.vce.colours);
+    con.spriteTable = m.sprites;
 
-    psg.psg_selected = m.psg.psg_selected;
-    psg.psg_enable_mask = m.psg.psg_enable_mask;
-    psg.main_left = m.psg.main_left;
-    psg.main_right = m.psg.main_right;
+    con.psg.psg_selected = m.psg.psg_selected;
+    con.psg.psg_enable_mask = m.psg.psg_enable_mask;
+    con.psg.main_left = m.psg.main_left;
+    con.psg.main_right = m.psg.main_right;
     for (int k = 0; k < PsgChannels; ++k) {
         const PsgChannel& from = m.psg.channels[k];
-        PsgChannel& to = psg.channels[k];
+        PsgChannel& to = con.psg.channels[k];
         to.period = from.period;
         to.wave_index = from.wave_index;
         to.balance_left = from.balance_left;
@@ -384,9 +401,12 @@ void Commit(const Image& m) {
         to.phase.store(from.phase.load(relaxed), relaxed);
         to.step.store(from.step.load(relaxed), relaxed);
     }
-    pad = m.pad;
+    con.pad = m.pad;
+    const bool hardware = HardwareRules(con);
+    if (hardware)
+        SelectSwitchedPart(con, m.switchedIn);
     for (int line = 0; line < FrameLines; ++line)
-        std::memcpy(&frameBuffer.lines[line][FramePictureLeft], m.picture[line], PictureWidth);
+        std::memcpy(PictureRow(con, line), m.picture[line], PictureWidth(hardware));
 }
 
 }  // namespace
@@ -410,33 +430,33 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
     return ~crc;
 }
 
-uint32_t CartridgeCrc32() { return cartridge.crc32; }
+uint32_t CartridgeCrc32(Console& con) { return con.cartridge.crc32; }
 
-void SaveMachineState(std::vector<uint8_t>& out) {
-    const size_t payload = PayloadSize();
+void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
+    const size_t payload = PayloadSize(HardwareRules(con));
     out.resize(HeaderSize + payload + TrailerSize);
     uint8_t* const p = out.data();
     std::memcpy(p, Magic, sizeof Magic);
     Put32(p + 8, StateFormatVersion);
-    Put32(p + 12, CartridgeCrc32());
-    p[16] = HardwareRules() ? 1 : 0;
+    Put32(p + 12, CartridgeCrc32(con));
+    p[16] = HardwareRules(con) ? 1 : 0;
     p[17] = p[18] = p[19] = 0;
     Put32(p + 20, static_cast<uint32_t>(payload));
 
-    Live live;
-    const uint16_t runFlags = machine.RunFlags;
-    machine.RunFlags &= static_cast<uint16_t>(~RunStopBits);
+    Live live{con};
+    const uint16_t runFlags = con.machine.RunFlags;
+    con.machine.RunFlags &= static_cast<uint16_t>(~RunStopBits);
     Writer writer(p + HeaderSize);
-    Fields(writer, live);
-    machine.RunFlags = runFlags;
+    Fields(writer, live, HardwareRules(con));
+    con.machine.RunFlags = runFlags;
     for (int line = 0; line < FrameLines; ++line)
-        writer.Bytes(&frameBuffer.lines[line][FramePictureLeft], PictureWidth);
+        writer.Bytes(PictureRow(con, line), PictureWidth(HardwareRules(con)));
 
     const size_t body = HeaderSize + payload;
     Put32(p + body, Crc32({p, body}));
 }
 
-bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error) {
+bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string& error) {
     const uint8_t* const p = bytes.data();
     const size_t size = bytes.size();
     const size_t magicSeen = size < sizeof Magic ? size : sizeof Magic;
@@ -453,12 +473,15 @@ bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error) {
         error = "State file is from a newer version of Orbek";
         return false;
     }
-    if (version < StateFormatVersion) {
+    // Version 1 differs only in what the chip's rules keep.
+    if (version < StateFormatVersion && !(version == 1 && p[16] == 0)) {
         error = "State file is from an older version of Orbek";
         return false;
     }
-    const size_t payload = PayloadSize();
-    if (Get32(p + 20) != payload) {
+    // The payload's size follows the rules the state was saved under, so a
+    // state of the other rules is told as such below, not as damaged.
+    const size_t payload = Get32(p + 20);
+    if (payload != PayloadSize(false) && payload != PayloadSize(true)) {
         error = "State file is damaged";
         return false;
     }
@@ -472,29 +495,37 @@ bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error) {
         error = "State file is damaged";
         return false;
     }
-    if (Get32(p + 12) != CartridgeCrc32()) {
+    if (Get32(p + 12) != CartridgeCrc32(con)) {
         error = "State is for another cartridge";
         return false;
     }
-    const bool hardware = HardwareRules();
+    const bool hardware = HardwareRules(con);
     if ((p[16] == 1) != hardware) {
         error = hardware ? "State was saved without Hardware Mode; turn it off to load it"
                          : "State was saved in Hardware Mode; turn it on to load it";
+        return false;
+    }
+    if (payload != PayloadSize(hardware)) {
+        error = "State file is damaged";
         return false;
     }
 
     // Kept between loads: it is as large as the state.
     static Image staging;
     Reader reader(p + HeaderSize);
-    Fields(reader, staging);
+    Fields(reader, staging, hardware);
     for (auto& line : staging.picture)
-        reader.Bytes(line, PictureWidth);
+        reader.Bytes(line, PictureWidth(hardware));
     if (!reader.valid() || !Plausible(staging, hardware)) {
         error = "State file is damaged";
         return false;
     }
-    Commit(staging);
-    Rebuild(hardware);
+    Commit(con, staging);
+    Rebuild(con, hardware);
+    if (hardware) {
+        vdc_picture_shape_hardware(con);
+        con.hwShape.shown = con.hwShape.width;
+    }
     error.clear();
     return true;
 }

@@ -4,7 +4,8 @@
 //   LoadMachineState    checks a state completely, then puts it in place
 //   CartridgeCrc32      the CRC32 of the loaded cartridge image
 //   Crc32               the zlib CRC32 of some bytes
-//   StateFormatVersion  the layout's version; loads refuse newer ones
+//   StateFormatVersion  the layout's version; loads refuse newer ones, and older
+//                       ones but the described rules' version 1, whose layout is the same
 //
 // Both are called between frames (from the frame presenter or its message
 // pump), never in the middle of an instruction or a scanline.
@@ -15,14 +16,18 @@
 #include <string>
 #include <vector>
 
-inline constexpr uint32_t StateFormatVersion = 1;
+struct Console;
+
+// 2: the chip's rules keep the picture's own width and shape and the card's
+// bank switching.
+inline constexpr uint32_t StateFormatVersion = 2;
 
 // out is replaced; its capacity is reused, so a kept vector allocates once.
-void SaveMachineState(std::vector<uint8_t>& out);
+void SaveMachineState(Console& con, std::vector<uint8_t>& out);
 
 // True when the state is now the machine. False with a short message for the
 // user in `error`; then nothing of the machine has changed.
-bool LoadMachineState(std::span<const uint8_t> bytes, std::string& error);
+bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string& error);
 
-uint32_t CartridgeCrc32();
+uint32_t CartridgeCrc32(Console& con);
 uint32_t Crc32(std::span<const uint8_t> bytes);

@@ -1,28 +1,48 @@
 #include "core/scheduler.h"
 
+#include <utility>
+
+#include "core/console.h"
 #include "core/cpu.h"
-#include "core/host.h"
 #include "core/interrupts.h"
 #include "core/machine_state.h"
 #include "video/renderer.h"
 #include "video/vdc.h"
 #include "video/vdc_hardware.h"
 
-uint16_t RunScanlines() {
+namespace {
+
+void EndLine(Console& con) {
+    if (con.input.stop)
+        con.machine.RunFlags |= RunFlagStop;
+    con.machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
+}
+
+}  // namespace
+
+void RunScanlines(Console& con) {
+    if (std::exchange(con.frameHandedOver, false)) {
+        frame_start(con);
+        vdc_line_events(con);
+        EndLine(con);
+        TakePendingInterrupt(con);
+        if (con.machine.RunFlags != 0)
+            return;
+    }
     do {
-        ExecuteLine();
-        if (machine.RunFlags & RunFlagLineDone) {
-            render_line();
-            vdc_line_events();
-            if (HostKeyDown(VK_ESCAPE))
-                machine.RunFlags |= RunFlagStop;
-            machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
+        ExecuteLine(con);
+        if (con.machine.RunFlags & RunFlagLineDone) {
+            if (render_line(con)) {
+                con.frameHandedOver = true;
+                return;
+            }
+            vdc_line_events(con);
+            EndLine(con);
         }
         // Also after a stop: a pending request is still entered, so the
         // reported PC is then the handler's.
-        TakePendingInterrupt();
-    } while (machine.RunFlags == 0);
-    return machine.PC;
+        TakePendingInterrupt(con);
+    } while (con.machine.RunFlags == 0);
 }
 
 // The CPU's budget tells the cycles a pass ran; at the low speed each costs
@@ -33,49 +53,65 @@ uint16_t RunScanlines() {
 // The timer is brought up to date at the end of each pass and wherever a
 // program touches it; a pass ends by the cycle the timer next requests in,
 // so that request too is entered between instructions.
-void CatchUpTimer() {
-    RunTimer((timerMark - machine.cycleBudget) << cpuClockShift);
-    timerMark = machine.cycleBudget;
+void CatchUpTimer(Console& con) {
+    RunTimer(con, (con.timerMark - con.machine.cycleBudget) << con.cpuClockShift);
+    con.timerMark = con.machine.cycleBudget;
 }
 
-uint16_t RunScanlinesHardware() {
-    timerMark = machine.cycleBudget;
+namespace {
+
+void EndPassHardware(Console& con) {
+    con.machine.RunFlags &= static_cast<uint16_t>(~RunFlagPassEnd);
+    con.timerMark = con.machine.cycleBudget;  // an interrupt's entry counts in the next pass
+    TakeUnmaskedInterrupt(con);
+}
+
+}  // namespace
+
+void RunScanlinesHardware(Console& con) {
+    MachineState& machine = con.machine;
+    if (std::exchange(con.frameHandedOver, false)) {
+        vdc_frame_start_hardware(con);
+        vdc_line_events_hardware(con);
+        EndLine(con);
+        EndPassHardware(con);
+        if (machine.RunFlags != 0)
+            return;
+    } else {
+        con.timerMark = machine.cycleBudget;
+    }
     do {
-        const int32_t untilTimer = TimerCyclesToRequest(cpuClockShift);
+        const int32_t untilTimer = TimerCyclesToRequest(con, con.cpuClockShift);
         const int32_t heldBack = untilTimer < machine.cycleBudget ? machine.cycleBudget - untilTimer : 0;
         machine.cycleBudget -= heldBack;
-        timerMark -= heldBack;
-        ExecuteLineHardware();
-        CatchUpTimer();
+        con.timerMark -= heldBack;
+        ExecuteLineHardware(con);
+        CatchUpTimer(con);
         machine.cycleBudget += heldBack;
         if (machine.cycleBudget > 0)  // only the part up to the timer's request was spent
             machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
-        if (cpuClockShiftNext > cpuClockShift) {
+        if (con.cpuClockShiftNext > con.cpuClockShift) {
             // Clocks short of a whole low-speed cycle wait in lineClocksLeft.
-            const int shift = cpuClockShiftNext - cpuClockShift;
-            lineClocksLeft += (machine.cycleBudget & ((1 << shift) - 1)) << cpuClockShift;
+            const int shift = con.cpuClockShiftNext - con.cpuClockShift;
+            con.lineClocksLeft += (machine.cycleBudget & ((1 << shift) - 1)) << con.cpuClockShift;
             machine.cycleBudget >>= shift;
-            cpuClockShift = cpuClockShiftNext;
-        } else if (cpuClockShiftNext < cpuClockShift) {
-            machine.cycleBudget *= 1 << (cpuClockShift - cpuClockShiftNext);
-            cpuClockShift = cpuClockShiftNext;
+            con.cpuClockShift = con.cpuClockShiftNext;
+        } else if (con.cpuClockShiftNext < con.cpuClockShift) {
+            machine.cycleBudget *= 1 << (con.cpuClockShift - con.cpuClockShiftNext);
+            con.cpuClockShift = con.cpuClockShiftNext;
         }
         if (machine.RunFlags & RunFlagLineDone) {
-            lineClocksLeft += LineClocks;
-            const int32_t cycles = lineClocksLeft >> cpuClockShift;
-            lineClocksLeft -= cycles << cpuClockShift;
+            con.lineClocksLeft += LineClocks;
+            const int32_t cycles = con.lineClocksLeft >> con.cpuClockShift;
+            con.lineClocksLeft -= cycles << con.cpuClockShift;
             machine.cycleBudget += cycles;
-            render_line_hardware();
-            vdc_line_events_hardware();
-            if (HostKeyDown(VK_ESCAPE))
-                machine.RunFlags |= RunFlagStop;
-            machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
+            if (render_line_hardware(con)) {
+                con.frameHandedOver = true;
+                return;
+            }
+            vdc_line_events_hardware(con);
+            EndLine(con);
         }
-        machine.RunFlags &= static_cast<uint16_t>(~RunFlagPassEnd);
-        timerMark = machine.cycleBudget;  // an interrupt's entry counts in the next pass
-        TakeUnmaskedInterrupt();
+        EndPassHardware(con);
     } while (machine.RunFlags == 0);
-    return machine.PC;
 }
-
-void RunMachine() { scanlineLoop(); }

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "exec6280/exec6280_log.h"
 #include "exec6280/exec6280_object.h"
-#include "frontend/debug_log.h"
 
 namespace {
 
@@ -579,7 +579,7 @@ next:
         goto undocumented;
     undocumented:
         if constexpr (kStep) {
-            DebugLog("illegal instruction\n");
+            Exec6280Log("illegal instruction\n");
             calledOut = true;
         } else {
             goto leave;

@@ -3,19 +3,19 @@
 #include <cstring>
 #include <new>
 
+#include "exec6280/exec6280_log.h"
 #include "exec6280/exec6280_object.h"
-#include "frontend/debug_log.h"
 
 namespace {
 
 // Addresses that no table entry covers.
 uint8_t IllegalRead(uint16_t address) {
-    DebugLog("C:\\Dev\\orbek\\src\\win32\\exec6280: illegal memory read [%04X]\n", address);
+    Exec6280Log("C:\\Dev\\orbek\\src\\win32\\exec6280: illegal memory read [%04X]\n", address);
     return 0;
 }
 
 void IllegalWrite(uint16_t address, uint8_t value) {
-    DebugLog("C:\\Dev\\orbek\\src\\win32\\exec6280: illegal memory write [%04X]->%02X\n", address, value);
+    Exec6280Log("C:\\Dev\\orbek\\src\\win32\\exec6280: illegal memory write [%04X]->%02X\n", address, value);
 }
 
 bool IsEndOfTable(const EclMemRange& entry) { return entry.read == EclEndOfTable().read; }

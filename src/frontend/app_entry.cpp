@@ -1,8 +1,8 @@
 #include "frontend/app_entry.h"
 
-#include "core/emulator_run.h"
 #include "frontend/debug_log.h"
 #include "frontend/display_modes.h"
+#include "frontend/emulator_run.h"
 #include "frontend/main_window.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
@@ -32,15 +32,6 @@ void CreateDisplayService() {
     presentState.display = display;
 }
 
-bool ChooseCartridge(platform::Window* owner) {
-    static constexpr platform::FileFilter filters[] = {
-        {"Turbo Grafx 16 Files (*.pce, *.rom)", "*.pce;*.rom"},
-        {"All Files", "*.*"},
-    };
-    chosenPath[0] = '\0';
-    const platform::OpenFileRequest request{owner, filters, 2, 1, "pce", true};
-    return platform::OpenFileDialog(request, chosenPath, sizeof chosenPath);
-}
 
 void RunInWindow(platform::Window* window, int showCommand) {
     platform::ShowWindow(window, showCommand);
@@ -55,7 +46,7 @@ void RunInWindow(platform::Window* window, int showCommand) {
         DebugLog("command line: %i words beyond the first %i ignored\n", wordCount - kept, kept);
     for (int i = 0; i < kept; ++i)
         vector[count++] = words[static_cast<size_t>(i)];
-    if (wordCount == 1 && ChooseCartridge(window))
+    if (wordCount == 1 && ChooseCartridge(window, chosenPath, sizeof chosenPath))
         vector[count++] = chosenPath;
     vector[count++] = "-run";
 
@@ -64,6 +55,17 @@ void RunInWindow(platform::Window* window, int showCommand) {
 }
 
 }  // namespace
+
+bool ChooseCartridge(platform::Window* owner, char* path, size_t size) {
+    static constexpr platform::FileFilter filters[] = {
+        {"Turbo Grafx 16 Files (*.pce, *.rom)", "*.pce;*.rom"},
+        {"All Files", "*.*"},
+    };
+    if (size > 0)
+        path[0] = '\0';
+    const platform::OpenFileRequest request{owner, filters, 2, 1, "pce", true};
+    return platform::OpenFileDialog(request, path, size);
+}
 
 int WinMain(int showCommand) {
     presentState.zoom = 1;

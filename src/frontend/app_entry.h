@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+#include "platform/platform.h"
+
 inline constexpr const char* AppTitle = "Orbek/Win32";
 inline constexpr const char* MainWindowClass = "Orbek Window";
 inline constexpr int IconResource = 102;
@@ -22,3 +24,5 @@ extern EmulatorEntry emulatorEntry;
 
 // ---- app_entry.cpp ----
 int WinMain(int showCommand);
+// The open-file dialog for a cartridge, as WinMain offers it; true when one was chosen.
+bool ChooseCartridge(platform::Window* owner, char* path, size_t size);

@@ -1,13 +1,23 @@
 #include "frontend/audio_stream.h"
 
+#include <cstring>
 #include <system_error>
 
 #include "frontend/debug_log.h"
 #include "sound/mixer.h"
+#include "sound/psg.h"
 
 namespace {
 
 constexpr platform::WaveFormat StreamFormat{AudioSampleRate, 1, 8};
+
+void Mix(uint8_t* data) {
+    std::lock_guard<std::mutex> hold(audioStream.sourceLock);
+    if (audioStream.source)
+        psg_mix(*audioStream.source, data, AudioBufferBytes);
+    else
+        std::memset(data, 128, AudioBufferBytes);
+}
 
 void ShowWaveError(platform::Window* window, int error) {
     char text[256];
@@ -59,7 +69,7 @@ platform::HResult OpenStream(platform::Window* window) {
         b.header = {b.data, AudioBufferBytes, &b, 0};
         // Start from the PSG's present sound: a buffer of zero bytes would
         // play as a full-scale click, not silence.
-        psg_mix(b.data, AudioBufferBytes);
+        Mix(b.data);
         result = platform::WavePrepare(audioStream.device, &b.header);
         if (result >= 0)
             result = platform::WaveWrite(audioStream.device, &b.header);
@@ -97,6 +107,11 @@ platform::HResult sound_switch(platform::Window* window, bool on) {
     return platform::S_OK;
 }
 
+void SetSoundSource(PsgState* psg) {
+    std::lock_guard<std::mutex> hold(audioStream.sourceLock);
+    audioStream.source = psg;
+}
+
 void wave_done_callback(platform::WaveDevice*, platform::WaveBuffer* buffer) {
     {
         std::lock_guard<std::mutex> hold(audioStream.lock);
@@ -123,7 +138,7 @@ void sound_worker() {
             --f.count;
         }
         AudioBuffer* block = static_cast<AudioBuffer*>(header->user);
-        psg_mix(block->data, AudioBufferBytes);
+        Mix(block->data);
         // A failed write drops this buffer from the ring; the others play on.
         platform::WaveWrite(audioStream.device, header);
     }

@@ -4,6 +4,7 @@
 // pulled by the device and never waits for, or paces, the emulation.
 //
 //   AudioBuffer, ReturnedBuffers, AudioStream, audioStream   the stream's state
+//   SetSoundSource       the PSG records the stream plays: the running console's
 //   sound_switch         opens (on) or closes (off) the stream; the Sound command
 //   wave_done_callback   the device's callback: a played buffer goes to the worker
 //   sound_worker         the worker: mix each returned buffer and queue it again
@@ -26,6 +27,8 @@
 
 #include "platform/platform.h"
 #include "platform/wave_out.h"
+
+struct PsgState;
 
 inline constexpr uint32_t AudioBufferCount = 6;
 inline constexpr uint32_t AudioBufferBytes = 1024;  // about 93 ms each
@@ -56,12 +59,17 @@ struct AudioStream {
     // Set before the first buffer is queued, cleared by closing; the callback
     // and the worker act only while it is set.
     std::atomic<bool> running;
+    // The PSG the worker mixes, held while it mixes so that a console is never
+    // dropped under it; null between runs: silence.
+    std::mutex sourceLock;
+    PsgState* source;
 
     ~AudioStream();  // a stream still open at exit is closed
 };
 inline AudioStream audioStream;
 
 // audio_stream.cpp
+void SetSoundSource(PsgState* psg);
 // S_OK, or E_FAIL when there is no device, or when opening it or queueing the
 // first buffers failed (after an error box owned by window). Nothing is left
 // running after a failure. On while open, or off while closed, changes nothing.

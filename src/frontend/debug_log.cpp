@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/safe_file.h"
+#include "platform/safe_file.h"
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

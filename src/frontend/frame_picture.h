@@ -7,4 +7,6 @@
 #include "platform/png_file.h"
 
 // The frame buffer's shown width (from the VDC's register 11) by 240 lines.
-void CapturePicture(Picture& picture);
+struct Console;
+
+void CapturePicture(const Console& con, Picture& picture);

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "core/emulator_run.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"
 #include "frontend/display_modes.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
@@ -37,7 +37,11 @@ void ResetFrontEnd() {
     Zero(fontGlyphs);
     Zero(frameRate);
     framePresenterHook = nullptr;
+    frameHold = nullptr;
     menuExtension = nullptr;
+    cartridgeOpener = nullptr;
+    padAsleepHook = nullptr;
     emulatorEntry = RunEmulator;
+    stopRequested = false;
     CloseDebugLog();
 }

@@ -1,5 +1,6 @@
 #include "frontend/menu.h"
 
+#include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
 #include "frontend/display_modes.h"
 #include "frontend/present.h"
@@ -68,8 +69,11 @@ bool HandleCommand(platform::Window* window, uint32_t command) {
     }
     switch (command) {
     case ID_EXIT: platform::SendMessage(window, platform::WM_CLOSE, 0, 0); return true;
-    case ID_ABOUT:
     case ID_FILE_OPEN:
+        if (char path[ChosenPathSize]; cartridgeOpener && ChooseCartridge(window, path, sizeof path))
+            cartridgeOpener(path);
+        return true;
+    case ID_ABOUT:
     case ID_FILE_SAVE: return true;
     case ID_SHOW_ALL_FRAMES: presentState.frame_skip = 1; return true;
     case ID_SHOW_NO_FRAMES: presentState.frame_skip = 0; return true;

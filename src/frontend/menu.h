@@ -6,6 +6,7 @@
 //   MainMenu                       menu 101 as one table
 //   WebAddress*                    the addresses the Help items open
 //   MenuExtension, menuExtension   menus a program adds beside menu 101 (the hook)
+//   CartridgeOpener, cartridgeOpener   what File > Open... does with the chosen file
 //   HandleCommand                  performs a command; false for default processing
 //   UpdateMenuStates               greys and checks the items of a pop-up
 #pragma once
@@ -93,6 +94,11 @@ struct MenuExtension {
     bool (*update)(platform::Menu* popup);
 };
 inline const MenuExtension* menuExtension = nullptr;
+
+// File > Open... offers the open-file dialog and hands the chosen path to this;
+// without one (the headless program) the item does nothing.
+using CartridgeOpener = void (*)(const char* path);
+inline CartridgeOpener cartridgeOpener = nullptr;
 
 // ---- menu.cpp ----
 bool HandleCommand(platform::Window* window, uint32_t command);

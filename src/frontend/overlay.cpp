@@ -1,5 +1,8 @@
 #include "frontend/overlay.h"
 
+#include "core/console.h"
+#include "frontend/emulator_run.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +45,7 @@ void DrawOverlayText(int x, int y, const char* format, ...) {
             const int line = y + r;
             if (line < 0 || line >= FrameLines)
                 continue;
-            uint8_t* row = frameBuffer.lines[line];
+            uint8_t* row = PictureRow(*runningConsole, line) - FramePictureLeft;
             if (column >= 0 && column + GlyphWidth <= FrameLineBytes) {
                 std::memcpy(row + column, &fontGlyphs.rows[code][r], 4);
                 continue;

@@ -1,5 +1,8 @@
 #include "frontend/present.h"
 
+#include "core/console.h"
+#include "frontend/emulator_run.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -8,21 +11,49 @@
 #include "frontend/app_entry.h"
 #include "frontend/overlay.h"
 #include "video/frame_buffer.h"
-#include "video/vdc.h"
 
 namespace {
 
-// Line k of the picture (its first w bytes) to row k of the destination at
-// the centring column. Rows and columns beyond the destination are left
-// out. memcpy moves the line in words as wide as the machine has, then the
-// tail bytes.
-void CopyPicture(uint8_t* destination, int32_t pitch, int32_t destinationWidth, int32_t destinationRows, int w) {
-    const int column = (BitmapWidth - w) >> 1;
-    const int shown = std::clamp(destinationWidth - column, 0, w);
-    const int rows = std::min<int32_t>(FrameLines, destinationRows);
+// Line k of the picture (its first w bytes) to row k of the destination from
+// column on. Rows and columns beyond the destination are left out. memcpy
+// moves the line in words as wide as the machine has, then the tail bytes.
+void CopyPicture(uint8_t* destination, int32_t pitch, int32_t destinationWidth, int32_t destinationRows,
+                 const FramePicture& frame, int column) {
+    const int shown = std::clamp(destinationWidth - column, 0, frame.width);
+    const int rows = std::min<int32_t>(frame.lines, destinationRows);
     for (int k = 0; k < rows; ++k)
-        std::memcpy(destination + static_cast<ptrdiff_t>(k) * pitch + column, &frameBuffer.lines[k][FramePictureLeft],
-                    static_cast<size_t>(shown));
+        std::memcpy(destination + static_cast<ptrdiff_t>(k) * pitch + column,
+                    frame.pixels + static_cast<ptrdiff_t>(k) * frame.pitch, static_cast<size_t>(shown));
+}
+
+// The chip's picture, whatever its width, onto the 320 columns of the
+// television's shape (nearest pixel), for the display surface.
+void CopyPictureTo4x3(uint8_t* destination, int32_t pitch, int32_t destinationWidth, int32_t destinationRows,
+                      const FramePicture& frame) {
+    const int columns = std::min(destinationWidth, BitmapWidth);
+    const int rows = std::min<int32_t>(frame.lines, destinationRows);
+    const uint32_t step = (static_cast<uint32_t>(frame.width) << 16) / BitmapWidth;
+    for (int k = 0; k < rows; ++k) {
+        const uint8_t* from = frame.pixels + static_cast<ptrdiff_t>(k) * frame.pitch;
+        uint8_t* to = destination + static_cast<ptrdiff_t>(k) * pitch;
+        uint32_t at = step / 2;
+        for (int x = 0; x < columns; ++x, at += step)
+            to[x] = from[at >> 16];
+    }
+}
+
+// Under the chip's rules the picture has its own width and the window
+// bitmap takes it; the layout's rectangles stay in the 320 columns of the
+// television's shape and are scaled to the picture's columns when shown.
+bool ChipPicture() { return runningConsole && runningConsole->rules->rules == Rules::Chip; }
+
+platform::Rect PictureSource(int w) {
+    platform::Rect src = presentState.src_rect;
+    if (ChipPicture()) {
+        src.left = src.left * w / BitmapWidth;
+        src.right = src.right * w / BitmapWidth;
+    }
+    return src;
 }
 
 void PollMenuKey() {
@@ -52,12 +83,12 @@ void PumpMessages() {
     platform::Message message;
     while (platform::PeekMessage(message)) {
         if (message.message == platform::WM_QUIT)
-            machine.RunFlags |= RunFlagStop;
+            RequestStop();
         platform::DispatchMessage(message);
     }
 }
 
-void ShowFullScreen(int w) {
+void ShowFullScreen(const FramePicture& frame) {
     if (presentState.vsync_enabled)
         platform::WaitForVerticalBlank(presentState.display);
     platform::SurfaceLock lock{};
@@ -66,19 +97,26 @@ void ShowFullScreen(int w) {
         platform::RestoreSurface(presentState.primary_surface);
     if (result < 0)
         return;
-    CopyPicture(lock.pixels, lock.pitch, lock.width, lock.height, w);
+    if (ChipPicture())
+        CopyPictureTo4x3(lock.pixels, lock.pitch, lock.width, lock.height, frame);
+    else
+        CopyPicture(lock.pixels, lock.pitch, lock.width, lock.height, frame, (BitmapWidth - frame.width) >> 1);
     platform::UnlockSurface(presentState.primary_surface, lock.pixels);
 }
 
 // V-blank sync holds the window's frames to the display's refresh too.
-void ShowWindowed(int w) {
+void ShowWindowed(const FramePicture& frame) {
+    // A new width takes a new bitmap; the old one stays if that fails.
+    const bool chip = ChipPicture();
+    if (chip && dib.pixels() && dib.description().width != frame.width)
+        dib.Create(presentState.window, 256, frame.width, BitmapHeight);
     if (!dib.pixels())
         return;
     if (presentState.vsync_enabled && presentState.display)
         platform::WaitForVerticalBlank(presentState.display);
     const platform::BitmapDescription& d = dib.description();
-    CopyPicture(dib.pixels(), d.bytesPerRow, d.width, d.height, w);
-    platform::StretchBitmap(presentState.window, presentState.dst_rect, presentState.src_rect, dib.bitmap());
+    CopyPicture(dib.pixels(), d.bytesPerRow, d.width, d.height, frame, chip ? 0 : (BitmapWidth - frame.width) >> 1);
+    platform::StretchBitmap(presentState.window, presentState.dst_rect, PictureSource(d.width), dib.bitmap());
 }
 
 }  // namespace
@@ -96,13 +134,15 @@ void PresentFrame() {
         return;
     presentState.render_enabled = presentState.frame_skip != 0 ? 1 : 0;
 
-    const int w = DisplayWidth(vdc.registers[11]);
+    if (!runningConsole)
+        return;
+    const FramePicture frame = LastFrame(*runningConsole);
     DrawFrameRate();
 
     if (presentState.primary_surface)
-        ShowFullScreen(w);
+        ShowFullScreen(frame);
     else
-        ShowWindowed(w);
+        ShowWindowed(frame);
 }
 
 void ComputeLayout(int32_t cw, int32_t ch) {

@@ -6,7 +6,7 @@
 //   PresentState, presentState    the presentation record
 //   DibSection, dib               the window bitmap
 //   FramePresenterHook            a call at the start of every PresentFrame
-//   PresentFrame (host.h)         the renderer's hand-over, once per frame
+//   PresentFrame                  the run's hand-over of each finished frame
 //   ComputeLayout                 source and destination rectangles
 //   BuildPalette332               the 3-3-2 palette entries
 //   OpenWindowPresentation, CloseWindowPresentation   window-side objects
@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-#include "core/host.h"
 #include "platform/platform.h"
 
 inline constexpr int BitmapWidth = 320;
@@ -71,6 +70,7 @@ using FramePresenterHook = void (*)();
 inline FramePresenterHook framePresenterHook = nullptr;
 
 // ---- present.cpp ----
+void PresentFrame();
 void ComputeLayout(int32_t clientWidth, int32_t clientHeight);
 void BuildPalette332(platform::PaletteEntry entries[256]);
 // False after the "Unable to create bitmap" box.

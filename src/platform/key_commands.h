@@ -1,7 +1,7 @@
 // Keys that send a menu command, as a menu's accelerators do: the platform
 // turns such a key press into the WM_COMMAND the item sends.
 //
-//   KeyF1 .. KeyF12, KeyEnter   the keys, by their virtual-key codes
+//   KeyF1 .. KeyF12, KeyEnter, KeyO   the keys, by their virtual-key codes
 //   KeyModifier*                the modifiers that must be held (and no others)
 //   KeyCommand                  one key and modifiers -> one command
 //   FindKeyCommand              the command of a key press, 0 for none
@@ -13,6 +13,7 @@
 namespace platform {
 
 inline constexpr uint8_t KeyEnter = 0x0D;  // Return or the keypad's Enter
+inline constexpr uint8_t KeyO = 0x4F;
 inline constexpr uint8_t KeyF1 = 0x70;
 inline constexpr uint8_t KeyF3 = 0x72;
 inline constexpr uint8_t KeyF5 = 0x74;

@@ -14,7 +14,7 @@
 //   bitmap       Bitmap: an 8-bit top-down picture stretched into the client area
 //   display      Display: the mode list, exclusive full screen, an 8-bit
 //                surface with a palette, lock / unlock / restore, vertical blank
-//   dialogs      MessageBox, OpenFileDialog, OpenWebAddress, CurrentDirectory,
+//   dialogs      MessageBox, QuestionBox, OpenFileDialog, OpenWebAddress, CurrentDirectory,
 //                CommandLineWords
 //   keys         KeyHeld
 //   joystick     JoystickCount, ReadJoystick
@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 namespace platform {
 
@@ -288,6 +288,11 @@ enum : uint32_t {
     MB_ICONINFORMATION = 0x40,
 };
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t flags);
+// A message that ends in a question: true when the user answers yes. The
+// labels name the two answers where the platform can show its own (the yes
+// answer takes Return, the no answer Escape); elsewhere they read Yes and No.
+bool QuestionBox(Window* owner, const char* text, const char* caption, uint32_t flags, const char* yesLabel,
+                 const char* noLabel);
 
 struct FileFilter {
     const char* description;
@@ -315,7 +320,7 @@ const std::vector<const char*>& CommandLineWords();
 
 // ---- keys, joystick, clock -------------------------------------------------------------
 
-// Is the key held at this moment (virtual-key codes of core/virtual_keys.h)?
+// Is the key held at this moment (virtual-key codes of platform/virtual_keys.h)?
 bool KeyHeld(uint8_t virtualKey);
 
 struct JoystickPosition {

@@ -1,20 +1,23 @@
 #include "player/game_commands.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include "core/emulator_run.h"
-#include "core/host.h"
-#include "core/interrupts.h"
-#include "core/machine_rules.h"
-#include "core/machine_state.h"
+#include "core/cartridge.h"
+#include "core/console.h"
+#include "core/save_state.h"
 #include "frontend/app_entry.h"
 #include "frontend/audio_stream.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
+#include "frontend/stop_report.h"
+#include "platform/safe_file.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
 #include "player/state_slots.h"
@@ -26,10 +29,8 @@ namespace {
 
 constexpr MenuExtension gameMenuExtension{AttachGameMenu, HandleGameCommand, UpdateGameMenu};
 
-// The machine as the program starts: each run starts from it, as the first
-// did (a run leaves its stop bits behind).
-const MachineState startMachine = machine;
 PlayerServices services;
+constexpr uint32_t PadHintDuration = 4000;
 FramePresenterHook chainedHook;
 
 // Commands that touch the machine or the picture, waiting for the next frame.
@@ -38,7 +39,7 @@ uint32_t pending[PendingCapacity];
 size_t pendingCount;
 
 bool paused;
-bool insidePause;      // PresentFrame called from the pause loop
+bool holding;          // the run presents the paused picture instead of running frames
 bool runAnnounced;     // the run's cartridge is in the recent list
 bool soundHeld;        // the stream was closed for the pause
 FrameBuffer pausedPicture;
@@ -49,6 +50,16 @@ struct Restart {
     bool hardware;
 };
 Restart restart;
+bool resetInRun;  // the Game menu's Reset ran in this run
+
+// The hardware settings before the Game menu's Hardware Mode changed them,
+// for a run in the new mode that stops at once.
+struct HardwareChoice {
+    bool changed;
+    bool mode;
+    std::vector<uint32_t> cartridges;
+};
+HardwareChoice hardwareBefore;
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) {
     if (a.size() != std::strlen(b))
@@ -89,12 +100,16 @@ void SelectSlot(int slot) {
 void RequestRestart(const std::string& path, bool hardware) {
     restart = {true, path, hardware};
     paused = false;
-    machine.RunFlags |= RunFlagStop;
+    RequestStop();
 }
 
 void ToggleHardwareMode() {
     Settings settings = services.settings();
+    hardwareBefore = {true, settings.hardware_mode, settings.hardware_cartridges};
     settings.hardware_mode = !options.hardwareMode;
+    // Off means off for this cartridge too.
+    if (!settings.hardware_mode)
+        std::erase(settings.hardware_cartridges, runOutcome.cartridgeCrc32);
     services.change_settings(settings);
     RequestRestart(options.cartridgePath, settings.hardware_mode);
 }
@@ -106,13 +121,12 @@ void Perform(uint32_t command) {
     case ID_GAME_LOAD_STATE:
         // A paused game shows the frame it was saved at.
         if (LoadStateFromSlot(StateSlot(), text) && paused)
-            std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+            std::memcpy(&pausedPicture, &runningConsole->frameBuffer, sizeof pausedPicture);
         break;
     case ID_GAME_SCREENSHOT: SaveScreenshot(text); break;
     case ID_GAME_RESET:
-        // As the run starts: the CPU reset, then the rules' own start.
-        ResetCpu();
-        SelectMachineRules(options.hardwareMode);
+        ResetConsole(*runningConsole);
+        resetInRun = true;
         text = "Reset";
         break;
     case ID_GAME_HARDWARE_MODE: ToggleHardwareMode(); return;
@@ -133,25 +147,36 @@ void Queue(uint32_t command) {
         pending[pendingCount++] = command;
 }
 
-// The pause: the frame presenter runs on with the picture of the moment the
-// pause began, so the window draws and answers; the sound stream is closed
-// meanwhile, as a stream fed by the PSG would go on sounding its last notes.
-void PauseLoop() {
-    std::memcpy(&pausedPicture, &frameBuffer, sizeof frameBuffer);
+// The pause: the run presents the picture of the moment the pause began
+// instead of running frames (HoldFrames), so the window draws and answers;
+// the sound stream is closed meanwhile, as a stream fed by the PSG would go
+// on sounding its last notes.
+void BeginPause() {
+    std::memcpy(&pausedPicture, &runningConsole->frameBuffer, sizeof pausedPicture);
     soundHeld = frontEndFlags.sound_enabled == 1 && sound_switch(presentState.window, false) >= 0;
-    insidePause = true;
-    while (paused && !restart.wanted && !(machine.RunFlags & RunFlagStop)) {
-        std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
-        RunPending();
-        PresentFrame();
-        if (HostKeyDown(VK_ESCAPE))  // the scanline loop that would see it waits
-            machine.RunFlags |= RunFlagStop;
-    }
-    insidePause = false;
-    std::memcpy(&frameBuffer, &pausedPicture, sizeof frameBuffer);
+    holding = true;
+}
+
+void EndPause() {
+    holding = false;
+    std::memcpy(&runningConsole->frameBuffer, &pausedPicture, sizeof pausedPicture);
     if (soundHeld && frontEndFlags.sound_enabled == 1)
         sound_switch(presentState.window, true);
     soundHeld = false;
+}
+
+// Asked by the run after each presented frame.
+bool HoldFrames() {
+    if (!holding)
+        return false;
+    // The run reads the keys again only after the pause, when Escape may be up.
+    if (platform::KeyHeld(VK_ESCAPE))
+        RequestStop();
+    // A stop asked for meanwhile (Escape, the window closed) ends the pause.
+    if (paused && !restart.wanted && !FrameInputNow().stop)
+        return true;
+    EndPause();
+    return false;
 }
 
 void Call(void (*function)()) {
@@ -168,7 +193,10 @@ void StartPlayer(const PlayerServices& given) {
     menuExtension = &gameMenuExtension;
     chainedHook = framePresenterHook;
     framePresenterHook = PlayerFrame;
+    frameHold = HoldFrames;
     emulatorEntry = RunGames;
+    cartridgeOpener = [](const char* path) { OpenCartridge(path); };
+    padAsleepHook = [] { ShowMessage("Hold H to connect the pad", PadHintDuration); };
 }
 
 bool HandleGameCommand(platform::Window*, uint32_t command) {
@@ -205,26 +233,85 @@ bool HandleGameCommand(platform::Window*, uint32_t command) {
 void PlayerFrame() {
     if (chainedHook)
         chainedHook();
-    if (!insidePause) {
+    if (holding) {
+        std::memcpy(&runningConsole->frameBuffer, &pausedPicture, sizeof pausedPicture);
+        RunPending();
+    } else {
         if (!runAnnounced) {
             runAnnounced = true;
             RememberCartridge();
         }
         RunPending();
         if (paused && !restart.wanted)
-            PauseLoop();
+            BeginPause();
     }
-    DrawScreenMessages(paused && insidePause);
 }
+
+namespace {
+
+bool HasWord(const std::vector<std::string>& words, const char* word) {
+    return std::any_of(words.begin(), words.end(), [word](const std::string& w) { return EqualsIgnoringCase(w, word); });
+}
+
+// The last path word, as ParseOptions takes it.
+std::string CartridgeWord(const std::vector<std::string>& words) {
+    std::string path = "cart.pce";
+    for (size_t i = 1; i < words.size(); ++i)
+        if (!words[i].empty() && words[i][0] != '-')
+            path = words[i];
+    return path;
+}
+
+// The CRC32 of the pages the described loader takes from the file (the run
+// whose stop offered Hardware Mode named the cartridge by it); false when it
+// cannot be read or is no image.
+bool CartridgeFileCrc32(const std::string& path, uint32_t& crc) {
+    std::vector<uint8_t> bytes;
+    if (ReadRegularFile(path.c_str(), static_cast<size_t>(MaxCartridgeFileSize), bytes) != 0)
+        return false;
+    const auto con = std::make_unique<Console>();
+    if (LoadCartridge(*con, bytes) != CartridgeProblem::None)
+        return false;
+    crc = CartridgeCrc32(*con);
+    return true;
+}
+
+// A cartridge the user once restarted in Hardware Mode starts in it.
+void AddRememberedHardware(std::vector<std::string>& words) {
+    const std::vector<uint32_t>& remembered = services.settings().hardware_cartridges;
+    uint32_t crc = 0;
+    if (remembered.empty() || HasWord(words, "-hw") || !CartridgeFileCrc32(CartridgeWord(words), crc) ||
+        std::find(remembered.begin(), remembered.end(), crc) == remembered.end())
+        return;
+    words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+}
+
+void RememberHardware(uint32_t crc) {
+    Settings settings = services.settings();
+    if (std::find(settings.hardware_cartridges.begin(), settings.hardware_cartridges.end(), crc) !=
+        settings.hardware_cartridges.end())
+        return;
+    settings.hardware_cartridges.push_back(crc);
+    services.change_settings(settings);
+}
+
+void RestoreHardwareChoice() {
+    Settings settings = services.settings();
+    settings.hardware_mode = hardwareBefore.mode;
+    settings.hardware_cartridges = hardwareBefore.cartridges;
+    services.change_settings(settings);
+}
+
+}  // namespace
 
 int RunGames(int argc, const char* const* argv) {
     std::vector<std::string> words(argv, argv + argc);
-    bool hardware = false;
-    for (const std::string& word : words)
-        hardware = hardware || EqualsIgnoringCase(word, "-hw");
-    if (services.settings().hardware_mode && !hardware)
+    if (services.settings().hardware_mode && !HasWord(words, "-hw"))
         words.insert(words.end() - (words.size() > 1 ? 1 : 0), "-hw");
+    AddRememberedHardware(words);
     std::vector<std::string> lastLoaded;  // the words of the last run whose cartridge loaded
+    // The words of the run whose Game menu started this one; empty for the first.
+    std::vector<std::string> before;
     bool fellBack = false;
     for (;;) {
         std::vector<const char*> vector;
@@ -232,8 +319,10 @@ int RunGames(int argc, const char* const* argv) {
             vector.push_back(word.c_str());
         restart = {};
         runAnnounced = false;
+        resetInRun = false;
         pendingCount = 0;
-        machine = startMachine;
+        const bool hardwareChanged = hardwareBefore.changed;
+        hardwareBefore.changed = false;
         RunEmulator(static_cast<int>(vector.size()), vector.data());
         if (runOutcome.cartridgeLoaded) {
             lastLoaded = words;
@@ -247,10 +336,32 @@ int RunGames(int argc, const char* const* argv) {
             fellBack = true;
             continue;
         }
+        if (RunFailed(runOutcome)) {
+            // A stop after a Game-menu action brings back what ran before it.
+            const std::vector<std::string> back = resetInRun ? words : before;
+            const bool hardware =
+                AskAfterStop(presentState.window, runOutcome, options.cartridgePath,
+                             back.empty() ? "Close" : "Back to the game");
+            if (hardware) {
+                RememberHardware(runOutcome.cartridgeCrc32);
+                words = RestartWords(words, options.cartridgePath, true);
+                continue;
+            }
+            if (back.empty())
+                return 0;
+            if (hardwareChanged && !resetInRun)
+                RestoreHardwareChoice();
+            words = back;
+            before.clear();
+            fellBack = false;
+            continue;
+        }
         if (!restart.wanted)
             return 0;
         fellBack = false;
+        before = words;
         words = RestartWords(words, restart.path, restart.hardware);
+        AddRememberedHardware(words);
     }
 }
 
@@ -277,16 +388,20 @@ void OpenCartridge(const std::string& path) {
                     " characters): " + path);
         return;
     }
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    // Opened as the loader opens it: a FIFO or a device is refused at once
+    // instead of holding the window.
+    int error = 0;
+    FILE* file = OpenRegularFile(path.c_str(), "rb", &error);
+    if (!file && error == ENOENT) {
         ShowMessage("Cartridge not found: " + path);
         ForgetRecent(path);
         return;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (std::filesystem::is_directory(path, error) || !file ||
-        file.peek() == std::ifstream::traits_type::eof()) {
-        ShowMessage("Cartridge cannot be read: " + path);
+    const bool empty = file && std::fgetc(file) == EOF;
+    if (file)
+        std::fclose(file);
+    if (!file || empty) {
+        ShowMessage("Cartridge cannot be read: " + path + ": " + (empty ? "empty" : FileErrorText(error)));
         ForgetRecent(path);
         return;
     }
@@ -315,9 +430,11 @@ void ResetGameCommands() {
     std::memset(pending, 0, sizeof pending);
     pendingCount = 0;
     paused = false;
-    insidePause = false;
+    holding = false;
     runAnnounced = false;
     soundHeld = false;
+    resetInRun = false;
+    hardwareBefore = {};
     std::construct_at(&pausedPicture);  // too large for a temporary
     restart = {};
 }

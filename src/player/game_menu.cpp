@@ -5,8 +5,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "core/emulator_run.h"
 #include "core/save_state.h"
+#include "frontend/emulator_run.h"
 #include "platform/menu_tree.h"
 #include "player/game_commands.h"
 #include "player/screen_messages.h"
@@ -49,7 +49,8 @@ void UpdateGamePopup() {
 }
 
 void UpdateSlotPopup() {
-    const uint32_t crc = CartridgeCrc32();
+    // Between runs no cartridge is loaded: its CRC is 0, as an empty console's.
+    const uint32_t crc = runningConsole != nullptr ? CartridgeCrc32(*runningConsole) : 0;
     ++thumbnailSerial;
     for (int position = 0; position < platform::MenuItemCount(slotPopup); ++position) {
         const uint32_t command = platform::MenuItemCommand(slotPopup, position);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/menu.h"
 #include "platform/key_commands.h"
 #include "platform/platform.h"
 #include "platform/png_file.h"
@@ -107,6 +108,7 @@ inline constexpr int GameMenuPosition = 4;
 
 using platform::KeyCommand;
 using platform::KeyModifierAlt;
+using platform::KeyModifierControl;
 using platform::KeyModifierNone;
 using platform::KeyModifierShift;
 inline constexpr KeyCommand GameKeys[] = {
@@ -119,6 +121,7 @@ inline constexpr KeyCommand GameKeys[] = {
     {platform::KeyF11, KeyModifierNone, ID_GAME_RESET},
     {platform::KeyF12, KeyModifierNone, ID_GAME_SCREENSHOT},
     {platform::KeyEnter, KeyModifierAlt, ID_GAME_FULL_SCREEN},
+    {platform::KeyO, KeyModifierControl, ID_FILE_OPEN},
 };
 inline constexpr size_t GameKeyCount = sizeof GameKeys / sizeof GameKeys[0];
 

@@ -7,12 +7,15 @@
 #include <SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <string>
 
 #include "platform/sdl/sdl_platform.h"
 #include "player/input_capture.h"
 #include "player/preferences.h"
+#include "player/screen_messages.h"
 
 namespace player {
 
@@ -24,6 +27,13 @@ bool settingsOpen;
 bool keyboardOpen;
 Waiting waiting = Waiting::Nothing;
 PadInput waitingFor;
+// A key pressed for one input that drives another: asked about first.
+struct Swap {
+    PadInput input = PadInputCount;
+    std::string key;
+    PadInput owner = PadInputCount;
+};
+Swap swap;
 
 // Taken from the events as they arrive: a key pressed and let go between two
 // presentations never shows in the keyboard state.
@@ -65,7 +75,13 @@ void TakePressed() {
     }
     Settings s = CurrentSettings();
     if (waiting == Waiting::Key && key != SDL_SCANCODE_UNKNOWN) {
-        AssignKey(s.bindings, waitingFor, SDL_GetScancodeName(static_cast<SDL_Scancode>(key)));
+        const std::string name = SDL_GetScancodeName(static_cast<SDL_Scancode>(key));
+        if (const PadInput owner = KeyOwner(s.bindings, waitingFor, name); owner != PadInputCount) {
+            swap = {waitingFor, name, owner};
+            StopWaiting();
+            return;
+        }
+        AssignKey(s.bindings, waitingFor, name);
     } else if (waiting == Waiting::Button && button != SDL_CONTROLLER_BUTTON_INVALID) {
         AssignButton(s.bindings, waitingFor,
                      SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button)));
@@ -125,13 +141,34 @@ void DrawKeyboardAndPad() {
         return;
     }
     const Settings& s = CurrentSettings();
-    ImGui::TextUnformatted(waiting == Waiting::Nothing ? "Click, then press the new key or button."
-                           : waiting == Waiting::Key   ? "Press a key (Escape cancels)."
-                                                       : "Press a pad button (Escape cancels).");
+    if (swap.input != PadInputCount) {
+        ImGui::Text("Key \"%s\" drives pad %s. Swap?", swap.key.c_str(), PadInputNames[swap.owner]);
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Swap")) {
+            Settings changed = s;
+            SwapKey(changed.bindings, swap.input, swap.key);
+            swap = {};
+            ChangeSettings(changed);
+        }
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Cancel"))
+            swap = {};
+    } else {
+        ImGui::TextUnformatted(waiting == Waiting::Nothing ? "Click, then press the new key or button."
+                               : waiting == Waiting::Key   ? "Press a key (Escape cancels)."
+                                                           : "Press a pad button (Escape cancels).");
+    }
+    // The columns as wide as their longest name, so that none is cut.
+    const float padding = 2 * ImGui::GetStyle().FramePadding.x;
+    float keyWidth = 140, buttonWidth = 70;
+    for (const InputBinding& b : s.bindings) {
+        keyWidth = std::max(keyWidth, ImGui::CalcTextSize(KeysLabel(b).c_str()).x + padding);
+        buttonWidth = std::max(buttonWidth, ImGui::CalcTextSize(b.button.c_str()).x + padding);
+    }
     if (ImGui::BeginTable("bindings", 3, ImGuiTableFlags_Borders | ImGuiTableFlags_RowBg)) {
         ImGui::TableSetupColumn("Pad");
-        ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, 140);
-        ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, 70);
+        ImGui::TableSetupColumn("Key", ImGuiTableColumnFlags_WidthFixed, keyWidth);
+        ImGui::TableSetupColumn("Button", ImGuiTableColumnFlags_WidthFixed, buttonWidth);
         ImGui::TableHeadersRow();
         for (int i = 0; i < PadInputCount; ++i) {
             const auto input = static_cast<PadInput>(i);
@@ -170,7 +207,78 @@ void OpenSettingsWindow() { settingsOpen = true; }
 
 void OpenKeyboardAndPadWindow() {
     keyboardOpen = true;
+    swap = {};
     StopWaiting();
+}
+
+// Boxes of white words on dark grey over the picture, at the whole scale
+// of the picture's height; the help, which a small window cannot hold whole,
+// scrolls in a window of its own.
+void DrawScreenTexts(const ScreenTexts& texts) {
+    const SDL_Rect area = platform::sdl::PictureArea();
+    const int scale = std::clamp(area.h / 240, 1, platform::sdl::OverlayScaleMax);
+    ImFont* font = platform::sdl::OverlayFont(scale);
+    if (!font || area.w <= 0 || area.h <= 0)
+        return;
+    const float unit = static_cast<float>(scale);
+    const float pad = 3 * unit, line = font->FontSize;
+    const ImU32 background = IM_COL32(32, 32, 32, 255), ink = IM_COL32(255, 255, 255, 255);
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const auto box = [&](const std::vector<std::string>& lines, float x, float y) {
+        float width = 0;
+        for (const std::string& text : lines)
+            width = std::max(width, font->CalcTextSizeA(line, FLT_MAX, 0, text.c_str()).x);
+        list->AddRectFilled(ImVec2(x, y), ImVec2(x + width + 2 * pad, y + lines.size() * line + 2 * pad), background);
+        for (size_t i = 0; i < lines.size(); ++i)
+            list->AddText(font, line, ImVec2(x + pad, y + pad + i * line), ink, lines[i].c_str());
+        return y + lines.size() * line + 2 * pad;
+    };
+    const float left = static_cast<float>(area.x) + 4 * unit;
+    // Below the frame rate the picture shows in its top rows.
+    float y = static_cast<float>(area.y) + 9 * unit;
+    if (texts.pause)
+        y = box(*texts.pause, left, y) + unit;
+    if (texts.message)
+        box(*texts.message, left, static_cast<float>(area.y + area.h) - texts.message->size() * line - 2 * pad - 2 * unit);
+    if (!texts.help)
+        return;
+    const float bottom = static_cast<float>(area.y + area.h) - 2 * unit;
+    ImGui::SetNextWindowPos(ImVec2(left, y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(static_cast<float>(area.w) - 8 * unit, bottom - y));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+    ImGui::PushStyleColor(ImGuiCol_Text, ink);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pad, pad));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushFont(font);
+    constexpr ImGuiWindowFlags flags = (ImGuiWindowFlags_NoDecoration & ~ImGuiWindowFlags_NoScrollbar) |
+                                       ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (ImGui::Begin("##keys", nullptr, flags))
+        for (const std::string& text : *texts.help)
+            ImGui::TextUnformatted(text.c_str());
+    ImGui::End();
+    ImGui::PopFont();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(2);
+}
+
+bool ClosePreferenceWindow() {
+    if (keyboardOpen && waiting != Waiting::Nothing)
+        return true;  // the press cancels the assignment (TakePressed)
+    if (keyboardOpen && swap.input != PadInputCount) {
+        swap = {};
+        return true;
+    }
+    if (keyboardOpen) {
+        keyboardOpen = false;
+        return true;
+    }
+    if (settingsOpen) {
+        settingsOpen = false;
+        return true;
+    }
+    return false;
 }
 
 bool DrawPreferenceWindows() {

@@ -4,6 +4,8 @@
 //   OpenSettingsWindow         "Settings…": picture scaling, turbo rate
 //   OpenKeyboardAndPadWindow   "Keyboard and Pad…": the key and pad button of each pad input
 //   DrawPreferenceWindows      draws whichever is open; whether one holds the game
+//   ClosePreferenceWindow      Escape: closes the open one; false when none is
+//   DrawScreenTexts            the player's words over the picture (screen_messages.h)
 #pragma once
 
 namespace player {
@@ -12,5 +14,8 @@ void OpenSettingsWindow();
 void OpenKeyboardAndPadWindow();
 // Between ImGui's NewFrame and Render.
 bool DrawPreferenceWindows();
+bool ClosePreferenceWindow();
+struct ScreenTexts;
+void DrawScreenTexts(const ScreenTexts& texts);
 
 }  // namespace player

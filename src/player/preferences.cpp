@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/safe_file.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "platform/sdl/sdl_platform.h"
+#include "player/game_commands.h"
 #include "player/preference_windows.h"
+#include "player/screen_messages.h"
 
 namespace player {
 
@@ -83,8 +84,10 @@ bool OnlyFileListsDiffer(const Settings& a, const Settings& b) {
 void Write() {
     if (current == written || path.empty() || (brokenFile && OnlyFileListsDiffer(current, written)))
         return;
-    if (const int error = SaveSettings(path, current)) {
-        std::fprintf(stderr, "orbek: %s: not saved: %s\n", path.c_str(), FileErrorText(error));
+    std::string error;
+    // The file the start could not read is the user's: kept before it is replaced.
+    if ((brokenFile && !KeepBrokenSettings(path, &error)) || !SaveSettings(path, current, &error)) {
+        std::fprintf(stderr, "orbek: %s: not saved: %s\n", path.c_str(), error.c_str());
         return;
     }
     written = current;
@@ -178,6 +181,7 @@ bool EachPresentation() {
             Write();
         }
     }
+    DrawScreenTexts(ScreenTextsNow(GamePaused()));
     return DrawPreferenceWindows();
 }
 
@@ -195,6 +199,7 @@ void StartPreferences() {
     written = current;
     ApplyToPlatform(current);
     platform::sdl::SetImGuiWindowsHook(EachPresentation);
+    platform::sdl::SetEscapeHook(ClosePreferenceWindow);
 }
 
 const Settings& CurrentSettings() { return current; }

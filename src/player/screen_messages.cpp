@@ -1,12 +1,9 @@
 #include "player/screen_messages.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "frontend/overlay.h"
 #include "platform/platform.h"
 #include "player/game_menu.h"
-#include "video/frame_buffer.h"
 
 namespace player {
 
@@ -16,14 +13,11 @@ namespace {
 std::string message;
 std::vector<std::string> messageLines;
 uint32_t messageShownAt;
+uint32_t messageDuration = MessageDuration;
 bool keyHelpShown;
 std::vector<std::string> keyHelpLines;
 const std::string noMessage;
 const std::vector<std::string> pausedLines{"Paused (F3 goes on)"};
-
-// The glyphs' own background (bitmap 104), so that a box of text reads as one.
-constexpr uint8_t TextBackground = 0x81;
-constexpr int LineHeight = GlyphRows + 1;
 
 struct KeyText {
     uint32_t command;
@@ -39,33 +33,20 @@ constexpr KeyText GameKeyTexts[] = {
     {ID_GAME_RESET, "reset"},
     {ID_GAME_SCREENSHOT, "screenshot"},
     {ID_GAME_FULL_SCREEN, "full screen"},
+    {ID_FILE_OPEN, "open a cartridge"},
 };
-
-// A box of lines at picture row y: each line on the glyphs' background, with
-// one background pixel around.
-void DrawBox(const std::vector<std::string>& lines, int y) {
-    size_t longest = 0;
-    for (const std::string& line : lines)
-        longest = std::max(longest, line.size());
-    const int width = std::min<int>(static_cast<int>(longest) * GlyphWidth + 2, MaxDisplayWidth);
-    const int top = std::max(y - 1, 0);
-    const int bottom = std::min(y + static_cast<int>(lines.size()) * LineHeight, FrameLines);
-    for (int row = top; row < bottom; ++row)
-        std::memset(&frameBuffer.lines[row][FramePictureLeft], TextBackground, static_cast<size_t>(width));
-    for (size_t i = 0; i < lines.size(); ++i)
-        DrawOverlayText(1, y + static_cast<int>(i) * LineHeight, "%s", lines[i].c_str());
-}
 
 }  // namespace
 
-void ShowMessage(std::string_view text) {
+void ShowMessage(std::string_view text, uint32_t duration) {
     message.assign(text);
     messageLines = MessageLines(text, MessageColumns);
     messageShownAt = platform::Milliseconds();
+    messageDuration = duration;
 }
 
 const std::string& CurrentMessage() {
-    if (message.empty() || platform::Milliseconds() - messageShownAt >= MessageDuration)
+    if (message.empty() || platform::Milliseconds() - messageShownAt >= messageDuration)
         return noMessage;
     return message;
 }
@@ -100,6 +81,8 @@ std::string KeyCommandName(const platform::KeyCommand& key) {
         name += "F" + std::to_string(key.key - platform::KeyF1 + 1);
     else if (key.key == platform::KeyEnter)
         name += "Enter";
+    else if (key.key == platform::KeyO)
+        name += "O";
     return name;
 }
 
@@ -122,12 +105,23 @@ std::vector<std::string> KeyHelpLines(const Settings& settings) {
         for (const KeyText& text : GameKeyTexts)
             if (text.command == key.command)
                 rows.emplace_back(KeyCommandName(key), text.does);
-    size_t width = 0;
-    for (const auto& row : rows)
-        width = std::max(width, row.first.size());
+    // Keys in a column of their own; longer ones on a line of their own, and
+    // what they do wrapped below, so that every line fits over the picture.
+    constexpr size_t KeyColumn = 9;
+    const std::string indent(KeyColumn, ' ');
     std::vector<std::string> lines{"Keys (F1 closes this help)"};
-    for (const auto& [keys, does] : rows)
-        lines.push_back(keys + std::string(width + 2 - keys.size(), ' ') + does);
+    for (const auto& [keys, does] : rows) {
+        std::vector<std::string> wrapped = MessageLines(does, MessageColumns - static_cast<int>(KeyColumn));
+        if (wrapped.empty())
+            wrapped.emplace_back();
+        if (keys.size() < KeyColumn)
+            wrapped.front() = keys + std::string(KeyColumn - keys.size(), ' ') + wrapped.front();
+        else
+            lines.push_back(keys);
+        for (size_t i = keys.size() < KeyColumn ? 1 : 0; i < wrapped.size(); ++i)
+            wrapped[i] = indent + wrapped[i];
+        lines.insert(lines.end(), wrapped.begin(), wrapped.end());
+    }
     return lines;
 }
 
@@ -138,22 +132,16 @@ void SetKeyHelpShown(bool shown, const Settings& settings) {
 }
 bool KeyHelpShown() { return keyHelpShown; }
 
-void DrawScreenMessages(bool paused) {
-    int y = 8;  // below the frame rate
-    if (paused) {
-        DrawBox(pausedLines, y);
-        y += LineHeight + 1;
-    }
-    if (keyHelpShown)
-        DrawBox(keyHelpLines, y);
-    if (!CurrentMessage().empty())
-        DrawBox(messageLines, FrameLines - 2 - static_cast<int>(messageLines.size()) * LineHeight);
+ScreenTexts ScreenTextsNow(bool paused) {
+    return {paused ? &pausedLines : nullptr, keyHelpShown ? &keyHelpLines : nullptr,
+            CurrentMessage().empty() ? nullptr : &messageLines};
 }
 
 void ResetScreenMessages() {
     message = {};
     messageLines = {};
     messageShownAt = 0;
+    messageDuration = MessageDuration;
     keyHelpShown = false;
     keyHelpLines = {};
 }

@@ -1,16 +1,17 @@
-// Short texts for the player drawn over the picture: the confirmation or the
-// error of the last action for two seconds, and the key help while it is
-// switched on. Both are drawn into the finished frame, after it has been
-// captured for states and screenshots.
+// Short texts for the player shown over the picture: the confirmation or the
+// error of the last action for two seconds, the key help while it is switched
+// on, the pause line. The interface layer draws them over the picture at the
+// window's scale (preference_windows.h); the frame itself, its states and
+// screenshots never hold them.
 //
 //   MessageDuration       how long a message stays (milliseconds)
-//   ShowMessage           replaces the message; the two seconds start now
+//   ShowMessage           replaces the message; its two seconds (or as given) start now
 //   CurrentMessage        the message shown now, "" when none
 //   MessageLines          a text cut into lines the picture's width holds
 //   KeyCommandName        a key of the Game menu as its item shows it ("Shift+F6")
 //   KeyHelpLines          the help's lines: every key and what it does
 //   SetKeyHelpShown, KeyHelpShown   the help's switch (F1)
-//   DrawScreenMessages    the pause line, the help and the message into the frame buffer
+//   ScreenTexts, ScreenTextsNow   the pause line, the help and the message shown now
 //   ResetScreenMessages   no message and the help off, as at program start
 #pragma once
 
@@ -25,9 +26,9 @@
 namespace player {
 
 inline constexpr uint32_t MessageDuration = 2000;
-inline constexpr int MessageColumns = 78;  // glyphs a line of the picture holds, with a margin
+inline constexpr int MessageColumns = 32;  // characters a line over the picture holds, with a margin
 
-void ShowMessage(std::string_view text);
+void ShowMessage(std::string_view text, uint32_t duration = MessageDuration);
 const std::string& CurrentMessage();
 std::vector<std::string> MessageLines(std::string_view text, int columns);
 
@@ -37,7 +38,13 @@ std::vector<std::string> KeyHelpLines(const Settings& settings);
 void SetKeyHelpShown(bool shown, const Settings& settings);
 bool KeyHelpShown();
 
-void DrawScreenMessages(bool paused);
+// Null for what is not shown; the lines stay valid until the next change.
+struct ScreenTexts {
+    const std::vector<std::string>* pause;    // at the top
+    const std::vector<std::string>* help;     // below it
+    const std::vector<std::string>* message;  // at the bottom
+};
+ScreenTexts ScreenTextsNow(bool paused);
 
 // For a process that starts the player more than once (the tests).
 void ResetScreenMessages();

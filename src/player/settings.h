@@ -10,11 +10,17 @@
 //   AddRecentCartridge          puts a path first in the recent list
 //   SettingsPath                $XDG_CONFIG_HOME/orbek/orbek.toml
 //   LoadSettings, SaveSettings  the file
+//   ParseSettings               the file's text
+//   KeepBrokenSettings          moves a file that did not load aside as ".bad"
+//
+// Paths that are not UTF-8 (TOML strings are Unicode) are kept in an escaped
+// form, so every path reads back byte for byte.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace player {
@@ -72,6 +78,9 @@ struct Settings {
     std::vector<std::string> recent_cartridges;  // newest first
     std::string last_folder;                     // of the file chooser
     bool hardware_mode = false;
+    // Cartridges (by the CRC32 of their pages) that start in Hardware Mode
+    // whatever hardware_mode says.
+    std::vector<uint32_t> hardware_cartridges;
     int state_slot = 1;  // 1..9
 
     bool operator==(const Settings&) const = default;
@@ -84,13 +93,21 @@ void AddRecentCartridge(Settings& settings, const std::string& path);
 std::string SettingsPath();
 
 // A missing file leaves the defaults and returns true. A file that does not
-// parse leaves the defaults, returns false and sets *error to
-// "<path>:<line>: <reason>". Values out of range take their defaults.
+// parse, or is larger than 1 MB or no regular file, leaves the defaults,
+// returns false and sets *error to "<path>:<line>: <reason>" or
+// "<path>: <reason>". Values out of range take their defaults.
 bool LoadSettings(const std::string& path, Settings& settings, std::string* error);
 
-// Writes a temporary file beside `path` and moves it over, creating the
-// folder when missing. 0, or an error of core/safe_file.h (the old file is
-// then as it was).
-int SaveSettings(const std::string& path, const Settings& settings);
+// As LoadSettings, from the text of a file at `path`.
+bool ParseSettings(std::string_view text, const std::string& path, Settings& settings, std::string* error);
+
+// Renames a regular file to "<path>.bad" (over an older one) and says so in
+// one line on standard error; true also when there is no such file.
+bool KeepBrokenSettings(const std::string& path, std::string* error);
+
+// Creates the folder when missing, checks that the text reads back as these
+// settings, and writes it as platform/safe_file.h's WriteFileDurably does. False
+// with the reason in *error; the old file is then as it was.
+bool SaveSettings(const std::string& path, const Settings& settings, std::string* error);
 
 }  // namespace player

@@ -7,16 +7,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <span>
+#include <sstream>
 #include <vector>
 
-#include "core/cartridge.h"
-#include "core/emulator_run.h"
-#include "core/safe_file.h"
+#include "core/console.h"
 #include "core/save_state.h"
+#include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
+#include "platform/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -24,8 +22,8 @@ namespace {
 
 // A state is about 180 KB; anything much larger is not one.
 constexpr size_t MaxStateBytes = 1 << 20;
-
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+// user-dirs.dirs holds a few lines.
+constexpr size_t MaxUserDirsBytes = 1 << 20;
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -48,7 +46,7 @@ std::string SlotName(int slot) { return "State " + std::to_string(slot); }
 
 bool ValidSlot(int slot) { return slot >= FirstSlot && slot <= LastSlot; }
 
-bool CartridgeRunning() { return cartridge.pages != nullptr; }
+bool CartridgeRunning() { return runningConsole != nullptr && runningConsole->cartridge.pages != nullptr; }
 
 // False with the message when the slot cannot be used now.
 bool Usable(int slot, const char* verb, std::string& message) {
@@ -68,53 +66,10 @@ int CreateFolder(const std::string& folder) {
     return error ? error.value() : 0;
 }
 
-// The whole file written beside its name, flushed, then renamed over it.
-int WriteDurably(const std::string& path, std::span<const uint8_t> bytes) {
-    const std::string temporary = path + ".new";
-    int error = 0;
-    FILE* f = OpenRegularFile(temporary.c_str(), "wb", &error);
-    if (f == nullptr)
-        return error;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        error = errno != 0 ? errno : EIO;
-    if (error == 0)
-        error = SyncFile(f);
-    if (std::fclose(f) != 0 && error == 0)
-        error = errno;
-    if (error == 0)
-        error = ReplaceFileDurably(temporary.c_str(), path.c_str());
-    if (error != 0)
-        std::remove(temporary.c_str());
-    return error;
-}
-
-// A PNG written beside its name and renamed over it: a reader never sees half.
-bool WritePngReplacing(const std::string& path, const Picture& picture) {
-    const std::string temporary = path + ".new";
-    std::string ignored;
-    if (!WritePng(temporary, picture, ignored) || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 // 0, ENOENT for a slot never saved, or another errno value; FileNotRegular
-// for something that is not a file. Larger than MaxStateBytes: EFBIG.
+// for something that is not a file, EFBIG for a file larger than any state.
 int ReadState(const std::string& path, std::vector<uint8_t>& bytes) {
-    int error = 0;
-    FILE* f = OpenRegularFile(path.c_str(), "rb", &error);
-    if (f == nullptr)
-        return error;
-    File file(f, std::fclose);
-    bytes.resize(MaxStateBytes + 1);
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    if (std::ferror(f))
-        return EIO;
-    if (n > MaxStateBytes)
-        return EFBIG;
-    bytes.resize(n);
-    return 0;
+    return ReadRegularFile(path.c_str(), MaxStateBytes, bytes);
 }
 
 // The cartridge's file name without folder and extension, in characters
@@ -135,7 +90,10 @@ std::string PicturesFromUserDirs() {
     std::string config = AbsoluteVariable("XDG_CONFIG_HOME");
     if (config.empty())
         config = HomeFolder() + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs");
+    std::vector<uint8_t> bytes;
+    if (ReadRegularFile((config + "/user-dirs.dirs").c_str(), MaxUserDirsBytes, bytes) != 0)
+        return "";
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     const std::string key = "XDG_PICTURES_DIR=\"";
     while (std::getline(in, line)) {
@@ -170,18 +128,20 @@ bool SaveStateToSlot(int slot, std::string& message) {
     if (!Usable(slot, "saved", message))
         return false;
     std::vector<uint8_t> bytes;
-    SaveMachineState(bytes);
-    const uint32_t crc = CartridgeCrc32();
+    Console& con = *runningConsole;
+    SaveMachineState(con, bytes);
+    const uint32_t crc = CartridgeCrc32(con);
     int error = CreateFolder(StatesFolder());
     if (error == 0)
-        error = WriteDurably(StatePath(crc, slot), bytes);
+        error = WriteFileDurably(StatePath(crc, slot).c_str(), bytes.data(), bytes.size());
     if (error != 0) {
         message = SlotName(slot) + " not saved: " + FileErrorText(error);
         return false;
     }
     Picture picture;
-    CapturePicture(picture);
-    message = SlotName(slot) + (WritePngReplacing(ThumbnailPath(crc, slot), picture)
+    CapturePicture(con, picture);
+    std::string ignored;
+    message = SlotName(slot) + (WritePng(ThumbnailPath(crc, slot), picture, ignored)
                                     ? " saved"
                                     : " saved (its thumbnail could not be written)");
     return true;
@@ -190,8 +150,9 @@ bool SaveStateToSlot(int slot, std::string& message) {
 bool LoadStateFromSlot(int slot, std::string& message) {
     if (!Usable(slot, "loaded", message))
         return false;
+    Console& con = *runningConsole;
     std::vector<uint8_t> bytes;
-    const int error = ReadState(StatePath(CartridgeCrc32(), slot), bytes);
+    const int error = ReadState(StatePath(CartridgeCrc32(con), slot), bytes);
     if (error == ENOENT) {
         message = "Slot " + std::to_string(slot) + " is empty";
         return false;
@@ -205,7 +166,7 @@ bool LoadStateFromSlot(int slot, std::string& message) {
         return false;
     }
     std::string reason;
-    if (!LoadMachineState(bytes, reason)) {
+    if (!LoadMachineState(con, bytes, reason)) {
         message = reason;
         return false;
     }
@@ -216,14 +177,14 @@ bool LoadStateFromSlot(int slot, std::string& message) {
 bool SlotHasState(int slot) {
     std::error_code error;
     return ValidSlot(slot) && CartridgeRunning() &&
-           fs::is_regular_file(StatePath(CartridgeCrc32(), slot), error);
+           fs::is_regular_file(StatePath(CartridgeCrc32(*runningConsole), slot), error);
 }
 
 bool LoadSlotThumbnail(int slot, Picture& picture) {
     if (!SlotHasState(slot))
         return false;
     std::string ignored;
-    return ReadPng(ThumbnailPath(CartridgeCrc32(), slot), picture, ignored);
+    return ReadPng(ThumbnailPath(CartridgeCrc32(*runningConsole), slot), picture, ignored);
 }
 
 std::string ScreenshotsFolder() {
@@ -239,13 +200,14 @@ bool SaveScreenshot(std::string& message) {
     const std::string folder = ScreenshotsFolder();
     int error = CreateFolder(folder);
     Picture picture;
-    CapturePicture(picture);
-    const std::string temporary = folder + "/.screenshot-" + std::to_string(getpid()) + ".png.new";
-    std::string reason;
-    if (error == 0 && !WritePng(temporary, picture, reason))
-        error = errno != 0 ? errno : EIO;
+    CapturePicture(*runningConsole, picture);
+    std::vector<uint8_t> png;
+    std::string temporary;
+    if (error == 0 && !EncodePng(picture, png))
+        error = ENOMEM;  // a captured picture always has pixels
+    if (error == 0)
+        error = WriteTemporaryFile(folder + "/.screenshot.png", png.data(), png.size(), temporary);
     if (error != 0) {
-        std::remove(temporary.c_str());
         message = std::string("Screenshot not saved: ") + FileErrorText(error);
         return false;
     }

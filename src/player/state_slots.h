@@ -11,8 +11,8 @@
 //   ScreenshotsFolder       $XDG_PICTURES_DIR/orbek (or ~/Pictures/orbek)
 //   SaveScreenshot          the picture at its native size as a new PNG
 //
-// The functions that touch the machine run between frames (the frame
-// presenter's message pump). `message` is always a short sentence for the
+// The functions that touch the machine work on the running console, between
+// frames (the frame presenter's message pump). `message` is always a short sentence for the
 // player: the confirmation ("State 3 saved") or what went wrong.
 #pragma once
 

@@ -12,7 +12,7 @@ constexpr int LastHeard = 6;
 
 }  // namespace
 
-void psg_mix(uint8_t* destination, size_t count) {
+void psg_mix(PsgState& psg, uint8_t* destination, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         uint32_t sum = 0;
         for (int n = FirstHeard; n <= LastHeard; ++n) {

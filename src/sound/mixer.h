@@ -1,7 +1,7 @@
 // Mixing the PSG channel records into 8-bit unsigned samples (128 = silence)
 // at the 11025 Hz rate of the audio stream.
 //
-//   psg_mix   fills a buffer from records 1 to 6 and advances their phases
+//   psg_mix   fills a buffer from a PSG's records 1 to 6 and advances their phases
 //
 // Per sample: the sum of wave[phase >> 12] * volume over the channels that are
 // on, divided by 96, plus 128. Six channels at full scale give 5766 / 96 = 60,
@@ -12,5 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PsgState;
+
 // mixer.cpp
-void psg_mix(uint8_t* destination, size_t count);
+void psg_mix(PsgState& psg, uint8_t* destination, size_t count);

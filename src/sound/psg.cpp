@@ -1,5 +1,7 @@
 #include "sound/psg.h"
 
+#include "core/console.h"
+
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -19,12 +21,12 @@ enum : uint8_t {
 
 }  // namespace
 
-void psg_reset() {
-    psg.psg_selected = 0;
-    psg.main_left = 0;
-    psg.main_right = 0;
-    psg.psg_enable_mask = 0x7E;
-    for (PsgChannel& c : psg.channels) {
+void psg_reset(Console& con) {
+    con.psg.psg_selected = 0;
+    con.psg.main_left = 0;
+    con.psg.main_right = 0;
+    con.psg.psg_enable_mask = 0x7E;
+    for (PsgChannel& c : con.psg.channels) {
         c.period = 1;
         c.wave_index = 0;
         c.balance_left = 0;
@@ -32,8 +34,8 @@ void psg_reset() {
     }
 }
 
-void psg_update_step(int channel) {
-    PsgChannel& c = psg.channels[channel];
+void psg_update_step(Console& con, int channel) {
+    PsgChannel& c = con.psg.channels[channel];
     uint32_t step = 0;
     if (c.period != 0) {
         step = 0x80000u / c.period;
@@ -44,25 +46,25 @@ void psg_update_step(int channel) {
     c.step.store(step, relaxed);
 }
 
-bool psg_write(uint16_t address, uint8_t value) {
+bool psg_write(Console& con, uint16_t address, uint8_t value) {
     const uint8_t reg = address & 0xFF;
-    PsgChannel& c = psg.channels[psg.psg_selected];
+    PsgChannel& c = con.psg.channels[con.psg.psg_selected];
     switch (reg) {
-    case RegSelect: psg.psg_selected = value & 7; return true;
+    case RegSelect: con.psg.psg_selected = value & 7; return true;
     case RegMainBalance:
-        psg.main_left = value >> 4;
-        psg.main_right = value & 15;
+        con.psg.main_left = value >> 4;
+        con.psg.main_right = value & 15;
         return true;
     case RegPeriodLow:
         c.period = static_cast<uint16_t>((c.period & 0x0F00) | value);
-        psg_update_step(psg.psg_selected);
+        psg_update_step(con, con.psg.psg_selected);
         return true;
     case RegPeriodHigh:
         c.period = static_cast<uint16_t>(((value & 15) << 8) | (c.period & 0x00FF));
-        psg_update_step(psg.psg_selected);
+        psg_update_step(con, con.psg.psg_selected);
         return true;
     case RegControl:
-        if (!(psg.psg_enable_mask & (1u << psg.psg_selected)))
+        if (!(con.psg.psg_enable_mask & (1u << con.psg.psg_selected)))
             return true;
         // Volume before control, so the mixer never plays a channel just
         // switched on at its previous volume.

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct Console;
+
 inline constexpr int PsgChannels = 8;
 inline constexpr int PsgWaveSamples = 32;
 // One pass through the waveform, in phase units; phase >> 12 is the sample.
@@ -53,11 +55,10 @@ struct PsgState {
     uint8_t main_right;
     PsgChannel channels[PsgChannels];  // the mixer plays records 1 to 6
 };
-inline PsgState psg;
 
 // psg.cpp
-void psg_reset();
+void psg_reset(Console& con);
 // Register = low byte of the address; false for 10 and above, which change
 // nothing (the I/O page reports them).
-bool psg_write(uint16_t address, uint8_t value);
-void psg_update_step(int channel);
+bool psg_write(Console& con, uint16_t address, uint8_t value);
+void psg_update_step(Console& con, int channel);

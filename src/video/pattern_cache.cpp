@@ -1,5 +1,7 @@
 #include "video/pattern_cache.h"
 
+#include "core/console.h"
+
 #include <array>
 
 #include "video/vdc.h"
@@ -21,11 +23,11 @@ constexpr auto PlaneSpread = MakePlaneSpread();
 
 }  // namespace
 
-void pattern_cache_update(uint16_t wordAddress) {
+void pattern_cache_update(Console& con, uint16_t wordAddress) {
     const uint16_t a = wordAddress & VramAddressMask;
     // Either word of the row refreshes it, with the other one as VRAM holds it.
-    const uint16_t planes01 = vdc.vram[a & ~8];
-    const uint16_t planes23 = vdc.vram[a | 8];
+    const uint16_t planes01 = con.vdc.vram[a & ~8];
+    const uint16_t planes23 = con.vdc.vram[a | 8];
     const uint32_t planes = static_cast<uint32_t>(planes23) << 16 | planes01;  // plane k in byte k
 
     uint32_t row = 0;
@@ -34,12 +36,12 @@ void pattern_cache_update(uint16_t wordAddress) {
         const uint32_t colour = (bits & 1) | (bits >> 7 & 2) | (bits >> 14 & 4) | (bits >> 21 & 8);
         row |= colour << PixelShift[i];
     }
-    patternCache.rows[(a >> 4) * PatternTileRows + (a & 7)] = row;
+    con.patternCache.rows[(a >> 4) * PatternTileRows + (a & 7)] = row;
 }
 
-void pattern_cache_rebuild() {
-    const uint16_t* vram = vdc.vram;
-    uint32_t* out = patternCache.rows;
+void pattern_cache_rebuild(Console& con) {
+    const uint16_t* vram = con.vdc.vram;
+    uint32_t* out = con.patternCache.rows;
     for (int tile = 0; tile < PatternTiles; ++tile, vram += 16)
         for (int r = 0; r < PatternTileRows; ++r) {
             const uint16_t planes01 = vram[r], planes23 = vram[r + 8];

@@ -18,14 +18,15 @@
 
 #include <cstdint>
 
+struct Console;
+
 inline constexpr int PatternTiles = 2048;
 inline constexpr int PatternTileRows = 8;
 
 struct PatternCache {
     alignas(64) uint32_t rows[PatternTiles * PatternTileRows];
 };
-inline PatternCache patternCache;
 
 // Called after every VRAM word write, whatever the word is used for.
-void pattern_cache_update(uint16_t wordAddress);
-void pattern_cache_rebuild();
+void pattern_cache_update(Console& con, uint16_t wordAddress);
+void pattern_cache_rebuild(Console& con);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/host.h"
+#include "core/console.h"
 #include "video/frame_buffer.h"
 #include "video/pattern_cache.h"
 #include "video/sprites.h"
@@ -58,23 +58,23 @@ constexpr std::array<uint16_t, 256> MakeNumberPairs() {
 }
 constexpr auto NumberPairs = MakeNumberPairs();
 
-void DrawBackground(uint8_t* out) {
+void DrawBackground(Console& con, uint8_t* out) {
     // Everything the loop reads is held in locals: the byte stores into the
     // line may alias any global, which would force reloads on every tile.
-    const uint16_t y = vdc.bg_row_counter;
+    const uint16_t y = con.vdc.bg_row_counter;
     // Both kept inside VRAM, so no BAT index can leave it.
-    const uint32_t rowBase = (static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift) & VramAddressMask;
-    const uint32_t widthMask = vdc.bat_width_mask & VramAddressMask;
-    const uint16_t* const vram = vdc.vram;
-    const uint16_t* const pairs = &vce.palette_pairs[0][0];
-    const uint32_t* const cache = &patternCache.rows[y & 7];
-    const uint16_t scrollX = vdc.registers[VdcRegScrollX];
+    const uint32_t rowBase = (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
+    const uint32_t widthMask = con.vdc.bat_width_mask & VramAddressMask;
+    const uint16_t* const vram = con.vdc.vram;
+    const uint16_t* const pairs = &con.vce.palette_pairs[0][0];
+    const uint32_t* const cache = &con.patternCache.rows[y & 7];
+    const uint16_t scrollX = con.vdc.registers[VdcRegScrollX];
     uint32_t column = scrollX >> 3;
     const int start = FramePictureLeft - (scrollX & 7);
 
     // Only whole tiles that fit are stored whole; the rest of the line takes
     // the front of one more tile.
-    const int tiles = (vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
+    const int tiles = (con.vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
     const int room = FrameLineBytes - start;
     const int wholeTiles = tiles < room / TileBytes ? tiles : room / TileBytes;
     const int tailBytes = tiles > wholeTiles ? room % TileBytes : 0;
@@ -97,22 +97,21 @@ void DrawBackground(uint8_t* out) {
 
 // Colour numbers of the background line the chip's rules are drawing, with
 // a tile to spare at the end; bytes the background does not draw read 0.
-alignas(8) uint8_t backgroundNumbers[FrameLineBytes + TileBytes];
 
 // The same tiles as DrawBackground, only those over bytes from-to. As
 // there, what the loop reads is held in locals.
-const uint8_t* BackgroundNumbersOver(int from, int to) {
-    const uint16_t y = vdc.bg_row_counter;
-    const uint32_t rowBase = (static_cast<uint32_t>(y & vdc.bat_height_mask) << vdc.bat_width_shift) & VramAddressMask;
-    const uint32_t widthMask = vdc.bat_width_mask & VramAddressMask;
-    const uint16_t* const vram = vdc.vram;
-    const uint32_t* const cache = &patternCache.rows[y & 7];
-    const uint16_t scrollX = vdc.registers[VdcRegScrollX];
+const uint8_t* BackgroundNumbersOver(Console& con, int from, int to) {
+    const uint16_t y = con.vdc.bg_row_counter;
+    const uint32_t rowBase = (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
+    const uint32_t widthMask = con.vdc.bat_width_mask & VramAddressMask;
+    const uint16_t* const vram = con.vdc.vram;
+    const uint32_t* const cache = &con.patternCache.rows[y & 7];
+    const uint16_t scrollX = con.vdc.registers[VdcRegScrollX];
     const uint32_t column = scrollX >> 3;
     const int start = FramePictureLeft - (scrollX & 7);
-    const int tiles = (vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
+    const int tiles = (con.vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2;
     const int drawnEnd = start + tiles * TileBytes;
-    uint8_t* const numbers = backgroundNumbers;
+    uint8_t* const numbers = con.backgroundNumbers;
     if (from < start)
         std::memset(numbers + from, 0, static_cast<size_t>(start - from));
     if (to > drawnEnd) {
@@ -132,68 +131,92 @@ const uint8_t* BackgroundNumbersOver(int from, int to) {
     return numbers;
 }
 
-void DrawLineHardware(uint8_t* out, uint32_t displayLine) {
-    const uint16_t control = vdc.registers[VdcRegControl];
+void DrawLineHardware(Console& con, uint8_t* out, uint32_t displayLine) {
+    const uint16_t control = con.vdc.registers[VdcRegControl];
     BackgroundNumbers numbers = nullptr;
     if (control & VdcControlBackground) {
-        DrawBackground(out);
+        DrawBackground(con, out);
         numbers = BackgroundNumbersOver;
     } else {
-        std::memset(out, vce.colour_index[0], FrameLineBytes);
+        std::memset(out, con.vce.colour_index[0], FrameLineBytes);
     }
     if (control & VdcControlSprites)
-        vdcHw.events |= sprite_line_hardware(displayLine, out, numbers);
+        con.vdcHw.events |= sprite_line_hardware(con, displayLine, out, numbers);
+}
+
+// Columns from-to of a picture line, clipped to the picture, in the overscan colour.
+void FillOverscan(uint8_t* row, int from, int to, int width, uint8_t colour) {
+    from = from < 0 ? 0 : from;
+    to = to > width ? width : to;
+    if (from < to)
+        std::memset(row + from, colour, static_cast<size_t>(to - from));
 }
 
 }  // namespace
 
-void draw_line(uint32_t line) {
+void draw_line(Console& con, uint32_t line) {
     if (line >= FrameLines)
         return;
-    uint8_t* out = frameBuffer.lines[line];
-    const uint16_t control = vdc.registers[VdcRegControl];
+    uint8_t* out = con.frameBuffer.lines[line];
+    const uint16_t control = con.vdc.registers[VdcRegControl];
     if (control & VdcControlBackground)
-        DrawBackground(out);
+        DrawBackground(con, out);
     else
         std::memset(out, 0, FrameLineBytes);
     if (control & VdcControlSprites)
-        render_sprites(line);
+        render_sprites(con, line);
 }
 
-void render_line() {
-    const uint32_t line = vdc.line_counter;
-    if (line < FrameLines && HostRenderEnabled())
-        draw_line(line);
+bool render_line(Console& con) {
+    const uint32_t line = con.vdc.line_counter;
+    if (line < FrameLines && con.renderEnabled)
+        draw_line(con, line);
 
-    ++vdc.bg_row_counter;
-    ++vdc.line_counter;
-    if (vdc.line_counter == VblankLine)
-        sprite_table_copy();
-    if (vdc.line_counter > VblankLine) {
-        PresentFrame();
-        vdc.line_counter = 0;
-        vdc.bg_row_counter = vdc.registers[VdcRegScrollY];
-    }
+    ++con.vdc.bg_row_counter;
+    ++con.vdc.line_counter;
+    if (con.vdc.line_counter == VblankLine)
+        sprite_table_copy(con);
+    return con.vdc.line_counter > VblankLine;
 }
 
-void render_line_hardware() {
-    const uint32_t line = vdcHw.frameLine;
+void frame_start(Console& con) {
+    con.vdc.line_counter = 0;
+    con.vdc.bg_row_counter = con.vdc.registers[VdcRegScrollY];
+}
+
+HwWindow vdc_window_hardware(const Console& con) {
+    const uint16_t sync = con.vdc.registers[VdcRegHorizontalSync];
+    const int start = 8 * ((sync & 0x1F) + (sync >> 8 & 0x7F) + 2);
+    return {start - con.hwShape.leftDots, 8 * ((con.vdc.registers[VdcRegDisplayWidth] & 0x7F) + 1)};
+}
+
+bool render_line_hardware(Console& con) {
+    const uint32_t line = con.vdcHw.frameLine;
     const int pictureLine = static_cast<int>(line) - HwPictureTop;
-    uint8_t* const out = pictureLine >= 0 && pictureLine < FrameLines && HostRenderEnabled()
-                             ? frameBuffer.lines[pictureLine]
-                             : nullptr;
-    if (line >= vdcHw.windowStart && line < vdcHw.windowEnd) {
-        const uint32_t displayLine = line - vdcHw.windowStart;
-        if (out != nullptr)
-            DrawLineHardware(out, displayLine);
-        else if (vdc.registers[VdcRegControl] & VdcControlSprites)
-            vdcHw.events |= sprite_line_hardware(displayLine, nullptr, nullptr);
-        ++vdc.bg_row_counter;
-    } else if (out != nullptr) {
-        std::memset(out, vce.colour_index[0], FrameLineBytes);
+    const bool drawn = pictureLine >= 0 && pictureLine < FrameLines && con.renderEnabled;
+    const int width = con.hwShape.width;
+    const uint8_t overscan = con.vce.colour_index[VceOverscanColour];
+    if (line >= con.vdcHw.windowStart && line < con.vdcHw.windowEnd) {
+        const uint32_t displayLine = line - con.vdcHw.windowStart;
+        const HwWindow window = vdc_window_hardware(con);
+        if (drawn && window.left < width) [[likely]] {
+            // The window's line puts its column 0 at byte FramePictureLeft.
+            uint8_t* const row = FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft);
+            DrawLineHardware(con, row + window.left - FramePictureLeft, displayLine);
+            FillOverscan(row, 0, window.left, width, overscan);
+            FillOverscan(row, window.left + window.width, width, width, overscan);
+        } else {
+            if (drawn)
+                std::memset(FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft), overscan, static_cast<size_t>(width));
+            if (con.vdc.registers[VdcRegControl] & VdcControlSprites)
+                con.vdcHw.events |= sprite_line_hardware(con, displayLine, nullptr, nullptr);
+        }
+        ++con.vdc.bg_row_counter;
+    } else if (drawn) {
+        std::memset(FrameBytes(con.frameBuffer, pictureLine, FramePictureLeft), overscan, static_cast<size_t>(width));
     }
-    if (vdc_frame_line_hardware()) {
-        PresentFrame();
-        vdc_frame_start_hardware();
-    }
+    const bool ended = vdc_frame_line_hardware(con);
+    if (ended && con.renderEnabled)
+        con.hwShape.shown = static_cast<int16_t>(width);
+    return ended;
 }

@@ -1,7 +1,7 @@
 // The per-line entry of the video subsystem, called by the scheduler after
 // every CPU line: draws one line of the background and the sprites into the
 // frame buffer, advances the VDC's line and row counters, copies the sprite
-// table at line 240 and hands the finished frame to the front end after it.
+// table at line 240 and says when the frame is finished.
 //
 // A frame is 241 calls: line counter 0-239 draw lines 0-239 (only while the
 // front end wants the frame drawn), 240 draws nothing and ends the frame.
@@ -14,18 +14,23 @@
 // clipped at the end of the line.
 //
 // renderer.cpp:
-//   render_line   one line, the counters, and the frame end
+//   render_line   one line and the counters; true when it ended the frame
+//   frame_start   the counters of the next frame, once the finished one is handed over
 //   draw_line     the pixels of one line from the registers as they are
 //   render_line_hardware   one line of the chip's frame (-hw): the display
-//                 window's lines drawn, the others the backdrop (entry 0)
+//                 window's lines drawn, the others the backdrop (entry 0);
+//                 true when it ended the frame (vdc_frame_start_hardware follows)
 #pragma once
 
 #include <cstdint>
 
-void render_line();
+struct Console;
+
+bool render_line(Console& con);
+void frame_start(Console& con);
 
 // Background (black while it is off), then sprites, of line 0-239; render_line
 // calls it for the lines of the frames the front end wants drawn.
-void draw_line(uint32_t line);
+void draw_line(Console& con, uint32_t line);
 
-void render_line_hardware();
+bool render_line_hardware(Console& con);

@@ -1,5 +1,7 @@
 #include "video/sprites.h"
 
+#include "core/console.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -43,60 +45,45 @@ constexpr int MaskWordBits = 8 * sizeof(MaskWord);
 constexpr int MaskWords = 64 / MaskWordBits;
 inline MaskWord MaskPart(uint64_t mask, int k) { return static_cast<MaskWord>(mask >> (k * MaskWordBits)); }
 
-// What drawing takes from each copied entry, worked out once per copy: a
-// line shows 0 to 64 sprites and each of them needs only this.
-struct SpriteDraw {
-    int32_t top;         // line of row 0
-    uint32_t rowFlip;    // XORed into the row: the height mask when vertically mirrored
-    uint16_t address;    // pattern address, with the right cell first when mirrored
-    uint16_t x;
-    uint16_t colours;    // first colour of the palette
-    bool wide, flipX;
-};
-struct SpriteLines {
-    SpriteDraw draw[SpriteCount];
-    uint64_t onLine[FrameLines];  // bit i: array index i has a row on the line and is drawn
-};
-SpriteLines spriteLines;
 
-void DeriveSpriteLines() {
-    std::memset(spriteLines.onLine, 0, sizeof spriteLines.onLine);
+void DeriveSpriteLines(Console& con) {
+    std::memset(con.spriteLines.onLine, 0, sizeof con.spriteLines.onLine);
     for (int i = 0; i < SpriteCount; ++i) {
-        const uint16_t attr = spriteTable.sprite_attr[i];
+        const uint16_t attr = con.spriteTable.sprite_attr[i];
         const uint32_t height = HeightMask(attr);
-        SpriteDraw& d = spriteLines.draw[i];
-        d.top = (spriteTable.sprite_y[i] & 0x3FF) - 65;
+        SpriteDraw& d = con.spriteLines.draw[i];
+        d.top = (con.spriteTable.sprite_y[i] & 0x3FF) - 65;
         // height - row, for the rows 0 to height a sprite has.
         d.rowFlip = (attr & SpriteAttrFlipY) ? height : 0;
         d.wide = attr & SpriteAttrWide;
         d.flipX = attr & SpriteAttrFlipX;
-        d.address = static_cast<uint16_t>((static_cast<uint32_t>(spriteTable.sprite_pattern[i]) << 5 |
+        d.address = static_cast<uint16_t>((static_cast<uint32_t>(con.spriteTable.sprite_pattern[i]) << 5 |
                                            (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
-        d.x = spriteTable.sprite_x[i];
+        d.x = con.spriteTable.sprite_x[i];
         d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
         if (d.x >= SpriteXLimit)
             continue;
         const int last = d.top + static_cast<int>(height);
         for (int l = d.top < 0 ? 0 : d.top; l <= last && l < FrameLines; ++l)
-            spriteLines.onLine[l] |= uint64_t{1} << i;
+            con.spriteLines.onLine[l] |= uint64_t{1} << i;
     }
 }
 
 // Everything of drawing one line's sprites but the pixels of a half row,
 // which drawHalf (destination, plane words, mirrored, 16 pixel bytes) puts down.
 template <typename DrawHalf>
-[[gnu::always_inline]] inline void DrawSprites(uint32_t line, DrawHalf drawHalf) {
-    uint8_t* const out = frameBuffer.lines[line];
-    const uint16_t* const vram = vdc.vram;
+[[gnu::always_inline]] inline void DrawSprites(Console& con, uint32_t line, DrawHalf drawHalf) {
+    uint8_t* const out = con.frameBuffer.lines[line];
+    const uint16_t* const vram = con.vdc.vram;
     // Lowest index first: table entry 63 is drawn first, entry 0 ends on top.
-    const uint64_t onLine = spriteLines.onLine[line];
+    const uint64_t onLine = con.spriteLines.onLine[line];
     for (int k = 0; k < MaskWords; ++k) {
         for (MaskWord pending = MaskPart(onLine, k); pending != 0; pending &= pending - 1) {
-            const SpriteDraw& d = spriteLines.draw[k * MaskWordBits + std::countr_zero(pending)];
+            const SpriteDraw& d = con.spriteLines.draw[k * MaskWordBits + std::countr_zero(pending)];
             const uint32_t row = (line - d.top) ^ d.rowFlip;
             // ORed, not added: pattern bits that overlap the band bits win.
             const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
-            const uint8_t* colours = &vce.colour_index[d.colours];
+            const uint8_t* colours = &con.vce.colour_index[d.colours];
             if (const uint64_t planes = RowPlanes(vram, a))
                 drawHalf(out + d.x, planes, d.flipX, colours);
             if (d.wide) {
@@ -188,7 +175,7 @@ inline void DrawHalfWords(uint8_t* dst, uint64_t planes, bool flipX, const uint8
     }
 }
 
-void DrawSpritesWords(uint32_t line) { DrawSprites(line, DrawHalfWords); }
+void DrawSpritesWords(Console& con, uint32_t line) { DrawSprites(con, line, DrawHalfWords); }
 
 #if ORBEK_SPRITE_SHUFFLES
 // SSSE3 drawing, 16 pixels at once: the colour lookup is one shuffle of the
@@ -251,18 +238,18 @@ struct DrawHalfShuffles {
     }
 };
 
-ORBEK_SSSE3 void DrawSpritesShuffles(uint32_t line) { DrawSprites(line, DrawHalfShuffles{}); }
+ORBEK_SSSE3 void DrawSpritesShuffles(Console& con, uint32_t line) { DrawSprites(con, line, DrawHalfShuffles{}); }
 #endif
 
-void CopyTable() {
-    const uint16_t table = vdc.registers[VdcRegSpriteTable];
+void CopyTable(Console& con) {
+    const uint16_t table = con.vdc.registers[VdcRegSpriteTable];
     for (int k = 0; k < SpriteCount; ++k) {
         const uint16_t base = static_cast<uint16_t>(table + 4 * k);
         const int i = SpriteCount - 1 - k;
-        spriteTable.sprite_y[i] = vdc.vram[base & VramAddressMask];
-        spriteTable.sprite_x[i] = vdc.vram[(base | 1) & VramAddressMask];
-        spriteTable.sprite_pattern[i] = vdc.vram[(base | 2) & VramAddressMask];
-        spriteTable.sprite_attr[i] = vdc.vram[(base | 3) & VramAddressMask];
+        con.spriteTable.sprite_y[i] = con.vdc.vram[base & VramAddressMask];
+        con.spriteTable.sprite_x[i] = con.vdc.vram[(base | 1) & VramAddressMask];
+        con.spriteTable.sprite_pattern[i] = con.vdc.vram[(base | 2) & VramAddressMask];
+        con.spriteTable.sprite_attr[i] = con.vdc.vram[(base | 3) & VramAddressMask];
     }
 }
 
@@ -272,38 +259,19 @@ constexpr int LineCells = 16;
 constexpr int Entry0 = SpriteCount - 1;  // array index of table entry 0
 enum : uint8_t { PixelNone, PixelBehind, PixelFront };
 
-struct HwSpriteDraw {
-    int32_t top;       // display line of row 0
-    uint32_t rowFlip;  // XORed into the row: the height mask when vertically mirrored
-    uint16_t address;  // pattern address, with the right cell first when mirrored
-    uint16_t x;        // 10 bits
-    uint16_t colours;  // first colour of the palette
-    uint8_t kind;      // PixelBehind or PixelFront
-    bool wide, flipX;
-};
-struct HwSpriteLines {
-    HwSpriteDraw draw[SpriteCount];
-    uint64_t shown[HwDisplayLines];  // bit i: array index i is drawn on the line
-    bool overflow[HwDisplayLines];   // the line wanted more than 16 cells
-    // One line's sprites, the topmost pixel of each column: its byte and kind.
-    // kind is PixelNone outside the sprites' span between lines.
-    uint8_t colour[FrameLineBytes];
-    uint8_t kind[FrameLineBytes];
-};
-HwSpriteLines hwSprites;
 const uint8_t transparentLine[FrameLineBytes] = {};  // a background of colour 0
 
 // Eight colour numbers (pixel k in byte k) into the sprite line at x: each
 // opaque one takes its pixel byte and kind. Returns whether one landed on
 // another sprite's pixel.
-inline bool Put8(int x, uint64_t numbers, const uint8_t* colours, uint8_t kind) {
+inline bool Put8(Console& con, int x, uint64_t numbers, const uint8_t* colours, uint8_t kind) {
     const auto colour = [&](int k) { return static_cast<uint64_t>(colours[numbers >> (8 * k) & 0xFF]) << (8 * k); };
     const uint64_t pixels =
         colour(0) | colour(1) | colour(2) | colour(3) | colour(4) | colour(5) | colour(6) | colour(7);
     const uint64_t opaque = (((numbers + Bytes(0x7F)) & Bytes(0x80)) >> 7) * 0xFF;
     uint64_t bytes, kinds;
-    std::memcpy(&bytes, hwSprites.colour + x, sizeof bytes);
-    std::memcpy(&kinds, hwSprites.kind + x, sizeof kinds);
+    std::memcpy(&bytes, con.hwSprites.colour + x, sizeof bytes);
+    std::memcpy(&kinds, con.hwSprites.kind + x, sizeof kinds);
     if constexpr (std::endian::native == std::endian::big) {
         bytes = __builtin_bswap64(bytes);
         kinds = __builtin_bswap64(kinds);
@@ -315,19 +283,19 @@ inline bool Put8(int x, uint64_t numbers, const uint8_t* colours, uint8_t kind) 
         bytes = __builtin_bswap64(bytes);
         kinds = __builtin_bswap64(kinds);
     }
-    std::memcpy(hwSprites.colour + x, &bytes, sizeof bytes);
-    std::memcpy(hwSprites.kind + x, &kinds, sizeof kinds);
+    std::memcpy(con.hwSprites.colour + x, &bytes, sizeof bytes);
+    std::memcpy(con.hwSprites.kind + x, &kinds, sizeof kinds);
     return hit;
 }
 
-bool DrawHalfHardware(int x, uint64_t planes, bool flipX, const uint8_t* colours, uint8_t kind) {
+bool DrawHalfHardware(Console& con, int x, uint64_t planes, bool flipX, const uint8_t* colours, uint8_t kind) {
     const uint64_t* spread = Spread[flipX].data();
     const auto numbers = [&](int shift) {
         return spread[planes >> shift & 0xFF] | spread[planes >> (16 + shift) & 0xFF] << 1 |
                spread[planes >> (32 + shift) & 0xFF] << 2 | spread[planes >> (48 + shift) & 0xFF] << 3;
     };
-    const bool left = Put8(x, numbers(flipX ? 0 : 8), colours, kind);
-    const bool right = Put8(x + 8, numbers(flipX ? 8 : 0), colours, kind);
+    const bool left = Put8(con, x, numbers(flipX ? 0 : 8), colours, kind);
+    const bool right = Put8(con, x + 8, numbers(flipX ? 8 : 0), colours, kind);
     return left || right;
 }
 
@@ -387,47 +355,47 @@ ORBEK_SSSE3 void ShowHalfShuffles(uint8_t* dst, uint64_t planes, bool flipX, con
 }
 #endif
 
-void ShowOnlySprite(const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
+void ShowOnlySprite(Console& con, const HwSpriteDraw& d, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
     const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
     const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
-    const uint8_t* colours = &vce.colour_index[d.colours];
+    const uint8_t* colours = &con.vce.colour_index[d.colours];
     const uint8_t* bg = nullptr;
     if (d.kind == PixelBehind && bgNumbers != nullptr)
-        bg = bgNumbers(d.x, d.x + (d.wide ? 32 : 16)) + d.x;
+        bg = bgNumbers(con, d.x, d.x + (d.wide ? 32 : 16)) + d.x;
 #if ORBEK_SPRITE_SHUFFLES
     auto* const show = spriteShuffles ? ShowHalfShuffles : ShowHalf;
 #else
     auto* const show = ShowHalf;
 #endif
-    if (const uint64_t planes = RowPlanes(vdc.vram, a))
+    if (const uint64_t planes = RowPlanes(con.vdc.vram, a))
         show(out + d.x, planes, d.flipX, colours, bg);
     if (d.wide) {
-        if (const uint64_t planes = RowPlanes(vdc.vram, a ^ 0x40))
+        if (const uint64_t planes = RowPlanes(con.vdc.vram, a ^ 0x40))
             show(out + d.x + 16, planes, d.flipX, colours, bg == nullptr ? nullptr : bg + 16);
     }
 }
 
 }  // namespace
 
-void sprite_table_copy_hardware() {
-    CopyTable();
-    sprite_lines_rebuild_hardware();
+void sprite_table_copy_hardware(Console& con) {
+    CopyTable(con);
+    sprite_lines_rebuild_hardware(con);
 }
 
-void sprite_lines_rebuild_hardware() {
+void sprite_lines_rebuild_hardware(Console& con) {
     uint64_t covers[HwDisplayLines] = {};
     for (int i = 0; i < SpriteCount; ++i) {
-        const uint16_t attr = spriteTable.sprite_attr[i];
+        const uint16_t attr = con.spriteTable.sprite_attr[i];
         const uint32_t height = HeightMask(attr);
-        HwSpriteDraw& d = hwSprites.draw[i];
-        d.top = (spriteTable.sprite_y[i] & 0x3FF) - 64;
+        HwSpriteDraw& d = con.hwSprites.draw[i];
+        d.top = (con.spriteTable.sprite_y[i] & 0x3FF) - 64;
         d.rowFlip = (attr & SpriteAttrFlipY) ? height : 0;
         d.wide = attr & SpriteAttrWide;
         d.flipX = attr & SpriteAttrFlipX;
         d.kind = (attr & SpriteAttrFront) ? PixelFront : PixelBehind;
         // Bits 1-10 number 64-word cells; a sprite of two cells across or
         // several bands down starts at a cell whose spanned bits are clear.
-        uint16_t cells = spriteTable.sprite_pattern[i] & 0x07FE;
+        uint16_t cells = con.spriteTable.sprite_pattern[i] & 0x07FE;
         if (d.wide)
             cells &= static_cast<uint16_t>(~0x0002);
         if (height >= 31)
@@ -435,7 +403,7 @@ void sprite_lines_rebuild_hardware() {
         if (height >= 63)
             cells &= static_cast<uint16_t>(~0x0008);
         d.address = static_cast<uint16_t>((cells << 5 | (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
-        d.x = spriteTable.sprite_x[i] & 0x3FF;
+        d.x = con.spriteTable.sprite_x[i] & 0x3FF;
         d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
         const int last = d.top + static_cast<int>(height);
         for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l)
@@ -450,7 +418,7 @@ void sprite_lines_rebuild_hardware() {
         for (uint64_t pending = covers[l]; pending != 0;) {
             const int i = 63 - std::countl_zero(pending);
             pending &= ~(uint64_t{1} << i);
-            const HwSpriteDraw& d = hwSprites.draw[i];
+            const HwSpriteDraw& d = con.hwSprites.draw[i];
             cells += d.wide ? 2 : 1;
             if (cells > LineCells) {
                 overflow = true;
@@ -459,24 +427,24 @@ void sprite_lines_rebuild_hardware() {
             if (d.x < SpriteXLimit)
                 shown |= uint64_t{1} << i;
         }
-        hwSprites.shown[l] = shown;
-        hwSprites.overflow[l] = overflow;
+        con.hwSprites.shown[l] = shown;
+        con.hwSprites.overflow[l] = overflow;
     }
 }
 
-uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
-    uint8_t events = hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
-    const uint64_t shown = hwSprites.shown[displayLine];
+uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers) {
+    uint8_t events = con.hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
+    const uint64_t shown = con.hwSprites.shown[displayLine];
     const uint64_t entry0 = uint64_t{1} << Entry0;
     const bool collisionPossible = (shown & entry0) && (shown & ~entry0);
     if (shown == 0 || (out == nullptr && !collisionPossible))
         return events;
     if (!collisionPossible && (shown & (shown - 1)) == 0) {
-        ShowOnlySprite(hwSprites.draw[std::countr_zero(shown)], displayLine, out, bgNumbers);
+        ShowOnlySprite(con, con.hwSprites.draw[std::countr_zero(shown)], displayLine, out, bgNumbers);
         return events;
     }
 
-    const uint16_t* const vram = vdc.vram;
+    const uint16_t* const vram = con.vdc.vram;
     int from = FrameLineBytes, to = 0;
     int behindFrom = FrameLineBytes, behindTo = 0;
     bool hit = false;
@@ -484,10 +452,10 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbe
     for (int k = 0; k < MaskWords; ++k) {
         for (MaskWord pending = MaskPart(shown, k); pending != 0; pending &= pending - 1) {
             const int i = k * MaskWordBits + std::countr_zero(pending);
-            const HwSpriteDraw& d = hwSprites.draw[i];
+            const HwSpriteDraw& d = con.hwSprites.draw[i];
             const uint32_t row = (displayLine - d.top) ^ d.rowFlip;
             const uint16_t a = static_cast<uint16_t>(d.address | (row & 0x30) << 3 | (row & 15));
-            const uint8_t* colours = &vce.colour_index[d.colours];
+            const uint8_t* colours = &con.vce.colour_index[d.colours];
             const int end = d.x + (d.wide ? 32 : 16);
             from = d.x < from ? d.x : from;
             to = end > to ? end : to;
@@ -497,10 +465,10 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbe
             }
             bool landed = false;
             if (const uint64_t planes = RowPlanes(vram, a))
-                landed |= DrawHalfHardware(d.x, planes, d.flipX, colours, d.kind);
+                landed |= DrawHalfHardware(con, d.x, planes, d.flipX, colours, d.kind);
             if (d.wide) {
                 if (const uint64_t planes = RowPlanes(vram, a ^ 0x40))
-                    landed |= DrawHalfHardware(d.x + 16, planes, d.flipX, colours, d.kind);
+                    landed |= DrawHalfHardware(con, d.x + 16, planes, d.flipX, colours, d.kind);
             }
             if (i == Entry0)
                 hit = landed;
@@ -509,17 +477,17 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbe
     if (hit)
         events |= VdcStatusCollision;
 
-    uint8_t* const kind = hwSprites.kind;
+    uint8_t* const kind = con.hwSprites.kind;
     if (out != nullptr) {
         // Behind pixels lie within the span the numbers cover.
         const uint8_t* const numbers =
-            bgNumbers != nullptr && behindFrom < behindTo ? bgNumbers(behindFrom, behindTo) : transparentLine;
+            bgNumbers != nullptr && behindFrom < behindTo ? bgNumbers(con, behindFrom, behindTo) : transparentLine;
         int x = from;
         for (; x + 8 <= to; x += 8) {
             uint64_t k, n, c, o;
             std::memcpy(&k, kind + x, 8);
             std::memcpy(&n, numbers + x, 8);
-            std::memcpy(&c, hwSprites.colour + x, 8);
+            std::memcpy(&c, con.hwSprites.colour + x, 8);
             std::memcpy(&o, out + x, 8);
             // Bytewise: kinds are 0-2 and colour numbers 0-15, so no byte carries into the next.
             const uint64_t front = (k & Bytes(PixelFront)) >> 1;
@@ -531,37 +499,37 @@ uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbe
         }
         for (; x < to; ++x) {
             const bool show = kind[x] == PixelFront || (kind[x] == PixelBehind && numbers[x] == 0);
-            out[x] = show ? hwSprites.colour[x] : out[x];
+            out[x] = show ? con.hwSprites.colour[x] : out[x];
         }
     }
     std::memset(kind + from, PixelNone, static_cast<size_t>(to - from));
     return events;
 }
 
-void sprites_reset() {
-    spriteTable = {};
-    spriteLines = {};
-    hwSprites = {};
+void sprites_reset(Console& con) {
+    con.spriteTable = {};
+    con.spriteLines = {};
+    con.hwSprites = {};
     spriteShuffles = SpriteShufflesAvailable();
 }
 
-void sprite_table_copy() {
-    CopyTable();
-    DeriveSpriteLines();
+void sprite_table_copy(Console& con) {
+    CopyTable(con);
+    DeriveSpriteLines(con);
 }
 
-void sprite_lines_rebuild() { DeriveSpriteLines(); }
+void sprite_lines_rebuild(Console& con) { DeriveSpriteLines(con); }
 
-void render_sprites(uint32_t line) {
+void render_sprites(Console& con, uint32_t line) {
     if (line >= FrameLines)
         return;
 #if ORBEK_SPRITE_SHUFFLES
     if (spriteShuffles) {
-        DrawSpritesShuffles(line);
+        DrawSpritesShuffles(con, line);
         return;
     }
 #endif
-    DrawSpritesWords(line);
+    DrawSpritesWords(con, line);
 }
 
 bool SpriteShufflesAvailable() {

@@ -36,6 +36,10 @@
 
 #include <cstdint>
 
+#include "video/frame_buffer.h"
+
+struct Console;
+
 inline constexpr int SpriteCount = 64;
 
 // X from here on would overhang the 576-byte line: such sprites are not drawn.
@@ -58,33 +62,68 @@ struct SpriteTable {
     uint16_t sprite_pattern[SpriteCount];
     uint16_t sprite_attr[SpriteCount];
 };
-inline SpriteTable spriteTable;
+
+// Display lines the chip's sprite data covers: a window never exceeds a frame.
+inline constexpr int HwDisplayLines = 263;
+
+// What drawing takes from each copied entry, worked out once per copy: a
+// line shows 0 to 64 sprites and each of them needs only this.
+struct SpriteDraw {
+    int32_t top;         // line of row 0
+    uint32_t rowFlip;    // XORed into the row: the height mask when vertically mirrored
+    uint16_t address;    // pattern address, with the right cell first when mirrored
+    uint16_t x;
+    uint16_t colours;    // first colour of the palette
+    bool wide, flipX;
+};
+struct SpriteLines {
+    SpriteDraw draw[SpriteCount];
+    uint64_t onLine[FrameLines];  // bit i: array index i has a row on the line and is drawn
+};
+
+struct HwSpriteDraw {
+    int32_t top;       // display line of row 0
+    uint32_t rowFlip;  // XORed into the row: the height mask when vertically mirrored
+    uint16_t address;  // pattern address, with the right cell first when mirrored
+    uint16_t x;        // 10 bits
+    uint16_t colours;  // first colour of the palette
+    uint8_t kind;      // PixelBehind or PixelFront
+    bool wide, flipX;
+};
+struct HwSpriteLines {
+    HwSpriteDraw draw[SpriteCount];
+    uint64_t shown[HwDisplayLines];  // bit i: array index i is drawn on the line
+    bool overflow[HwDisplayLines];   // the line wanted more than 16 cells
+    // One line's sprites, the topmost pixel of each column: its byte and kind.
+    // kind is PixelNone outside the sprites' span between lines.
+    uint8_t colour[FrameLineBytes];
+    uint8_t kind[FrameLineBytes];
+};
 
 // The copy also works out which sprites each line shows and where their rows
 // are, so a line never looks at the sprites it does not show; render_sprites
 // draws from that, so the arrays change only through the copy.
-void sprite_table_copy();
+void sprite_table_copy(Console& con);
 // The copy, what is derived from it and the drawing method, as at program start.
-void sprites_reset();
+void sprites_reset(Console& con);
 // After the copy was put back from outside (a save state): VRAM may differ
 // from what it was copied from.
-void sprite_lines_rebuild();
-void render_sprites(uint32_t line);  // line 0-239
+void sprite_lines_rebuild(Console& con);
+void render_sprites(Console& con, uint32_t line);  // line 0-239
 
 // Where the CPU has SSSE3, render_sprites blends 16 pixels at a time with byte
 // shuffles; elsewhere, or with this cleared, in 64-bit words, to the same bytes.
 bool SpriteShufflesAvailable();
 
-// Display lines the chip's sprite data covers: a window never exceeds a frame.
-inline constexpr int HwDisplayLines = 263;
 
-void sprite_table_copy_hardware();
-void sprite_lines_rebuild_hardware();
+void sprite_table_copy_hardware(Console& con);
+void sprite_lines_rebuild_hardware(Console& con);
 // The background's colour numbers for bytes from-to of the line being drawn,
 // in a line of FrameLineBytes; only that span need be right.
-using BackgroundNumbers = const uint8_t* (*)(int from, int to);
+using BackgroundNumbers = const uint8_t* (*)(Console& con, int from, int to);
 // Returns the overflow and sprite-0 collision status bits of the line; with
 // out, also draws its sprites there over the background whose colour numbers
 // bgNumbers gives (nullptr: colour 0 throughout). displayLine below HwDisplayLines.
-uint8_t sprite_line_hardware(uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers);
+uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, BackgroundNumbers bgNumbers);
 inline bool spriteShuffles = SpriteShufflesAvailable();
+

@@ -26,6 +26,8 @@
 #pragma once
 
 #include <cstdint>
+
+struct Console;
 #include <optional>
 
 inline constexpr int VceColours = 512;
@@ -43,13 +45,12 @@ struct VceState {
     // both from background palette p: stored low byte first, left pixel first.
     alignas(64) uint16_t palette_pairs[VceBackgroundPalettes][256];
 };
-inline VceState vce;
 
 // False (nullopt) for an address that is no port; the I/O page reports it.
-bool dac_write(uint16_t address, uint8_t value);
-std::optional<uint8_t> dac_read(uint16_t address);
-void palette_pairs_rebuild(uint16_t entry);
+bool dac_write(Console& con, uint16_t address, uint8_t value);
+std::optional<uint8_t> dac_read(Console& con, uint16_t address);
+void palette_pairs_rebuild(Console& con, uint16_t entry);
 
-void dac_write_hardware(uint16_t port, uint8_t value);
-void palette_pairs_rebuild_hardware(uint16_t entry);
-void palette_pairs_rebuild_all(bool hardware);
+void dac_write_hardware(Console& con, uint16_t port, uint8_t value);
+void palette_pairs_rebuild_hardware(Console& con, uint16_t entry);
+void palette_pairs_rebuild_all(Console& con, bool hardware);

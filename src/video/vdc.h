@@ -1,6 +1,6 @@
 // The video display controller (HuC6270) as the CPU sees it: VRAM, the register
 // file behind a select port and a two-byte data port, the status port, the
-// per-line status and interrupt events, and the dump files.
+// per-line status and interrupt events.
 //
 // The CPU reaches it two ways: through the I/O page (video_write, video_read,
 // by the low address byte: 0 select/status, 2 data low, 3 data high) and
@@ -17,10 +17,11 @@
 //   vdc_select, vdc_write_low, vdc_write_high   the ports, also used by ST0/ST1/ST2
 //   video_write, video_read                      the I/O page's entries
 //   vdc_line_events        status word and IRQ1 after each line
-//   video_dump             "vram.bin" and "vregs.bin"
 #pragma once
 
 #include <cstdint>
+
+struct Console;
 #include <optional>
 
 inline constexpr int VramWords = 32768;
@@ -73,14 +74,12 @@ struct VdcState {
     uint16_t bg_row_counter;  // virtual-screen row of the next background line
     uint32_t line_counter;    // line the renderer handles next, 0-240
 };
-inline VdcState vdc;
 
-void video_reset();
-void vdc_select(uint8_t value);
-void vdc_write_low(uint8_t value);
-void vdc_write_high(uint8_t value);
+void video_reset(Console& con);
+void vdc_select(Console& con, uint8_t value);
+void vdc_write_low(Console& con, uint8_t value);
+void vdc_write_high(Console& con, uint8_t value);
 // False (nullopt) for an address that is no port; the I/O page reports it.
-bool video_write(uint16_t address, uint8_t value);
-std::optional<uint8_t> video_read(uint16_t address);
-void vdc_line_events();
-void video_dump();
+bool video_write(Console& con, uint16_t address, uint8_t value);
+std::optional<uint8_t> video_read(Console& con, uint16_t address);
+void vdc_line_events(Console& con);

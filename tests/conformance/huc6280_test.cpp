@@ -16,13 +16,16 @@
 #include <vector>
 
 #include "conformance/single_step_data.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
+#include "support/fresh_console.h"
 #include "support/test_support.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::SingleStepCase;
 using orbek_test::SingleStepState;
 
@@ -30,7 +33,7 @@ constexpr uint32_t BankBytes = 0x2000;
 
 // The data's flat 2 MB: every bank is its own page here too.
 alignas(64) uint8_t flatMemory[256 * BankBytes];
-alignas(64) const uint8_t zeroPage[BankBytes] = {};
+alignas(64) const uint8_t blankPage[BankBytes] = {};
 
 // ---- What the case looks like ------------------------------------------------
 
@@ -219,21 +222,21 @@ struct Outcome {
         if (got != expected)
             Fail(std::string(name) + " " + Hex(got, digits) + " expected " + Hex(expected, digits));
     }
-    void CompareRegisters(const SingleStepState& want, uint8_t pMask) {
-        Compare("A", machine.A, want.a, 2);
-        Compare("X", machine.X, want.x, 2);
-        Compare("Y", machine.Y, want.y, 2);
-        Compare("S", machine.S, want.s, 2);
-        Compare("P", machine.P & pMask, want.p & pMask, 2);
-        Compare("PC", machine.PC, want.pc, 4);
+    void CompareRegisters(const Console& con, const SingleStepState& want, uint8_t pMask) {
+        Compare("A", con.machine.A, want.a, 2);
+        Compare("X", con.machine.X, want.x, 2);
+        Compare("Y", con.machine.Y, want.y, 2);
+        Compare("S", con.machine.S, want.s, 2);
+        Compare("P", con.machine.P & pMask, want.p & pMask, 2);
+        Compare("PC", con.machine.PC, want.pc, 4);
         for (int k = 0; k < 8; ++k)
-            Compare(("MPR" + std::to_string(k)).c_str(), machine.mpr[k], want.mpr[k], 2);
+            Compare(("MPR" + std::to_string(k)).c_str(), con.machine.mpr[k], want.mpr[k], 2);
     }
     // Back to zeros for the next case; a byte left non-zero was written where
     // the recorded chip wrote nothing.
     void ClearPages(const std::vector<uint8_t*>& pages) {
         for (uint8_t* page : pages) {
-            if (std::memcmp(page, zeroPage, BankBytes) != 0) {
+            if (std::memcmp(page, blankPage, BankBytes) != 0) {
                 for (uint32_t i = 0; i < BankBytes; ++i)
                     if (page[i] != 0)
                         Fail("stray write at host page offset " + Hex(i, 4));
@@ -245,43 +248,43 @@ struct Outcome {
 
 // The case's registers; one instruction ends the line, and what is left of
 // the budget tells its cost.
-void StartCase(const SingleStepState& in) {
-    machine.A = in.a;
-    machine.X = in.x;
-    machine.Y = in.y;
-    machine.S = in.s;
-    machine.P = in.p;
-    machine.PC = in.pc;
-    std::memcpy(machine.mpr, in.mpr, 8);
-    machine.RunFlags = 0;
-    machine.cycleBudget = 1;
+void StartCase(Console& con, const SingleStepState& in) {
+    con.machine.A = in.a;
+    con.machine.X = in.x;
+    con.machine.Y = in.y;
+    con.machine.S = in.s;
+    con.machine.P = in.p;
+    con.machine.PC = in.pc;
+    std::memcpy(con.machine.mpr, in.mpr, 8);
+    con.machine.RunFlags = 0;
+    con.machine.cycleBudget = 1;
 }
 
 // Zero page and stack are always RAM page 0 here; the data puts them in the
 // bank MPR1 selects, so that bank is RAM page 0 for the case.
-uint8_t* HostByte(uint8_t zeroPageBank, uint32_t physical) {
-    return physical >> 13 == zeroPageBank ? ramBlock + (physical & 0x1FFF) : flatMemory + physical;
+uint8_t* HostByte(Console& con, uint8_t zeroPageBank, uint32_t physical) {
+    return physical >> 13 == zeroPageBank ? con.ramBlock + (physical & 0x1FFF) : flatMemory + physical;
 }
 
-void MapCase(uint8_t zeroPageBank) {
+void MapCase(Console& con, uint8_t zeroPageBank) {
     for (int bank = 0; bank < 256; ++bank) {
-        uint8_t* page = bank == zeroPageBank ? ramBlock : flatMemory + bank * BankBytes;
-        bankTables.readBank[bank] = page;
-        bankTables.writeBank[bank] = page;
+        uint8_t* page = bank == zeroPageBank ? con.ramBlock : flatMemory + bank * BankBytes;
+        con.bankTables.readBank[bank] = page;
+        con.bankTables.writeBank[bank] = page;
     }
 }
 
-Outcome RunCase(const SingleStepCase& c) {
+Outcome RunCase(Console& con, const SingleStepCase& c) {
     Outcome out{true, {}, {}};
     const SingleStepState& in = c.initial;
     const SingleStepState& want = c.final;
     const uint8_t zpBank = in.mpr[1];
-    MapCase(zpBank);
+    MapCase(con, zpBank);
     for (const orbek_test::RamPair& pair : in.ram)
-        *HostByte(zpBank, pair.address) = pair.value;
+        *HostByte(con, zpBank, pair.address) = pair.value;
 
-    StartCase(in);
-    ExecuteLine();
+    StartCase(con, in);
+    ExecuteLine(con);
 
     const uint32_t op = c.opcode;
     uint8_t pMask = 0xFF;
@@ -307,21 +310,21 @@ Outcome RunCase(const SingleStepCase& c) {
         ++out.narrowed[PhpPushedByte];
     }
 
-    out.CompareRegisters(want, pMask);
-    if (machine.RunFlags != RunFlagLineDone)
-        out.Fail("RunFlags " + Hex(machine.RunFlags, 4));
+    out.CompareRegisters(con, want, pMask);
+    if (con.machine.RunFlags != RunFlagLineDone)
+        out.Fail("RunFlags " + Hex(con.machine.RunFlags, 4));
     for (const orbek_test::RamPair& pair : want.ram) {
         if (pair.address == skipAddress)
             continue;
-        const uint8_t got = *HostByte(zpBank, pair.address);
+        const uint8_t got = *HostByte(con, zpBank, pair.address);
         if (got != pair.value)
             out.Fail("byte " + Hex(pair.address, 6) + " = " + Hex(got, 2) + " expected " + Hex(pair.value, 2));
     }
 
     for (const auto* st : {&in, &want})
         for (const orbek_test::RamPair& pair : st->ram)
-            *HostByte(zpBank, pair.address) = 0;
-    std::vector<uint8_t*> pages{ramBlock};
+            *HostByte(con, zpBank, pair.address) = 0;
+    std::vector<uint8_t*> pages{con.ramBlock};
     for (const auto* st : {&in, &want})
         for (uint8_t bank : st->mpr)
             if (bank != zpBank)
@@ -330,17 +333,17 @@ Outcome RunCase(const SingleStepCase& c) {
     return out;
 }
 
-// One run over the data: Exclude gives a case's exclusion rule or -1, Run
-// runs it, Observe then sees every case in the data's order. Prints the
-// table and checks that every case run passed.
+// One run over the data on the console: Exclude gives a case's exclusion
+// rule or -1, Run runs it, Observe then sees every case in the data's order.
+// Prints the table and checks that every case run passed.
 template <typename Exclude, typename RunOne, typename Observe>
-void RunTable(const char* const* ruleNames, int ruleCount, int firstNarrowing, Exclude exclude, RunOne runOne,
-              Observe observe) {
+void RunTable(Console& con, const char* const* ruleNames, int ruleCount, int firstNarrowing, Exclude exclude,
+              RunOne runOne, Observe observe) {
     const std::filesystem::path dir = orbek_test::SharedDir() / "conformance" / "huc6280" / "v1";
     if (!std::filesystem::is_directory(dir))
         GTEST_SKIP() << "no single-step data at " << dir << ": conformance not run";
 
-    InitMemoryMap();
+    InitMemoryMap(con);
     std::vector<long> totals(ruleCount);
     long totalRun = 0, totalPassed = 0;
     int files = 0;
@@ -368,7 +371,7 @@ void RunTable(const char* const* ruleNames, int ruleCount, int firstNarrowing, E
                 continue;
             }
             ++run;
-            const Outcome out = runOne(c);
+            const Outcome out = runOne(con, c);
             observe(c);
             for (int r = firstNarrowing; r < ruleCount; ++r)
                 counts[r] += out.narrowed[r];
@@ -396,7 +399,9 @@ void RunTable(const char* const* ruleNames, int ruleCount, int firstNarrowing, E
 }
 
 TEST(Huc6280Conformance, EveryCaseMatchesOrIsExcludedByARule) {
-    RunTable(RuleNames, RuleCount, FirstNarrowing,
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    RunTable(con, RuleNames, RuleCount, FirstNarrowing,
              [](const SingleStepCase& c) {
                  const Rule rule = Exclusion(c);
                  return rule == RuleCount ? -1 : static_cast<int>(rule);
@@ -431,27 +436,27 @@ void NoteLatch(const SingleStepCase& c) {
 
 // Zero page and stack go through MPR1 under these rules: every bank is its
 // page of the flat memory, as in the data.
-Outcome RunCaseChip(const SingleStepCase& c) {
+Outcome RunCaseChip(Console& con, const SingleStepCase& c) {
     Outcome out{true, {}, {}};
     const SingleStepState& in = c.initial;
     const SingleStepState& want = c.final;
     for (int bank = 0; bank < 256; ++bank) {
-        bankTables.readBank[bank] = flatMemory + bank * BankBytes;
-        bankTables.writeBank[bank] = flatMemory + bank * BankBytes;
+        con.bankTables.readBank[bank] = flatMemory + bank * BankBytes;
+        con.bankTables.writeBank[bank] = flatMemory + bank * BankBytes;
     }
     for (const orbek_test::RamPair& pair : in.ram)
         flatMemory[pair.address] = pair.value;
 
-    StartCase(in);
-    cpuClockShift = cpuClockShiftNext = 0;
-    tmaLatch = recordedLatch;
-    ExecuteLineHardware();
+    StartCase(con, in);
+    con.cpuClockShift = con.cpuClockShiftNext = 0;
+    con.tmaLatch = recordedLatch;
+    ExecuteLineHardware(con);
 
-    out.CompareRegisters(want, 0xFF);
-    out.Compare("cycles", static_cast<uint32_t>(1 - machine.cycleBudget), c.cycleCount, 2);
+    out.CompareRegisters(con, want, 0xFF);
+    out.Compare("cycles", static_cast<uint32_t>(1 - con.machine.cycleBudget), c.cycleCount, 2);
     // A new CPU speed ends the pass as well.
-    if ((machine.RunFlags & ~RunFlagPassEnd) != RunFlagLineDone)
-        out.Fail("RunFlags " + Hex(machine.RunFlags, 4));
+    if ((con.machine.RunFlags & ~RunFlagPassEnd) != RunFlagLineDone)
+        out.Fail("RunFlags " + Hex(con.machine.RunFlags, 4));
     for (const orbek_test::RamPair& pair : want.ram)
         if (flatMemory[pair.address] != pair.value)
             out.Fail("byte " + Hex(pair.address, 6) + " = " + Hex(flatMemory[pair.address], 2) + " expected " +
@@ -460,7 +465,7 @@ Outcome RunCaseChip(const SingleStepCase& c) {
     for (const auto* st : {&in, &want})
         for (const orbek_test::RamPair& pair : st->ram)
             flatMemory[pair.address] = 0;
-    std::vector<uint8_t*> pages{ramBlock};
+    std::vector<uint8_t*> pages{con.ramBlock};
     for (const auto* st : {&in, &want})
         for (uint8_t bank : st->mpr)
             pages.push_back(flatMemory + bank * BankBytes);
@@ -469,7 +474,9 @@ Outcome RunCaseChip(const SingleStepCase& c) {
 }
 
 TEST(Huc6280Conformance, UnderTheChipsRulesEveryCaseTheDataCanShowMatches) {
-    RunTable(ChipRuleNames, ChipRuleCount, ChipRuleCount, ChipExclusion, RunCaseChip, NoteLatch);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    RunTable(con, ChipRuleNames, ChipRuleCount, ChipRuleCount, ChipExclusion, RunCaseChip, NoteLatch);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // a test cartridge, drives it with xdotool and looks at the window through
 // ImageMagick's import, then checks what the run left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <toml++/toml.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -98,6 +103,71 @@ protected:
                 return id;
         }
         return {};
+    }
+
+    // A dialog of the program (titled as its window), or "".
+    std::string ProgramDialog() const {
+        for (const std::string& id : FindWindows("^Orbek/Win32$")) {
+            int width = 0, height = 0;
+            Size(id, width, height);
+            if (id != window_ && !(width == PictureWidth && height > PictureHeight))
+                return id;
+        }
+        return {};
+    }
+
+    // Holds a key in the given window for a moment, as a user's press lasts.
+    void PressIn(const std::string& window, const std::string& key) const {
+        Tool({"xdotool", "windowfocus", "--sync", window});
+        Tool({"xdotool", "keydown", key});
+        std::this_thread::sleep_for(200ms);
+        Tool({"xdotool", "keyup", key});
+    }
+
+    // In the open file chooser: a typed location, then Return.
+    void ChooseInChooser(const std::string& location) const {
+        std::string chooser;
+        if (!WaitUntil(Answer, [&] { return !(chooser = DialogWindow()).empty(); }))
+            throw std::runtime_error("no file chooser appeared");
+        Tool({"xdotool", "windowfocus", "--sync", chooser});
+        Tool({"xdotool", "key", "ctrl+l"});
+        std::this_thread::sleep_for(300ms);
+        Tool({"xdotool", "type", "--delay", "10", location});
+        std::this_thread::sleep_for(300ms);
+        Tool({"xdotool", "key", "Return"});
+        if (!WaitUntil(Answer, [&] { return DialogWindow().empty(); }))
+            throw std::runtime_error("the file chooser stayed open after " + location);
+    }
+
+    Screenshot RootShot() const {
+        const ToolResult result = Tool({"import", "-window", "root", "-depth", "8", "ppm:-"});
+        const std::optional<Screenshot> shot = ParsePpm(result.output);
+        if (!shot)
+            throw std::runtime_error("import could not take a picture of the screen");
+        return *shot;
+    }
+    // The 320x240 picture four times on the 1280x1024 screen, centred in the
+    // rows below top (the menu bar, or none), black above and below; for
+    // red_screen, its 256 red columns in the middle, black beside.
+    static bool ScaledOnBlack(const Screenshot& shot, int top, Rgb colour, bool bordered) {
+        constexpr Rgb Black{0, 0, 0};
+        if (shot.width != 1280 || shot.height != 1024)
+            return false;
+        const int first = top + (1024 - top - 960) / 2, middle = first + 480;
+        return shot.At(640, first + 1) == colour && shot.At(640, first + 958) == colour &&
+               shot.At(640, first - 2) == Black && shot.At(640, first + 961) == Black &&
+               (!bordered || (shot.At(130, middle) == colour && shot.At(1149, middle) == colour &&
+                              shot.At(126, middle) == Black && shot.At(1153, middle) == Black));
+    }
+    bool WindowBack() const {
+        int width = 0, height = 0;
+        Size(width, height);
+        return width == PictureWidth && height == bar_ + PictureHeight;
+    }
+
+    std::string SettingsText() const {
+        std::ifstream in(dir_ / "home" / ".config" / "orbek" / "orbek.toml");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     void Size(const std::string& window, int& width, int& height) const {
@@ -514,6 +584,121 @@ TEST_F(Desktop, F5SavesF7LoadsAndTheScreenshotShowsTheSavedPicture) {
     EXPECT_TRUE(SameInside(*screenshot, *thumbnail, screenshot->Whole()));
 }
 
+// A whole state file: its trailer is the CRC32 of everything before it.
+bool WholeState(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 28)
+        return false;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size() - 4)));
+    uint32_t stored = 0;
+    for (int i = 3; i >= 0; --i)
+        stored = stored << 8 | bytes[bytes.size() - 4 + static_cast<size_t>(i)];
+    return stored == crc;
+}
+
+// A whole PNG file: the signature first, the IEND chunk last.
+bool WholePng(const std::vector<uint8_t>& bytes) {
+    static const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const uint8_t end[] = {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return bytes.size() > 16 && std::equal(std::begin(signature), std::end(signature), bytes.begin()) &&
+           std::equal(std::begin(end), std::end(end), bytes.end() - 8);
+}
+
+// Two windows started from the menu entry share their folders: both save
+// states (F5) and settings (F6 changes the slot) into them at once, one is
+// killed at a random moment, the other ends with Escape and saves "bram.bin".
+// Every file is whole afterwards, and the window that lived saved everything.
+TEST_F(Desktop, TwoWindowsSavingIntoOneFolderLeaveEveryFileWhole) {
+    const std::filesystem::path home = dir_ / "home";
+    const std::filesystem::path states = home / ".local" / "share" / "orbek" / "states";
+    const std::filesystem::path settings = home / ".config" / "orbek" / "orbek.toml";
+    std::mt19937 random(26);
+    constexpr int Rounds = 20;
+    size_t kills = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));
+        ChildProcess other;
+        ASSERT_TRUE(other.Start({ORBEK_PROGRAM, RomPath("press_colour").string()}, dir_.path(), environment_,
+                                dir_ / "other.txt"));
+        std::string otherWindow;
+        ASSERT_TRUE(WaitUntil(Answer, [&] {
+            for (const std::string& id : FindWindows("^Orbek/Win32$"))
+                if (id != window_)
+                    otherWindow = id;
+            return !otherWindow.empty();
+        })) << "no second window";
+        const int killAt = static_cast<int>(random() % 12);
+        for (int i = 0; i < 12; ++i) {
+            if (i == killAt) {
+                kill(other.pid(), SIGKILL);
+                ++kills;
+            }
+            const std::string& window = i % 2 == 0 || i > killAt ? window_ : otherWindow;
+            Tool({"xdotool", "windowfocus", "--sync", window});
+            Tool({"xdotool", "key", "F6", "F5"});
+        }
+        ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+        EXPECT_EQ(Output().find("not saved"), std::string::npos) << Output();
+
+        std::ifstream in(settings, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NO_THROW(toml::parse(text)) << text;
+        EXPECT_NE(text.find("state_slot = "), std::string::npos) << text;
+        const std::vector<std::filesystem::path> saved = FilesIn(states, ".state");
+        EXPECT_FALSE(saved.empty());
+        for (const std::filesystem::path& state : saved)
+            EXPECT_TRUE(WholeState(ReadFile(state))) << state;
+        for (const std::filesystem::path& picture : FilesIn(states, ".png"))
+            EXPECT_TRUE(WholePng(ReadFile(picture))) << picture;
+        const std::vector<uint8_t> bram = ReadFile(dir_ / "bram.bin");
+        EXPECT_EQ(bram.size(), 8192u);
+        EXPECT_EQ(std::string(bram.begin(), bram.begin() + std::min<size_t>(4, bram.size())), "HUBM");
+        // Only the killed window may have left a temporary file behind.
+        size_t temporaries = FilesIn(states, ".new").size() + FilesIn(settings.parent_path(), ".new").size() +
+                             FilesIn(dir_.path(), ".new").size();
+        EXPECT_LE(temporaries, kills);
+    }
+}
+
+// What can sit at the names the program reads at its start (the settings,
+// the pad mappings): the window opens all the same, within the usual time,
+// and one line names each file refused and why.
+TEST_F(Desktop, SettingsAndPadMappingsThatAreNoFilesHoldNothingUp) {
+    const std::filesystem::path config = dir_ / "home" / ".config" / "orbek";
+    const std::filesystem::path settings = config / "orbek.toml", mappings = config / "gamecontrollerdb.txt";
+    struct Case {
+        const char* entry;
+        const char* settingsReason;
+        const char* mappingsReason;
+    };
+    const Case cases[] = {{"fifo", "not a regular file", "not a regular file"},
+                          {"zero", "not a regular file", "not a regular file"},
+                          {"huge", "larger than 1 MB", "larger than 1 MB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        for (const std::filesystem::path& name : {settings, mappings}) {
+            const std::string entry = c.entry;
+            if (entry == "fifo") {
+                ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+            } else if (entry == "zero") {
+                std::filesystem::create_symlink("/dev/zero", name);
+            } else {
+                std::ofstream{name};
+                std::filesystem::resize_file(name, std::uintmax_t{8} << 30);  // sparse
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));  // throws when no window opens
+        const std::string settingsLine = "orbek: " + settings.string() + ": " + c.settingsReason;
+        const std::string mappingsLine = "orbek: " + mappings.string() + ": not read: " + c.mappingsReason + "\n";
+        EXPECT_TRUE(WaitUntil(Answer, [&] {
+            return Output().find(settingsLine) != std::string::npos && Output().find(mappingsLine) != std::string::npos;
+        })) << Output();
+        ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    }
+}
+
 // The settings file names a recent cartridge; chosen in Game > Recent
 // Cartridges, it replaces the running one and goes first in the list.
 TEST_F(Desktop, ARecentCartridgeChosenInTheGameMenuRunsInPlaceOfTheOther) {
@@ -594,6 +779,10 @@ TEST_F(Desktop, ASettingsFileThatDoesNotParseIsKeptUntilASettingChanges) {
     EXPECT_TRUE(WaitUntil(Answer, [&] { return text().find("zoom = 2") != std::string::npos; })) << text();
     ASSERT_NO_FATAL_FAILURE(EndWithEscape());
     EXPECT_NE(text().find("width = 640"), std::string::npos) << text();
+    // The user's file, kept aside before the first save.
+    std::ifstream bad(file.string() + ".bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), std::istreambuf_iterator<char>()), broken);
+    EXPECT_NE(Output().find("kept as " + file.string() + ".bad"), std::string::npos) << Output();
 }
 
 
@@ -611,10 +800,11 @@ TEST_F(Desktop, F3PausesTheGameAndTheWindowStillAnswers) {
         EXPECT_EQ(PictureColour(Shot()), held) << "the picture changed " << (i + 1) * 250 << " ms into the pause";
     }
     // Marked: State Slot's arrow, Pause, Recent Cartridges' arrow.
+    const Screenshot paused = Shot();  // with the pause line over the picture
     const Popup game = OpenMenu(GameMenu, GameItems);
     EXPECT_EQ(MarkedItems(game), (std::vector<int>{2, 3, RecentCartridges}));
     Click(20, bar_ + 200);  // left of the pop-up: it closes
-    ASSERT_TRUE(WaitUntil(Answer, [&] { return !PopupBox(Shot()); }));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return SameInside(paused, Shot(), Picture()); }));
     EXPECT_EQ(PictureColour(Shot()), held);
     Tool({"xdotool", "key", "F3"});
     EXPECT_TRUE(PictureChangesFrom(held)) << "the game did not go on";
@@ -699,8 +889,8 @@ TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
         << "button I still waits for a key";
     ASSERT_TRUE(startWaiting(rows[1], before));  // button II: Z
     Tool({"xdotool", "key", "z"});
-    ASSERT_TRUE(WaitUntil(Answer, [&] { return text().find("keys = [ 'Z' ]") != std::string::npos; })) << text();
-    EXPECT_NE(text().find("keys = [ 'Left Shift', 'Right Shift' ]"), std::string::npos) << text();
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return text().find("keys = [ \"Z\" ]") != std::string::npos; })) << text();
+    EXPECT_NE(text().find("keys = [ \"Left Shift\", \"Right Shift\" ]"), std::string::npos) << text();
     EXPECT_TRUE(orbek_.Running());
 
     // The window's close box sits at the right of its title bar, which spans
@@ -715,6 +905,344 @@ TEST_F(Desktop, KeyboardAndPadAssignsAPressedKey) {
     ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
     EXPECT_EQ(ram.at(3), 0x03) << "buttons seen pressed: I (Shift) and II (Z)";
 }
+
+// A program that stops on an error under the described rules: a dialog says
+// so, and its Hardware Mode button (Return) runs it under the chip's rules,
+// where cc65's library shows its text; the cartridge keeps the choice.
+TEST_F(Desktop, AStopOnAnErrorAsksAndHardwareModeRunsTheCc65Program) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("console_joystick").string()}));
+    std::string dialog;
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return !(dialog = ProgramDialog()).empty(); })) << "no dialog: " << Output();
+    EXPECT_TRUE(orbek_.Running());
+    PressIn(dialog, "Return");
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return ProgramDialog().empty(); })) << "the dialog stayed";
+    // "HELLO FROM CC65" in white from picture row 16 on, on black.
+    const Box text{0, bar_ + 10, 160, bar_ + 60};
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        const Screenshot shot = Shot();
+        return DominantColour(shot, text) == Black &&
+               !InkSpans(shot, text, Black, Along::Rows, 0).empty();
+    })) << "no text of the cc65 program";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    EXPECT_NE(SettingsText().find("hardware_cartridges = [ \""), std::string::npos) << SettingsText();
+    EXPECT_NE(Output().find(" at "), std::string::npos);
+}
+
+// Whatever keeps a run from going, a dialog tells it, and the program's status
+// says what happened once the dialog is closed (Escape).
+TEST_F(Desktop, AFailedRunIsToldAndEndsWithItsStatus) {
+    struct Case {
+        const char* what;
+        std::string path;
+        int status;
+    };
+    std::filesystem::create_directory(dir_ / "folder.pce");
+    std::ofstream(dir_ / "empty.pce").close();
+    std::ofstream(dir_ / "huge.pce").close();
+    std::filesystem::resize_file(dir_ / "huge.pce", 300u << 20);  // sparse: no room taken
+    const Case cases[] = {
+        {"a missing file", (dir_ / "missing.pce").string(), 3},
+        {"a directory", (dir_ / "folder.pce").string(), 3},
+        {"an empty file", (dir_ / "empty.pce").string(), 3},
+        {"a 300 MB file", (dir_ / "huge.pce").string(), 3},
+        {"an unanswered I/O write", RomPath("hw_io_mirrors").string(), 5},
+        {"an illegal opcode", RomPath("hw_cpu_undefined").string(), 5},
+        {"a cc65 program", RomPath("console_joystick").string(), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildProcess orbek;
+        ASSERT_TRUE(orbek.Start({ORBEK_PROGRAM, c.path}, dir_.path(), environment_, dir_ / "output.txt"));
+        std::string dialog;
+        ASSERT_TRUE(WaitUntil(Answer, [&] {
+            for (const std::string& id : FindWindows("^Orbek/Win32$")) {
+                int width = 0, height = 0;
+                Size(id, width, height);
+                if (!(width == PictureWidth && height > PictureHeight))
+                    dialog = id;
+            }
+            return !dialog.empty() || !orbek.Running();
+        }));
+        ASSERT_FALSE(dialog.empty()) << "ended without a dialog: " << Output();
+        EXPECT_TRUE(orbek.Running());
+        PressIn(dialog, "Escape");
+        const std::optional<int> status = orbek.WaitForExit(10s);
+        ASSERT_TRUE(status.has_value()) << "still running after the dialog";
+        EXPECT_EQ(*status, c.status) << Output();
+    }
+}
+
+TEST_F(Desktop, FileOpenAndCtrlOStartTheChosenCartridgeInTheChoosersLastFolder) {
+    // The working folder holds a cartridge too: the chooser opens there only
+    // until a file elsewhere is chosen.
+    std::filesystem::copy_file(RomPath("colour_cycle"), dir_ / "here.pce");
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    ClickItem(FileMenu, FileItems, 0);
+    ASSERT_NO_FATAL_FAILURE(ChooseInChooser(std::filesystem::absolute(RomPath("red_screen")).string()));
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; })) << "red_screen did not start";
+
+    // A bare name is looked for in the folder the chooser shows.
+    Tool({"xdotool", "windowfocus", "--sync", window_});
+    Tool({"xdotool", "key", "ctrl+o"});
+    ASSERT_NO_FATAL_FAILURE(ChooseInChooser("press_colour.pce"));
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Rgb{0, 0, 255}; }))
+        << "press_colour did not start: " << ToString(PictureColour(Shot()));
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::string folder = std::filesystem::absolute(RomPath("red_screen")).parent_path().string();
+    EXPECT_NE(SettingsText().find("last_folder = \"" + folder + "\""), std::string::npos) << SettingsText();
+    EXPECT_EQ(Output().find("Gtk-"), std::string::npos) << Output();
+}
+
+TEST_F(Desktop, APadKeyBeforeHSaysHowToConnectThePad) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    const Box picture{40, bar_ + 10, 280, bar_ + PictureHeight};  // the frame-rate text aside
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    ASSERT_TRUE(InkSpans(Shot(), picture, Red, Along::Rows, 0).empty()) << "text before any key";
+    HoldKey("Left");
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return !InkSpans(Shot(), picture, Red, Along::Rows, 0).empty(); }))
+        << "no message over the picture";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// Alt+Enter switches the full screen on and off; the pad sees neither key.
+TEST_F(Desktop, AltEnterLeavesThePadUntouched) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    HoldKey("h");
+    for (int i = 0; i < 2; ++i) {
+        Tool({"xdotool", "windowfocus", "--sync", window_});
+        Tool({"xdotool", "keydown", "Alt_L"});
+        Tool({"xdotool", "keydown", "Return"});
+        std::this_thread::sleep_for(350ms);
+        Tool({"xdotool", "keyup", "Return"});
+        Tool({"xdotool", "keyup", "Alt_L"});
+        std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    const std::vector<uint8_t> ram = ReadFile(dir_ / "ram.bin");
+    ASSERT_EQ(ram.at(4), 0xA5) << "the cartridge did not run";
+    EXPECT_EQ(ram.at(3), 0x00) << "buttons seen pressed";
+}
+
+TEST_F(Desktop, EscapeClosesAnOpenMenuBeforeItEndsTheRun) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("colour_cycle").string()}));
+    OpenMenu(FileMenu, FileItems);
+    HoldKey("Escape");
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return !PopupBox(Shot()); })) << "the menu stayed open";
+    EXPECT_TRUE(orbek_.Running()) << "Escape ended the run with the menu open";
+    EXPECT_TRUE(PictureChangesFrom(PictureColour(Shot()))) << "the game did not go on";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// The player's words are drawn by the interface layer at the window's scale:
+// a line of the pad's hint is at least 13 pixels tall at 1x, and three times
+// as tall (give or take a pixel a side) at 3x, where the font is made anew.
+TEST_F(Desktop, TheFrontEndsWordsAreReadableAndScaleWithTheWindow) {
+    // The rows of the picture's lower half holding light grey to white (the
+    // text's edges are smoothed; the picture is red, the box dark grey).
+    const auto light = [](Rgb c) { return std::min({c.r, c.g, c.b}) > 100; };
+    const auto inkRows = [&](int scale) {
+        const Screenshot shot = Shot();
+        Span rows{-1, -1};
+        for (int y = bar_ + PictureHeight * scale / 2; y < bar_ + PictureHeight * scale; ++y)
+            for (int x = 0; x < PictureWidth * scale; ++x)
+                if (light(shot.At(x, y))) {
+                    rows = {rows.first < 0 ? y : rows.first, y};
+                    break;
+                }
+        return rows;
+    };
+    int height[2] = {};
+    for (const int scale : {1, 3}) {
+        SCOPED_TRACE(scale);
+        ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+        if (scale > 1) {
+            Tool({"xdotool", "windowsize", "--sync", window_, std::to_string(PictureWidth * scale),
+                  std::to_string(bar_ + PictureHeight * scale)});
+            ASSERT_TRUE(WaitUntil(Answer, [&] {
+                int w = 0, h = 0;
+                Size(w, h);
+                return w == PictureWidth * scale && Shot().At(PictureWidth * scale / 2, bar_ + 100) == Red;
+            }));
+        }
+        HoldKey("Left");
+        Span rows;
+        ASSERT_TRUE(WaitUntil(Answer, [&] { return (rows = inkRows(scale)).first >= 0; })) << "no hint shown";
+        height[scale == 1 ? 0 : 1] = rows.Length();
+        ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    }
+    EXPECT_GE(height[0], 13);
+    EXPECT_GE(height[1], 3 * height[0] - 3);
+    EXPECT_LE(height[1], 3 * height[0] + 3);
+}
+
+// The screen of 1280x1024: View > Display Mode's mode of that size, and
+// Alt+Enter, show the picture at the largest whole multiple (4) centred on
+// black (the start setting of the scaling); leaving Alt+Enter's full screen
+// gives the window its 320x240 client area back, without a window manager too.
+TEST_F(Desktop, ADisplayModeShowsThePictureScaledOnBlack) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("press_colour").string()}));  // all blue, for the menu's sake
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return PictureColour(Shot()) == Blue; }));
+
+    const Popup view = OpenMenu(ViewMenu, ViewItems);
+    Tool({"xdotool", "mousemove", "--sync", std::to_string((view.box.left + view.box.right) / 2),
+          std::to_string(view.items[DisplayMode].Middle())});
+    // The sub-menu opens beside Display Mode and reaches below the View
+    // pop-up: there its last item is, the largest mode, the screen's.
+    Box sub{};
+    std::vector<Span> rows;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        const Screenshot shot = Shot();
+        Box box{shot.width, shot.height, 0, 0};
+        for (int y = view.box.bottom + 1; y < bar_ + PictureHeight; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (!(shot.At(x, y) == view.shot.At(x, y)))
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                           std::max(box.bottom, y + 1)};
+        if (box.Width() < 60 || box.Height() < 10)
+            return false;
+        sub = box;
+        const Box inside{box.left + 2, box.top, box.right - 2, box.bottom - 2};
+        rows.clear();
+        for (const Span& r : InkSpans(shot, inside, DominantColour(shot, inside), Along::Rows, 0))
+            if (r.Length() >= 4)
+                rows.push_back(r);
+        return !rows.empty();
+    })) << "no Display Mode sub-menu";
+    Click((sub.left + sub.right) / 2, rows.back().Middle());
+    Screenshot shot;
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return ScaledOnBlack(shot = RootShot(), 0, Blue, false); }))
+        << "the display mode does not show the scaled picture on black; centre " << ToString(shot.At(640, 512))
+        << ", corner " << ToString(shot.At(5, 5));
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+TEST_F(Desktop, AltEnterShowsThePictureScaledOnBlackAndTheWindowComesBack) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("red_screen").string()}));
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return Shot().At(100, bar_ + 120) == Red; }));
+    Screenshot shot;
+    Tool({"xdotool", "windowfocus", "--sync", window_});
+    Tool({"xdotool", "key", "alt+Return"});
+    // The menu bar stays above the desktop-sized window.
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return ScaledOnBlack(shot = RootShot(), bar_, Red, true); }))
+        << "Alt+Enter does not show the scaled picture on black; centre " << ToString(shot.At(640, 512));
+    Tool({"xdotool", "key", "alt+Return"});
+    EXPECT_TRUE(WaitUntil(Answer, [&] { return WindowBack(); })) << "the window stayed the screen's size";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// At Double Size's client area the Keyboard and Pad window holds all ten inputs without
+// scrolling: ten rows of key buttons, and the window's foot (its Close
+// button's row) above the client area's bottom.
+TEST_F(Desktop, KeyboardAndPadFitsItsContentAtDoubleSize) {
+    constexpr int KeyboardAndPad = 10;
+    constexpr Rgb KeyButton{170, 204, 244}, KeyButtonOtherRow{160, 194, 234}, WindowBackground{240, 240, 240};
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("pad_reader").string()}));
+    ClickItem(OpenMenu(GameMenu, GameItems), KeyboardAndPad);
+    std::this_thread::sleep_for(1s);  // the click taken before the window changes under it
+    // Double Size's client area (the menu waits while the window is open).
+    Tool({"xdotool", "windowsize", "--sync", window_, std::to_string(2 * PictureWidth),
+          std::to_string(bar_ + 2 * PictureHeight)});
+    Tool({"xdotool", "mousemove", "--sync", "600", std::to_string(bar_ + 2 * PictureHeight - 4)});
+    std::vector<Span> rows;
+    int foot = 0;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        const Screenshot shot = Shot();
+        rows.clear();
+        foot = 0;
+        for (int y = bar_; y < shot.height; ++y) {
+            bool button = false;
+            for (int x = 140; x < 170 && !button; ++x)
+                button = shot.At(x, y) == KeyButton || shot.At(x, y) == KeyButtonOtherRow;
+            if (shot.At(12, y) == WindowBackground)
+                foot = y;
+            if (!button)
+                continue;
+            if (!rows.empty() && rows.back().last == y - 1)
+                rows.back().last = y;
+            else
+                rows.push_back({y, y});
+        }
+        std::erase_if(rows, [](const Span& r) { return r.Length() < 10; });
+        return rows.size() >= 10;
+    })) << "key buttons seen: " << rows.size();
+    EXPECT_EQ(rows.size(), 10u);
+    EXPECT_LT(foot, bar_ + 2 * PictureHeight - 8) << "the window reaches the bottom: it scrolls";
+    EXPECT_GT(foot, rows.back().last) << "no foot below the last row";
+    HoldKey("Escape");  // closes the window; the next ends the run
+    ASSERT_TRUE(WaitUntil(Answer, [&] { return orbek_.Running() && Shot().At(12, foot) != WindowBackground; }))
+        << "Escape did not close the window";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+// Under -hw the picture has the width the chips make and is shown at the
+// television's 4:3 shape whatever that width: in the 320x240 client area of
+// Normal Size, and, resized, at the largest whole multiple of 320x240. The
+// widths cartridge alternates green and red tiles across its window, with
+// the overscan colour (magenta) on the picture's first ten lines.
+struct ShapeCase {
+    int width;
+    uint8_t dotClock;
+    uint16_t hsr, hdr;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.width << " pixels"; }
+
+class DesktopPictureShape : public Desktop, public testing::WithParamInterface<ShapeCase> {};
+
+constexpr Rgb Green{0, 255, 0}, Magenta{255, 0, 255};
+
+// The colour changes along a row from x to x + length: one fewer than the tiles shown.
+int ColourChanges(const Screenshot& shot, int x, int y, int length) {
+    int changes = 0;
+    for (int k = x + 1; k < x + length; ++k)
+        changes += shot.At(k, y) == shot.At(k - 1, y) ? 0 : 1;
+    return changes;
+}
+
+TEST_P(DesktopPictureShape, TheChipsPictureFillsTheFourByThreeShape) {
+    const ShapeCase& c = GetParam();
+    std::vector<uint8_t> image = ReadFile(RomPath("hw_video_widths"));
+    image.at(3) = c.dotClock;
+    image.at(4) = static_cast<uint8_t>(c.hsr);
+    image.at(5) = static_cast<uint8_t>(c.hsr >> 8);
+    image.at(6) = static_cast<uint8_t>(c.hdr);
+    image.at(7) = static_cast<uint8_t>(c.hdr >> 8);
+    orbek_test::WriteFile(dir_ / "widths.pce", image);
+    ASSERT_NO_FATAL_FAILURE(Start({(dir_ / "widths.pce").string(), "-hw"}));
+    const int tiles = c.width / 8;
+    const int row = bar_ + 120;  // picture line 120, in the window
+    Screenshot shot;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        shot = Shot();
+        return shot.At(0, row) == Green && shot.At(PictureWidth - 1, row) == Red;
+    })) << "at the row's ends: " << ToString(shot.At(0, row)) << ", " << ToString(shot.At(PictureWidth - 1, row));
+    EXPECT_EQ(ColourChanges(shot, 0, row, PictureWidth), tiles - 1);
+    EXPECT_EQ(shot.At(PictureWidth / 2, bar_ + 9), Magenta);
+    EXPECT_EQ(shot.At(PictureWidth - 1, bar_ + 9), Magenta);
+
+    // 700x600 holds the shape twice (640x480): 30 columns and 60 rows of black around it.
+    Tool({"xdotool", "windowsize", "--sync", window_, "700", std::to_string(bar_ + 600)});
+    const int left = 30, right = 30 + 2 * PictureWidth, top = bar_ + 60, middle = bar_ + 60 + 2 * 120;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        shot = Shot();
+        return shot.width == 700 && shot.At(left, middle) == Green && shot.At(left - 1, middle) == Black;
+    })) << shot.width << "x" << shot.height;
+    EXPECT_EQ(shot.At(right - 1, middle), Red);
+    EXPECT_EQ(shot.At(right, middle), Black);
+    EXPECT_EQ(shot.At(350, top - 1), Black);
+    EXPECT_EQ(shot.At(350, top + 18), Magenta);
+    EXPECT_EQ(shot.At(350, top + 2 * PictureHeight - 1), Magenta);
+    EXPECT_EQ(shot.At(350, top + 2 * PictureHeight), Black);
+    EXPECT_EQ(ColourChanges(shot, left, middle, right - left), tiles - 1);
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, DesktopPictureShape,
+                         testing::Values(ShapeCase{256, 0, 0x0202, 0x041F}, ShapeCase{336, 1, 0x0402, 0x0429},
+                                         ShapeCase{512, 2, 0x0C02, 0x043F}),
+                         [](const testing::TestParamInfo<ShapeCase>& info) {
+                             return std::to_string(info.param.width);
+                         });
 
 }  // namespace
 }  // namespace desktop_test

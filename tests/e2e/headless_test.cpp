@@ -201,8 +201,8 @@ TEST_P(HeadlessExitStatus, TellsWhatWentWrong) {
         std::filesystem::create_directory(dir / "bram.bin");
     std::vector<std::string> args = c.args;
     for (std::string& a : args)
-        if (a == "IDLE")
-            a = orbek_test::RomPath("idle").string();
+        if (a == "IDLE" || a == "hw_cpu_undefined" || a == "hw_io_mirrors" || a == "hw_cpu_flags")
+            a = orbek_test::RomPath(a == "IDLE" ? "idle" : a).string();
     const auto run = RunHeadless(dir.path(), args);
     EXPECT_EQ(run.exitStatus, c.status) << c.what << "\n" << run.errors;
 }
@@ -217,7 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ExitCase{"screenshot not written", {"--frames", "2", "--screenshot", "no/such/dir.png", "IDLE"},
                              false, 1},
                     ExitCase{"screenshot and cartridge", {"--frames", "2", "--screenshot", "no/dir.png", "x.pce"},
-                             false, 3}));
+                             false, 3},
+                    ExitCase{"an illegal opcode", {"--frames", "30", "hw_cpu_undefined"}, false, 5},
+                    ExitCase{"an unanswered I/O write", {"--frames", "30", "hw_io_mirrors"}, false, 5},
+                    ExitCase{"the same under the chip's rules", {"--frames", "30", "hw_io_mirrors", "-hw"}, false, 0},
+                    ExitCase{"the program's own trap", {"--frames", "0", "hw_cpu_flags"}, false, 0},
+                    ExitCase{"a stop and saved games not saved", {"--frames", "30", "hw_cpu_undefined"}, true, 5}));
 
 TEST(Headless, StandardOutputThatCannotBeWrittenIsAnError) {
     TempDir dir;
@@ -268,7 +273,7 @@ TEST(Headless, Cc65ProgramStopsUnderTheDescribedRulesAndRunsWithHw) {
     {
         TempDir dir;
         const auto run = RunHeadless(dir.path(), {"--frames", "30", "--", rom, "-run"});
-        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.exitStatus, 5);
         EXPECT_NE(run.output.find("\nIOR-error at 0200 at "), std::string::npos) << run.output;
         EXPECT_EQ(run.errors, "the real console answers this access: such programs run with -hw\n");
     }
@@ -278,7 +283,8 @@ TEST(Headless, Cc65ProgramStopsUnderTheDescribedRulesAndRunsWithHw) {
     ASSERT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output.find("error"), std::string::npos) << run.output;
     const Picture picture = ReadPng(dir / "shot.png");
-    ASSERT_EQ(picture.width, 320u);
+    // The library's start-up sets a 488-pixel window at 10.74 MHz.
+    ASSERT_EQ(picture.width, 488u);
     ASSERT_EQ(picture.height, 240u);
 
     // The library's start-up sets VSW 2 and VDS 23: its window opens 8 lines

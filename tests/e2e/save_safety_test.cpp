@@ -3,16 +3,22 @@
 // backup RAM before any dump and makes that save durable.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
@@ -30,6 +36,16 @@ std::vector<uint8_t> Unformatted() {
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i * 7 + 3);
     return bytes;
+}
+
+// The temporary files left in a folder ("<name>.<eight hex digits>.new").
+std::vector<std::string> Temporaries(const std::filesystem::path& dir) {
+    static const std::regex temporary(R"(.*\.[0-9a-f]{8}\.new)");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (std::regex_match(entry.path().filename().string(), temporary))
+            names.push_back(entry.path().filename().string());
+    return names;
 }
 
 // The same bytes as LoadBackupRam leaves them: the header written over the start.
@@ -71,12 +87,68 @@ INSTANTIATE_TEST_SUITE_P(
         FifoCase{"bram.bin", 4,
                  "bram.bin is not a regular file; left alone\n"
                  "cannot save the backup RAM to bram.bin: bram.bin is not a regular file; the previous file is kept\n"},
-        FifoCase{"bram.bin.new", 4,
-                 "cannot save the backup RAM to bram.bin: bram.bin.new is not a regular file; no file was written\n"},
+        // The temporary file has a name of its own: this one is no obstacle.
+        FifoCase{"bram.bin.new", 0, ""},
         FifoCase{"ram.bin", 0, "ram.bin is not a regular file; left alone\n"},
         FifoCase{"vram.bin", 0, "vram.bin is not a regular file; left alone\n"},
         FifoCase{"vregs.bin", 0, "vregs.bin is not a regular file; left alone\n"},
         FifoCase{"debug.txt", 0, "debug.txt is not a regular file; left alone\n"}));
+
+// What can sit at a name the program opens, on each of its roads: the run
+// never waits (it is stopped after 20 s), names the file and the reason, and
+// ends with its status for that.
+struct OddEntryCase {
+    const char* entry;  // fifo, zero (a link to /dev/zero), folder, huge (8 GB, sparse)
+    const char* road;   // cartridge, thumbnail, screenshot
+    int status;
+    const char* said;  // on standard output for the cartridge, standard error for the pictures
+};
+
+class OddEntryOnARoad : public testing::TestWithParam<OddEntryCase> {};
+
+TEST_P(OddEntryOnARoad, IsRefusedAtOnceWithItsReason) {
+    const OddEntryCase& c = GetParam();
+    TempDir dir;
+    const std::filesystem::path name = dir / "odd";
+    const std::string entry = c.entry;
+    if (entry == "fifo") {
+        ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    } else if (entry == "zero") {
+        std::filesystem::create_symlink("/dev/zero", name);
+    } else if (entry == "folder") {
+        std::filesystem::create_directory(name);
+    } else {
+        WriteFile(name, {});
+        std::filesystem::resize_file(name, std::uintmax_t{8} << 30);
+    }
+    const std::string road = c.road;
+    std::vector<std::string> args{"--frames", "10"};
+    if (road != "cartridge")
+        args.insert(args.end(), {"--" + road, name.string()});
+    args.insert(args.end(), {"--", road == "cartridge" ? name.string() : RomPath("video_background").string()});
+    orbek_test::RunOptions watchdog;
+    watchdog.stopAfterSeconds = 20;
+    const auto r = RunHeadless(dir.path(), args, watchdog);
+    EXPECT_EQ(r.exitStatus, c.status) << r.output << r.errors;
+    const std::string said = std::string(c.said).replace(std::string(c.said).find("NAME"), 4, name.string());
+    EXPECT_NE((road == "cartridge" ? r.output : r.errors).find(said), std::string::npos) << r.output << r.errors;
+    if (entry == "fifo" || entry == "zero") {
+        EXPECT_EQ(std::filesystem::symlink_status(name).type(),
+                  entry == "fifo" ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddEntryOnARoad,
+    testing::Values(OddEntryCase{"fifo", "cartridge", 3, "error: NAME: not a regular file\n"},
+                    OddEntryCase{"zero", "cartridge", 3, "error: NAME: not a regular file\n"},
+                    OddEntryCase{"folder", "cartridge", 3, "error: NAME: is a directory\n"},
+                    OddEntryCase{"huge", "cartridge", 3, "error: NAME has 1048576 pages, more than the 247 that fit\n"},
+                    OddEntryCase{"fifo", "thumbnail", 1, "orbek-headless: cannot write NAME: not a regular file\n"},
+                    OddEntryCase{"zero", "thumbnail", 1, "orbek-headless: cannot write NAME: not a regular file\n"},
+                    OddEntryCase{"folder", "thumbnail", 1, "orbek-headless: cannot write NAME: is a directory\n"},
+                    OddEntryCase{"fifo", "screenshot", 1, "orbek-headless: cannot write NAME: not a regular file\n"},
+                    OddEntryCase{"zero", "screenshot", 1, "orbek-headless: cannot write NAME: not a regular file\n"}));
 
 // A 64 KB file system mounted for the test; root only.
 class SmallDisk : public testing::Test {
@@ -112,7 +184,7 @@ TEST_F(SmallDisk, TheBackupRamGetsTheRoomBeforeTheDumps) {
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.errors, "");  // the dumps that did not fit are skipped silently
     EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Formatted(Unformatted()));
-    EXPECT_FALSE(std::filesystem::exists(disk_ / "bram.bin.new"));
+    EXPECT_EQ(Temporaries(disk_), std::vector<std::string>{});
 }
 
 TEST_F(SmallDisk, ASaveThatDoesNotFitIsToldAndKeepsTheOldFile) {
@@ -122,7 +194,7 @@ TEST_F(SmallDisk, ASaveThatDoesNotFitIsToldAndKeepsTheOldFile) {
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(r.errors, "cannot save the backup RAM to bram.bin: the disk is full; the previous file is kept\n");
     EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Unformatted());
-    EXPECT_FALSE(std::filesystem::exists(disk_ / "bram.bin.new"));
+    EXPECT_EQ(Temporaries(disk_), std::vector<std::string>{});
 }
 
 bool HaveStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
@@ -155,16 +227,20 @@ TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
     std::ifstream trace(dir / "trace.txt");
     const std::regex opened(R"re(^openat\(AT_FDCWD, "([^"]*)", ([A-Z_|]*).*\) += (\d+))re");
     const std::regex synced(R"re(^f(data)?sync\((\d+)\) += 0)re");
-    const std::regex renamed(R"re(^rename(at2?)?\(.*"bram\.bin\.new".*"bram\.bin".*\) += 0)re");
+    const std::regex renamed(R"re(^rename(at2?)?\(.*"bram\.bin\.[0-9a-f]{8}\.new".*"bram\.bin".*\) += 0)re");
+    const std::regex temporary(R"(bram\.bin\.[0-9a-f]{8}\.new)");
     std::string line, tempFd, directoryFd;
     bool renameSeen = false;
     // In order: "open NAME", "sync temp", "rename", "open directory", "sync directory".
     std::vector<std::string> events;
     for (std::smatch m; std::getline(trace, line);) {
         if (std::regex_search(line, m, opened)) {
-            events.push_back("open " + m[1].str());
-            if (m[1] == "bram.bin.new")
+            const bool isTemporary = std::regex_match(m[1].str(), temporary);
+            events.push_back(isTemporary ? "open temp" : "open " + m[1].str());
+            if (isTemporary) {
+                EXPECT_NE(m[2].str().find("O_EXCL"), std::string::npos) << line;
                 tempFd = m[3];
+            }
             if (renameSeen && m[1] == "." && m[2].str().find("O_DIRECTORY") != std::string::npos) {
                 directoryFd = m[3];
                 events.push_back("open directory");
@@ -184,8 +260,8 @@ TEST(DurableSave, TheNewFileIsSyncedBeforeTheRenameAndTheDirectoryAfter) {
         return std::find(events.begin(), events.end(), event) - events.begin();
     };
     const auto end = static_cast<std::ptrdiff_t>(events.size());
-    ASSERT_LT(at("open bram.bin.new"), end);
-    EXPECT_LT(at("open bram.bin.new"), at("sync temp"));
+    ASSERT_LT(at("open temp"), end);
+    EXPECT_LT(at("open temp"), at("sync temp"));
     EXPECT_LT(at("sync temp"), at("rename"));
     EXPECT_LT(at("rename"), at("open directory"));
     EXPECT_LT(at("open directory"), at("sync directory"));
@@ -219,8 +295,86 @@ TEST(KilledRun, DuringTheRunOrTheSaveTheOldFileStaysWhole) {
         const auto next = RunHeadless(dir.path(), {"--frames", "2", "--", rom});
         EXPECT_EQ(next.exitStatus, 0) << at << next.errors;
         EXPECT_EQ(ReadFile(dir / "bram.bin"), Formatted(Unformatted())) << at;
-        EXPECT_FALSE(std::filesystem::exists(dir / "bram.bin.new")) << at;
+        // The killed save's temporary file may be left; the next one left none.
+        EXPECT_LE(Temporaries(dir.path()).size(), *at != '\0' ? 1u : 0u) << at;
     }
+}
+
+// Two runs of orbek-headless in one folder, as two windows started from the
+// menu entry share theirs, round after round, some killed at a random
+// moment: "bram.bin" is always a whole page, the old one or one that a run
+// saved, and a run that ends says so when its save failed.
+TEST(TwoRunsInOneFolder, EachSaveLandsWholeOrIsReported) {
+    const std::string rom = RomPath("bram_counter").string();
+    // The count each run length leaves (the machine is deterministic).
+    const auto countAfter = [&](int frames) {
+        TempDir alone;
+        const auto r = RunHeadless(alone.path(), {"--frames", std::to_string(frames), "--", rom});
+        EXPECT_EQ(r.exitStatus, 0) << r.errors;
+        const std::vector<uint8_t> page = ReadFile(alone / "bram.bin");
+        return page.size() == 8192 ? std::vector<uint8_t>(page.begin() + 16, page.begin() + 18) : page;
+    };
+    const std::vector<uint8_t> counts[2] = {countAfter(3), countAfter(7)};
+    ASSERT_NE(counts[0], counts[1]);
+    const std::vector<uint8_t> old = Formatted(Unformatted());
+
+    TempDir dir;
+    WriteFile(dir / "bram.bin", old);
+    std::mt19937 random(2027);
+    int failures = 0, kills = 0;
+    constexpr int Rounds = 300;
+    for (int round = 0; round < Rounds; ++round) {
+        pid_t runs[2];
+        for (int i = 0; i < 2; ++i) {
+            const std::string errors = (dir / ("errors" + std::to_string(i))).string();
+            runs[i] = fork();
+            ASSERT_GE(runs[i], 0);
+            if (runs[i] == 0) {
+                const int out = open("/dev/null", O_WRONLY);
+                const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path().c_str()) != 0)
+                    _exit(127);
+                const std::string frames = i == 0 ? "3" : "7";
+                execl(ORBEK_HEADLESS, ORBEK_HEADLESS, "--frames", frames.c_str(), "--", rom.c_str(), nullptr);
+                _exit(127);
+            }
+        }
+        const int victim = static_cast<int>(random() % 4);  // 0 or 1: that run; 2 or 3: none
+        if (victim < 2) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+            kill(runs[victim], SIGKILL);
+        }
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+            if (WIFSIGNALED(status)) {
+                EXPECT_EQ(i, victim) << "round " << round;
+                ++kills;
+                continue;
+            }
+            ASSERT_TRUE(WIFEXITED(status));
+            const std::string said = orbek_test::ReadTextFile(dir / ("errors" + std::to_string(i)));
+            if (WEXITSTATUS(status) == 4) {
+                ++failures;
+                EXPECT_NE(said.find("cannot save the backup RAM to bram.bin: "), std::string::npos) << said;
+            } else {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round << ": " << said;
+            }
+        }
+        const std::vector<uint8_t> page = ReadFile(dir / "bram.bin");
+        ASSERT_EQ(page.size(), 8192u) << "round " << round;
+        std::vector<uint8_t> base = page;
+        base[16] = old[16];
+        base[17] = old[17];
+        ASSERT_EQ(base, old) << "round " << round << ": a mixed page";
+        const std::vector<uint8_t> count(page.begin() + 16, page.begin() + 18);
+        ASSERT_TRUE(count == counts[0] || count == counts[1] || count == std::vector<uint8_t>(old.begin() + 16, old.begin() + 18))
+            << "round " << round;
+    }
+    EXPECT_EQ(failures, 0) << "saves that failed with no obstacle";
+    EXPECT_GT(kills, 0);
+    // Only a killed run may have left its temporary file.
+    EXPECT_LE(Temporaries(dir.path()).size(), static_cast<size_t>(kills));
 }
 
 TEST_F(SmallDisk, AReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
@@ -229,7 +383,7 @@ TEST_F(SmallDisk, AReadOnlyDirectoryKeepsTheOldFileAndSaysWhy) {
     const auto r = RunHeadless(disk_, {"--frames", "2", "--", RomPath("idle").string()});
     EXPECT_EQ(r.exitStatus, 4);
     EXPECT_EQ(r.errors,
-              "cannot save the backup RAM to bram.bin: bram.bin.new: read-only file system; the previous file is kept\n");
+              "cannot save the backup RAM to bram.bin: read-only file system; the previous file is kept\n");
     EXPECT_EQ(ReadFile(disk_ / "bram.bin"), Unformatted());
 }
 

@@ -94,6 +94,21 @@ TEST(Thumbnailer, WritesThePictureAtTheSizeAskedForAndNothingElse) {
     }
 }
 
+// An output name taken by a FIFO or a device holds nothing up and is left as it is.
+TEST(Thumbnailer, AnOutputThatIsNoFileIsRefused) {
+    TempDir work, temporary;
+    ASSERT_EQ(mkfifo((work / "fifo.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", work / "zero.png");
+    for (const char* output : {"fifo.png", "zero.png"}) {
+        const int status =
+            RunThumbnailer({ORBEK_THUMBNAILER, ORBEK_DEMO_CARTRIDGE, output, "128"}, work.path(), temporary.path());
+        EXPECT_EQ(status, 1) << output;
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(work / "fifo.png")));
+    EXPECT_TRUE(fs::is_symlink(work / "zero.png"));
+    EXPECT_TRUE(Entries(temporary.path()).empty());
+}
+
 // An emulator that never stops is stopped by the CPU-time limit.
 TEST(Thumbnailer, StopsARunThatSpinsForever) {
     TempDir bin, work, temporary;

@@ -18,6 +18,9 @@ reset:
     stz frames
     jsr set_colour
     VDC_SET 11, $0027           ; 320 pixels
+.ifdef WITH_WINDOW
+    USUAL_WINDOW
+.endif
     VDC_SET 5, $0088            ; background and vertical-blank interrupt
     stz a:IRQ_STATUS
     cli

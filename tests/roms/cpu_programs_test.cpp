@@ -20,10 +20,11 @@ struct CartridgeRun {
     std::vector<uint8_t> ram;
 };
 
-CartridgeRun RunCartridge(const std::string& name) {
+// The status: 0 for the program's own trap, 5 for a stop on an error.
+CartridgeRun RunCartridge(const std::string& name, int status = 0) {
     TempDir dir;
     const orbek_test::RunResult result = RunHeadless(dir.path(), {RomPath(name).string(), "-run"});
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, status);
     CartridgeRun run{result.output, ReadFile(dir / "ram.bin")};
     EXPECT_EQ(run.ram.size(), 8192u);
     return run;
@@ -46,7 +47,7 @@ TEST(CpuCartridge, InterruptRequestsAreTakenAtLineBoundaries) {
 }
 
 TEST(CpuCartridge, BrkStacksItsAddressAndRtiResumesTwoBytesOn) {
-    const CartridgeRun run = RunCartridge("cpu_brk");
+    const CartridgeRun run = RunCartridge("cpu_brk", 5);
     EXPECT_EQ(run.output, Loaded("cpu_brk") + "Illegal opcode at E100\n");
     EXPECT_EQ(run.ram[0x00], 1);
     EXPECT_EQ(run.ram[0x01] & 0x10, 0x10);  // B set in the stacked copy
@@ -57,7 +58,7 @@ TEST(CpuCartridge, BrkStacksItsAddressAndRtiResumesTwoBytesOn) {
 }
 
 TEST(CpuCartridge, BlockMovesThenAnIoErrorStop) {
-    const CartridgeRun run = RunCartridge("cpu_block_moves");
+    const CartridgeRun run = RunCartridge("cpu_block_moves", 5);
     EXPECT_EQ(run.output, Loaded("cpu_block_moves") + "IOW-error at 0100 at E103\n");
     const std::vector<uint8_t> source{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     auto at = [&](int offset, int length) {

@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
-#include "core/host.h"
+#include "core/cartridge.h"
+#include "core/console.h"
 #include "core/machine_state.h"
-#include "core/memory_map.h"
-#include "frontend/present.h"
-#include "support/scoped_cwd.h"
+#include "support/fresh_console.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
 #include "video/sprites.h"
@@ -73,7 +72,8 @@ TEST_P(HardwareMode, CartridgeSeesItsRules) {
 
     TempDir dir;
     const orbek_test::RunResult result = RunHeadless(dir.path(), args);
-    EXPECT_EQ(result.exitStatus, 0);
+    // A stop on an error under the described rules says so in the status.
+    EXPECT_EQ(result.exitStatus, !c.hardware && !c.stop.empty() ? 5 : 0);
     EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n" + (c.hardware ? ChipStop : c.stop));
     const bool opcodeStop = c.stop.starts_with("Illegal opcode");
     EXPECT_EQ(result.errors, c.stop.empty() ? "" : opcodeStop ? OpcodeHint : HwHint);
@@ -231,17 +231,19 @@ TEST(HardwareModeLog, DescribedRulesLogNothingAboutTheIoPage) {
     }
 }
 
-// hw_video_picture.s, drawn in this process: its 320 picture columns of
-// a line as each set of rules gives them.
+// hw_video_picture.s, drawn in a console of the case's own: its 320 picture
+// columns of a line as each set of rules gives them.
 constexpr uint8_t Backdrop = 0x03, OwnColour0 = 0x1C, Colour1 = 0xE0, SpriteWhite = 0xFF;
+constexpr uint8_t Overscan = 0x1F;  // entry 0x100, shown outside the chip's window
 
 std::vector<uint8_t> PictureLine(int line, bool hardware) {
     // The chip: display line = picture line, sprites at Y - 64, 16 a line,
-    // the window 200 lines. Described: sprites at Y - 65, no limit.
+    // the window 200 lines, the overscan colour below. Described: sprites at
+    // Y - 65, no limit.
     const int shift = hardware ? 0 : 1;
     std::vector<uint8_t> out(MaxDisplayWidth);
     if (hardware && line >= 200) {
-        std::fill(out.begin(), out.end(), Backdrop);
+        std::fill(out.begin(), out.end(), Overscan);
         return out;
     }
     for (int c = 0; c < MaxDisplayWidth; ++c)
@@ -279,41 +281,33 @@ TEST_P(HardwarePicture, BackdropPriorityLimitAndWindow) {
     if (GetParam().shuffles && !SpriteShufflesAvailable())
         GTEST_SKIP() << "no SSSE3 here";
     spriteShuffles = GetParam().shuffles;
-    const std::string rom = RomPath("hw_video_picture").string();
-    TempDir dir;
-    orbek_test::ScopedCwd cwd(dir.path());
-    presentState.frame_skip = 1;  // every frame drawn
-    std::vector<const char*> argv{"orbek", rom.c_str(), "-run"};
-    if (hardware)
-        argv.push_back("-hw");
-    // Under the chip's rules the run ends as the window's closing would end
-    // it, some frames after the cartridge reached its STOP loop; the picture
-    // is then the last frame as presented, before the frame rate is drawn
-    // over its corner.
-    static int framesLeft;
-    static FrameBuffer presented;
-    framesLeft = 30;
-    framePresenterHook = [] {
-        presented = frameBuffer;
-        if (--framesLeft == 0)
-            machine.RunFlags |= RunFlagStop;
-    };
-    testing::internal::CaptureStdout();
-    RunEmulator(static_cast<int>(argv.size()), argv.data());
-    testing::internal::GetCapturedStdout();
-    framePresenterHook = nullptr;
-    if (hardware) {
-        ASSERT_EQ(machine.RunFlags, RunFlagStop);
-        ASSERT_EQ(machine.PC, StopLoop);
-    } else {
-        ASSERT_EQ(machine.RunFlags, RunFlagTrap);
+    orbek_test::FreshConsole fresh(ConsoleOptions{.rules = hardware ? Rules::Chip : Rules::Described});
+    Console& con = fresh.con;
+    ASSERT_EQ(LoadCartridge(con, ReadFile(RomPath("hw_video_picture"))), CartridgeProblem::None);
+    ResetConsole(con);
+    // Every frame drawn. Under the chip's rules the run is stopped some
+    // frames after the cartridge reached its STOP loop; the picture is then
+    // the last finished frame.
+    const auto presented = std::make_unique<FrameBuffer>();
+    for (int frame = 0; frame < 30 && !Stopped(con); ++frame) {
+        con.renderEnabled = true;
+        RunFrame(con);
+        *presented = con.frameBuffer;
     }
-    ASSERT_TRUE(HostRenderEnabled());
+    SetInput(con, {.pad = 0, .wake = false, .stop = true});
+    RunFrame(con);
+    if (hardware) {
+        ASSERT_EQ(con.machine.RunFlags, RunFlagStop);
+        ASSERT_EQ(con.machine.PC, StopLoop);
+    } else {
+        ASSERT_EQ(con.machine.RunFlags, RunFlagTrap);
+    }
     // Status bits seen: the blank, and on the chip the overflow and the collision.
-    EXPECT_EQ(ramBlock[0], hardware ? 0x23 : 0x20);
-    const FrameBuffer& picture = hardware ? presented : frameBuffer;
+    EXPECT_EQ(con.ramBlock[0], hardware ? 0x23 : 0x20);
+    const FrameBuffer& picture = hardware ? *presented : con.frameBuffer;
     for (int l = 0; l < FrameLines; ++l) {
-        const uint8_t* row = picture.lines[l] + FramePictureLeft;
+        // The chip's lines are laid out longer, in the same buffer.
+        const uint8_t* row = (hardware ? picture.hw.lines[l] : picture.lines[l]) + FramePictureLeft;
         EXPECT_EQ(std::vector<uint8_t>(row, row + MaxDisplayWidth), PictureLine(l, hardware)) << "line " << l;
     }
 }

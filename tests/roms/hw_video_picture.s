@@ -1,5 +1,5 @@
 ; The picture under both sets of rules: a 200-line window (the chip shows the
-; backdrop below it), background tiles half colour 1 and half colour 0 in
+; overscan colour, entry $100, below it), background tiles half colour 1 and half colour 0 in
 ; palette 1 (colour 0 is the chip's shared backdrop, entry 0), and solid
 ; 16 x 16 sprites: entry 0 in front, overlapped by entry 19 (a sprite-0
 ; collision); entry 1 behind the background (bit 7 clear); entries 2-18 on
@@ -59,6 +59,7 @@ reset:
     VDC_PUT 13, 199             ; 200 lines
     VDC_PUT 14, $0004
     VDC_PUT 9, $0000            ; 32 x 32 tiles
+    VDC_PUT 10, $0202           ; the window at the picture's left edge
     VDC_PUT 11, $0027           ; 320 pixels
 
     VDC_PUT 0, $0000            ; every BAT entry: tile $100, palette 1

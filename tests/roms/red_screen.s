@@ -12,6 +12,9 @@ reset:
     lda #$38                ; red level 7, green 0, blue 0
     sta a:VCE_DATA_LO
     stz a:VCE_DATA_HI
+.ifdef WITH_WINDOW
+    USUAL_WINDOW
+.endif
 
     lda #5                  ; control: background on
     sta a:VDC_AR

@@ -1,7 +1,7 @@
 // The video test cartridges, run twice: through orbek-headless for what a run
-// leaves behind ("ram.bin", "vram.bin"), and through the same emulator run in
-// this process, whose frame buffer is then compared line by line with the
-// picture the drawing rules give for the cartridge's data.
+// leaves behind ("ram.bin", "vram.bin"), and in a console of the case's own,
+// whose frame buffer is then compared line by line with the picture the
+// drawing rules give for the cartridge's data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,66 +10,62 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
-#include "core/host.h"
+#include "core/cartridge.h"
+#include "core/console.h"
 #include "core/machine_state.h"
-#include "core/memory_map.h"
-#include "frontend/present.h"
-#include "support/scoped_cwd.h"
+#include "support/fresh_console.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::ReadFile;
 using orbek_test::RomPath;
 using orbek_test::TempDir;
 using Line = std::array<uint8_t, FrameLineBytes>;
 
 struct CartridgeRun {
-    std::string headlessOutput;
     std::vector<uint8_t> headlessRam, headlessVram;
-    std::string output;  // of the run in this process
 };
 
-CartridgeRun RunCartridge(const std::string& name) {
+// Far more frames than any of the cartridges runs before its trap.
+constexpr int MaxFrames = 600;
+
+// Through orbek-headless, then in the console with every frame drawn.
+CartridgeRun RunCartridge(Console& con, const std::string& name) {
     CartridgeRun run;
     const std::string rom = RomPath(name).string();
     TempDir headlessDir;
     const orbek_test::RunResult result = orbek_test::RunHeadless(headlessDir.path(), {rom, "-run"});
     EXPECT_EQ(result.exitStatus, 0);
-    run.headlessOutput = result.output;
+    EXPECT_EQ(result.output, "opening " + rom + "...\nreading 1 pages ...\n");
     run.headlessRam = ReadFile(headlessDir / "ram.bin");
     run.headlessVram = ReadFile(headlessDir / "vram.bin");
 
-    TempDir dir;
-    orbek_test::ScopedCwd cwd(dir.path());
-    presentState.frame_skip = 1;  // every frame drawn, as the program starts
-    const char* argv[] = {"orbek", rom.c_str(), "-run"};
-    testing::internal::CaptureStdout();
-    RunEmulator(3, argv);
-    run.output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap) << "the cartridge stops itself with the trap opcode";
-    EXPECT_TRUE(HostRenderEnabled()) << "the run must draw every frame";
-    const std::string loaded = "opening " + rom + "...\nreading 1 pages ...\n";
-    EXPECT_EQ(run.output, loaded);
-    EXPECT_EQ(run.headlessOutput, loaded);
+    EXPECT_EQ(LoadCartridge(con, ReadFile(rom)), CartridgeProblem::None);
+    ResetConsole(con);
+    for (int frame = 0; frame < MaxFrames && !Stopped(con); ++frame) {
+        con.renderEnabled = true;
+        RunFrame(con);
+    }
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap) << "the cartridge stops itself with the trap opcode";
     return run;
 }
 
-std::vector<uint8_t> VramBytes() {
+std::vector<uint8_t> VramBytes(const Console& con) {
     std::vector<uint8_t> bytes;
-    for (uint16_t w : vdc.vram) {
+    for (uint16_t w : con.vdc.vram) {
         bytes.push_back(static_cast<uint8_t>(w));
         bytes.push_back(static_cast<uint8_t>(w >> 8));
     }
     return bytes;
 }
 
-Line Row(int line) {
+Line Row(const Console& con, int line) {
     Line out;
-    std::copy(std::begin(frameBuffer.lines[line]), std::end(frameBuffer.lines[line]), out.begin());
+    std::copy(std::begin(con.frameBuffer.lines[line]), std::end(con.frameBuffer.lines[line]), out.begin());
     return out;
 }
 
@@ -96,26 +92,28 @@ Line BackgroundLine(int line) {
 }
 
 TEST(VideoCartridge, BackgroundScrollsWrapsAndSplitsAtTheRasterLine) {
-    const CartridgeRun run = RunCartridge("video_background");
-    EXPECT_EQ(ramBlock[0], 4);  // vertical blanks counted; the background went on at the first
-    EXPECT_EQ(ramBlock[1], 3);  // one raster interrupt in each of the three frames after it
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    const CartridgeRun run = RunCartridge(con, "video_background");
+    EXPECT_EQ(con.ramBlock[0], 4);  // vertical blanks counted; the background went on at the first
+    EXPECT_EQ(con.ramBlock[1], 3);  // one raster interrupt in each of the three frames after it
     EXPECT_EQ(run.headlessRam[0], 4);
-    EXPECT_EQ(run.headlessVram, VramBytes());
+    EXPECT_EQ(run.headlessVram, VramBytes(con));
 
     // Worked by hand: line 0 is row 245 (tile row 30, fine 5) from column 62,
     // fine 3; the virtual screen wraps after column 63.
-    const Line line0 = Row(0);
+    const Line line0 = Row(con, 0);
     EXPECT_EQ(Bytes(line0, 29, 24),
               (std::vector<uint8_t>{0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xE0, 0xE1, 0xE2, 0xFB, 0xFC, 0xFD, 0xFE,
                                     0xFF, 0xF0, 0xF1, 0xF2, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}));
     EXPECT_EQ(line0[28], 0x00);
     // Line 11 is row 256: back to tile row 0.
-    EXPECT_EQ(Bytes(Row(11), 29, 8), (std::vector<uint8_t>{0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA}));
+    EXPECT_EQ(Bytes(Row(con, 11), 29, 8), (std::vector<uint8_t>{0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA}));
     // From line 100: scroll 5 and row 0x41 (tile row 8, fine 1).
-    EXPECT_EQ(Bytes(Row(100), 27, 8), (std::vector<uint8_t>{0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
+    EXPECT_EQ(Bytes(Row(con, 100), 27, 8), (std::vector<uint8_t>{0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}));
 
     for (int l = 0; l < FrameLines; ++l)
-        EXPECT_EQ(Row(l), BackgroundLine(l)) << "line " << l;
+        EXPECT_EQ(Row(con, l), BackgroundLine(l)) << "line " << l;
 }
 
 // video_sprites.s: its table (Y, X, attributes; every pattern is $200) and
@@ -151,25 +149,27 @@ Line SpritesLine(int line) {
 }
 
 TEST(VideoCartridge, SpritesOfEverySizeFlipAndOverlapInTableOrder) {
-    const CartridgeRun run = RunCartridge("video_sprites");
-    EXPECT_EQ(ramBlock[0], 4);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    const CartridgeRun run = RunCartridge(con, "video_sprites");
+    EXPECT_EQ(con.ramBlock[0], 4);
     EXPECT_EQ(run.headlessRam[0], 4);
-    EXPECT_EQ(run.headlessVram, VramBytes());
+    EXPECT_EQ(run.headlessVram, VramBytes(con));
 
     // Worked by hand. Line 0: entry 6 shows its row 5 in the left margin
     // (colour 0 at pixel 11 leaves the byte), entry 0 its row 0 at column 0.
-    const Line line0 = Row(0);
+    const Line line0 = Row(con, 0);
     EXPECT_EQ(Bytes(line0, 0, 16), (std::vector<uint8_t>{0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD,
                                                          0xFE, 0xFF, 0x00, 0xF1, 0xF2, 0xF3, 0xF4}));
     EXPECT_EQ(Bytes(line0, 32, 4), (std::vector<uint8_t>{0x01, 0x91, 0x92, 0x93}));
     // Line 8: entry 0 (row 8) over entry 4 (row 0); where both are transparent
     // the background shows.
-    const Line line8 = Row(8);
+    const Line line8 = Row(con, 8);
     EXPECT_EQ(Bytes(line8, 38, 12), (std::vector<uint8_t>{0x9E, 0x9F, 0x01, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96,
                                                           0x97, 0xD8, 0xD9}));
 
     for (int l = 0; l < FrameLines; ++l)
-        EXPECT_EQ(Row(l), SpritesLine(l)) << "line " << l;
+        EXPECT_EQ(Row(con, l), SpritesLine(l)) << "line " << l;
 }
 
 }  // namespace

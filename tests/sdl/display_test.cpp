@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/picture_scaling.h"
 #include "platform/sdl/screen.h"
 
 namespace {
@@ -116,15 +117,26 @@ TEST_F(SdlDisplay, AModeIsFullScreenWithASurfaceShownThroughItsPaletteUntilResto
     lock.pixels[3 * lock.pitch + 5] = 9;
     EXPECT_EQ(UnlockSurface(surface, lock.pixels + 1), E_INVALIDARG);
     ASSERT_EQ(UnlockSurface(surface, lock.pixels), S_OK);
-    // Shown without the menu bar: surface row 3 is screen row 3.
-    EXPECT_EQ(ScreenPixel(5, 3), 0xA0B0C0u);
-    EXPECT_EQ(ScreenPixel(6, 3), 0x102030u);
-    EXPECT_EQ(ScreenPixel(5, 0), 0x102030u);
+    // Shown without the menu bar: the program's 320x240 corner of the
+    // surface, scaled to the screen as the scaling setting says (the whole
+    // multiple at the start), on black.
+    int screenWidth = 0, screenHeight = 0;
+    SDL_GetWindowSize(sdl::ScreenWindow(), &screenWidth, &screenHeight);
+    Rect shown{};
+    ASSERT_TRUE(sdl::ScalePicture(sdl::PictureScaling::Integer, screenWidth, screenHeight, 320, 240, shown));
+    const int scale = (shown.right - shown.left) / 320;
+    const auto at = [&](int x, int y) { return ScreenPixel(shown.left + x * scale, shown.top + y * scale); };
+    EXPECT_EQ(at(5, 3), 0xA0B0C0u);
+    EXPECT_EQ(at(6, 3), 0x102030u);
+    EXPECT_EQ(at(5, 0), 0x102030u);
+    if (shown.top > 0) {
+        EXPECT_EQ(ScreenPixel(shown.left, shown.top - 1), 0u) << "not black around";
+    }
 
     ReleaseDisplayPalette(palette);  // detached: the picture's own colours (index 9: green 0, red 2, blue 1)
     ASSERT_EQ(LockSurface(surface, lock), S_OK);
     ASSERT_EQ(UnlockSurface(surface, lock.pixels), S_OK);
-    EXPECT_EQ(ScreenPixel(5, 3), 2 * 255 / 7 << 16 | 0 << 8 | 255 / 3);
+    EXPECT_EQ(at(5, 3), 2 * 255 / 7 << 16 | 0 << 8 | 255 / 3);
     ReleaseSurface(surface);
 
     ASSERT_EQ(RestoreDisplayMode(display), S_OK);

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "support/test_support.h"
 
@@ -206,6 +211,30 @@ TEST(JoystickService, MappingsFromTheConfigFolder) {
     ASSERT_NE(mapping, nullptr);
     EXPECT_NE(std::string(mapping).find("Orbek Test Pad,a:b2,b:b3"), std::string::npos) << mapping;
     SDL_free(mapping);
+}
+
+// What would hold SDL's own fopen, or fill the memory, is refused at once with a line.
+TEST(JoystickService, AMappingsFileThatIsNoFileIsRefusedAtOnce) {
+    const orbek_test::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero");
+    std::filesystem::create_directory(dir / "folder");
+    std::ofstream(dir / "huge").close();
+    std::filesystem::resize_file(dir / "huge", std::uintmax_t{8} << 30);  // sparse
+    const std::pair<const char*, const char*> cases[] = {{"fifo", "not a regular file"},
+                                                         {"zero", "not a regular file"},
+                                                         {"folder", "is a directory"},
+                                                         {"huge", "larger than 1 MB"},
+                                                         {"missing", nullptr}};
+    alarm(20);  // a call that waits ends the test program
+    for (const auto& [name, reason] : cases) {
+        const std::string path = (dir / name).string();
+        testing::internal::CaptureStderr();
+        platform::sdl::AddControllerMappings(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  reason ? "orbek: " + path + ": not read: " + reason + "\n" : std::string());
+    }
+    alarm(0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "core/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 

@@ -322,8 +322,13 @@ TEST_F(SdlMenu, AQuitReleasesThePumpFromAnOpenMenu) {
     onOpen = OnOpen::Quit;
     Click(65, 9);
     ASSERT_TRUE(PumpUntil([](const Message& m) { return m.message == WM_QUIT; }));
+    // The menu is still open, yet the pump no longer holds the emulation: it
+    // answers "no message" once the fixture's timer ticks are taken.
     Message message{};
-    EXPECT_FALSE(PeekMessage(message));  // the menu is still open, yet the emulation may go on to stop
+    bool more = PeekMessage(message);
+    for (int ticks = 0; more && message.message == WM_TIMER && ticks < 10; ++ticks)
+        more = PeekMessage(message);
+    EXPECT_FALSE(more) << "message " << message.message;
     const std::vector<std::string> expected{"enter", "returned " + std::to_string(WM_QUIT) + " 0"};
     EXPECT_EQ(FromEnter(), expected);
     DestroyWindow(window);

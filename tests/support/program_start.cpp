@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/console_reset.h"
 #include "frontend/front_end_reset.h"
 #include "platform/headless/headless.h"
 
@@ -10,7 +9,6 @@
 void ResetToProgramStart() {
     ResetFrontEnd();
     platform::headless::ResetPlatform();
-    ResetConsole();
 }
 
 namespace {

@@ -14,6 +14,9 @@
 #                                     within 60 s (call as $(...) || exit 1)
 #   orbek_exe_escape WINDOW           Escape to WINDOW, then orbek.exe must end
 #                                     within 30 s with status 0
+#   geometry                          "x y width height" of the window $window
+#   wait_for_width WIDTH              waits up to 10 s for $window to be WIDTH wide;
+#                                     sets wx, wy, ww and wh
 
 fail() {
   echo "$orbek_test: $*" >&2
@@ -69,4 +72,19 @@ orbek_exe_escape() {
   wait "$orbek_pid"
   status=$?
   [ "$status" -eq 0 ] || fail "orbek.exe ended with status $status"
+}
+
+geometry() {
+  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                                /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# Without a window manager the X window holds the menu bar and the client area.
+wait_for_width() {
+  for _ in $(seq 100); do
+    read -r wx wy ww wh < <(geometry)
+    [ "$ww" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the window is $ww pixels wide, not $1"
 }

@@ -17,19 +17,6 @@ orbek_exe_start "$rom"
 window=$(wait_for_window 'Orbek/Win32') || exit 1
 [ "$(xdotool getwindowname "$window")" = "Orbek/Win32" ] || fail "the window's title is not Orbek/Win32"
 
-geometry() {
-  xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                                /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
-}
-# Without a window manager the X window holds the menu bar and the client area.
-wait_for_width() {
-  for _ in $(seq 100); do
-    read -r wx wy ww wh < <(geometry)
-    [ "$ww" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the window is $ww pixels wide, not $1"
-}
 # Colour of a screen pixel as #RRGGBB.
 pixel() {
   convert shot.png -crop "1x1+$1+$2" +repage -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1

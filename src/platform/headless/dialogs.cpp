@@ -14,6 +14,7 @@ namespace {
 std::mutex boxesLock;
 std::vector<platform::headless::ShownMessageBox> boxes;
 
+bool questionAnswer;
 std::optional<std::string> dialogAnswer;
 std::vector<platform::headless::ShownOpenFileDialog> dialogs;
 std::vector<platform::headless::OpenedAddress> addresses;
@@ -32,6 +33,13 @@ int MessageBox(Window* owner, const char* text, const char* caption, uint32_t fl
     boxes.push_back({text ? text : "", caption ? caption : "", flags, owner != nullptr});
     headless::Journalize(std::string("MessageBox ") + (text ? text : ""));
     return 1;  // IDOK
+}
+
+bool QuestionBox(Window* owner, const char* text, const char* caption, uint32_t flags, const char*, const char*) {
+    std::lock_guard<std::mutex> hold(boxesLock);
+    boxes.push_back({text ? text : "", caption ? caption : "", flags, owner != nullptr, true});
+    headless::Journalize(std::string("QuestionBox ") + (text ? text : ""));
+    return questionAnswer;
 }
 
 bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
@@ -70,6 +78,8 @@ namespace headless {
 
 const std::vector<ShownMessageBox>& MessageBoxes() { return boxes; }
 
+void AnswerQuestionBoxes(bool yes) { questionAnswer = yes; }
+
 void ClearMessageBoxes() {
     std::lock_guard<std::mutex> hold(boxesLock);
     boxes.clear();
@@ -90,6 +100,7 @@ void FailBitmapResources(bool fail) { failBitmapResources = fail; }
 
 void ResetDialogs() {
     ClearMessageBoxes();
+    questionAnswer = false;
     dialogAnswer.reset();
     dialogs.clear();
     addresses.clear();

@@ -53,9 +53,12 @@ struct ShownMessageBox {
     std::string caption;
     uint32_t flags;
     bool owned;  // an owner window was given
+    bool question = false;  // a QuestionBox
 };
 const std::vector<ShownMessageBox>& MessageBoxes();
 void ClearMessageBoxes();
+// The next question boxes are answered so (no, the default, as a closed box).
+void AnswerQuestionBoxes(bool yes);
 
 // The next open-file dialogs are answered with this path, or cancelled when
 // none is set (the default).

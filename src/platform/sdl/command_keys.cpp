@@ -7,6 +7,7 @@ namespace {
 const KeyCommand* keyCommands;
 size_t keyCommandCount;
 DropFileHandler dropFileHandler;
+bool commandHeld[SDL_NUM_SCANCODES];
 
 }  // namespace
 
@@ -20,6 +21,8 @@ uint8_t CommandKey(SDL_Scancode scancode) {
         return static_cast<uint8_t>(KeyF1 + (scancode - SDL_SCANCODE_F1));
     if (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER)
         return KeyEnter;
+    if (scancode == SDL_SCANCODE_O)
+        return KeyO;
     return 0;
 }
 
@@ -39,6 +42,20 @@ uint32_t KeyPressCommand(SDL_Scancode scancode, uint16_t mod) {
     if (key == 0)
         return 0;
     return FindKeyCommand(keyCommands, keyCommandCount, key, CommandModifiers(mod));
+}
+
+void KeyPressed(SDL_Scancode scancode, bool taken) {
+    if (scancode >= 0 && scancode < SDL_NUM_SCANCODES)
+        commandHeld[scancode] = taken;
+}
+
+void KeyReleased(SDL_Scancode scancode) {
+    if (scancode >= 0 && scancode < SDL_NUM_SCANCODES)
+        commandHeld[scancode] = false;
+}
+
+bool SendsCommand(SDL_Scancode scancode) {
+    return scancode >= 0 && scancode < SDL_NUM_SCANCODES && commandHeld[scancode];
 }
 
 void SetDropFileHandler(DropFileHandler handler) { dropFileHandler = handler; }

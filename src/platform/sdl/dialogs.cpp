@@ -68,19 +68,40 @@ private:
     guint source;
 };
 
-bool ShowGtkMessage(const char* text, const char* caption, GtkMessageType type) {
+// The response, GTK_RESPONSE_NONE when GTK cannot show the box. With labels,
+// the buttons answer GTK_RESPONSE_YES (the default) and GTK_RESPONSE_NO.
+gint ShowGtkMessage(const char* text, const char* caption, GtkMessageType type, const char* yes = nullptr,
+                    const char* no = nullptr) {
     if (!StartGtk())
-        return false;
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", text);
+        return GTK_RESPONSE_NONE;
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, yes ? GTK_BUTTONS_NONE : GTK_BUTTONS_OK, "%s", text);
     gtk_window_set_title(GTK_WINDOW(dialog), caption);
+    if (yes) {
+        gtk_dialog_add_buttons(GTK_DIALOG(dialog), no, GTK_RESPONSE_NO, yes, GTK_RESPONSE_YES, nullptr);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    }
+    gint response;
     {
         const WindowAnswering answering;
-        gtk_dialog_run(GTK_DIALOG(dialog));
+        response = gtk_dialog_run(GTK_DIALOG(dialog));
     }
     gtk_widget_destroy(dialog);
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
-    return true;
+    return response == GTK_RESPONSE_NONE ? GTK_RESPONSE_DELETE_EVENT : response;
+}
+
+struct BoxKind {
+    Uint32 sdl;
+    GtkMessageType gtk;
+};
+BoxKind KindOf(uint32_t flags) {
+    switch (flags & 0xF0) {
+    case platform::MB_ICONERROR: return {SDL_MESSAGEBOX_ERROR, GTK_MESSAGE_ERROR};
+    case platform::MB_ICONINFORMATION: return {SDL_MESSAGEBOX_INFORMATION, GTK_MESSAGE_INFO};
+    default: return {0, GTK_MESSAGE_OTHER};
+    }
 }
 
 void AddFilter(GtkFileChooser* chooser, const platform::FileFilter& filter, bool selected) {
@@ -102,11 +123,11 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
     for (int i = 0; i < request.filterCount; ++i)
         AddFilter(chooser, request.filters[i], i + 1 == request.selectedFilter);
-    // Like the original dialog, start in the current folder when it holds
-    // files of the selected kind; elsewhere in the folder of the last file
-    // chosen, or where the desktop starts.
-    bool placed = false;
-    if (request.selectedFilter >= 1 && request.selectedFilter <= request.filterCount) {
+    // In the folder of the last file chosen; before the first choice, like
+    // the original dialog, in the current folder when it holds files of the
+    // selected kind, or where the desktop starts.
+    bool placed = !lastFolder.empty() && gtk_file_chooser_set_current_folder(chooser, lastFolder.c_str());
+    if (!placed && request.selectedFilter >= 1 && request.selectedFilter <= request.filterCount) {
         const char* patterns = request.filters[request.selectedFilter - 1].patterns;
         if (char* here = g_get_current_dir()) {
             if (platform::sdl::FolderHolds(here, patterns ? patterns : ""))
@@ -114,8 +135,6 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
             g_free(here);
         }
     }
-    if (!placed && !lastFolder.empty())
-        gtk_file_chooser_set_current_folder(chooser, lastFolder.c_str());
     std::string chosen;
     const WindowAnswering answering;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(native)) == GTK_RESPONSE_ACCEPT) {
@@ -123,13 +142,19 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
             chosen = name;
             g_free(name);
         }
-        if (char* folder = gtk_file_chooser_get_current_folder(chooser)) {
+        // The chosen file's folder, wherever the dialog was looking when it closed.
+        if (char* folder = chosen.empty() ? nullptr : g_path_get_dirname(chosen.c_str())) {
             lastFolder = folder;
             g_free(folder);
         }
     }
+    // Off the screen before the emulation starts, and the events still on
+    // their way to it (the release of the key that closed it) taken while
+    // its widgets exist: afterwards GTK complains about each on the terminal.
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(native));
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
     g_object_unref(native);
-    // Let GTK take the dialog off the screen before the emulation starts.
     while (gtk_events_pending())
         gtk_main_iteration_do(FALSE);
     return chosen;
@@ -202,24 +227,37 @@ namespace platform {
 int MessageBox(Window* owner, const char* text, const char* caption, uint32_t flags) {
     text = text ? text : "";
     caption = caption ? caption : "";
-    Uint32 icon = 0;
-    GtkMessageType type = GTK_MESSAGE_OTHER;
-    switch (flags & 0xF0) {
-    case MB_ICONERROR:
-        icon = SDL_MESSAGEBOX_ERROR;
-        type = GTK_MESSAGE_ERROR;
-        break;
-    case MB_ICONINFORMATION:
-        icon = SDL_MESSAGEBOX_INFORMATION;
-        type = GTK_MESSAGE_INFO;
-        break;
-    }
+    const BoxKind kind = KindOf(flags);
     // SDL's own box on X11 needs the server's core fonts, which many
     // displays lack; GTK's then.
     SDL_Window* parent = owner ? sdl::ScreenWindow() : nullptr;
-    if (SDL_ShowSimpleMessageBox(icon, caption, text, parent) != 0 && !ShowGtkMessage(text, caption, type))
+    if (SDL_ShowSimpleMessageBox(kind.sdl, caption, text, parent) != 0 &&
+        ShowGtkMessage(text, caption, kind.gtk) == GTK_RESPONSE_NONE)
         std::fprintf(stderr, "%s: %s\n", caption, text);
     return 1;  // IDOK
+}
+
+bool QuestionBox(Window* owner, const char* text, const char* caption, uint32_t flags, const char* yesLabel,
+                 const char* noLabel) {
+    text = text ? text : "";
+    caption = caption ? caption : "";
+    yesLabel = yesLabel ? yesLabel : "Yes";
+    noLabel = noLabel ? noLabel : "No";
+    const BoxKind kind = KindOf(flags);
+    enum { No, Yes };
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, No, noLabel},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, Yes, yesLabel},
+    };
+    const SDL_MessageBoxData box{kind.sdl, owner ? sdl::ScreenWindow() : nullptr, caption, text, 2, buttons,
+                                 nullptr};
+    int chosen = No;
+    if (SDL_ShowMessageBox(&box, &chosen) == 0)
+        return chosen == Yes;
+    const gint response = ShowGtkMessage(text, caption, kind.gtk, yesLabel, noLabel);
+    if (response == GTK_RESPONSE_NONE)
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+    return response == GTK_RESPONSE_YES;
 }
 
 namespace sdl {

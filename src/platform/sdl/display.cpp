@@ -2,6 +2,7 @@
 // as 8-bit modes, a mode entered by making the window full screen at that
 // resolution, and an 8-bit primary surface in memory that is converted
 // through its palette (or the picture's own colours) whenever it is unlocked.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -71,13 +72,21 @@ bool FindResolution(int32_t width, int32_t height, SDL_DisplayMode& found) {
     return known;
 }
 
-// At its own size from the top-left corner: the window is the mode's size in
-// full screen; where the window system kept it smaller, the picture (which the
-// program puts top left) stays sharp rather than shrunk.
+// The program copies its 320x240 window picture into the surface's top left
+// and fills the rest: the screen shows that corner scaled as the picture
+// scaling setting says, on black, whatever the mode's size.
+constexpr int32_t PictureWidth = 320, PictureHeight = 240;
+
 void ShowSurface(const Surface& surface) {
     const sdl::ColourTable& colours = surface.palette ? surface.palette->colours : pictureColours;
-    sdl::ShowPicture(surface.pixels.data(), surface.width, surface.width, surface.height,
-                     {0, 0, surface.width, surface.height}, colours, {0, 0, surface.width, surface.height});
+    const int32_t width = std::min(surface.width, PictureWidth), height = std::min(surface.height, PictureHeight);
+    int screenWidth = surface.width, screenHeight = surface.height;
+    if (SDL_Window* window = sdl::ScreenWindow())
+        SDL_GetWindowSize(window, &screenWidth, &screenHeight);
+    Rect shown{0, 0, width, height};
+    sdl::ScalePicture(sdl::PictureScalingMode(), screenWidth, screenHeight, width, height, shown);
+    sdl::ShowPicture(surface.pixels.data(), surface.width, surface.width, surface.height, {0, 0, width, height},
+                     colours, {shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top});
 }
 
 }  // namespace
@@ -134,6 +143,7 @@ HResult SetDisplayMode(Display* d, int32_t width, int32_t height, int32_t bitsPe
         SDL_SetWindowFullscreen(window, 0);
         return E_FAIL;
     }
+    sdl::FitX11Window(window);
     d->fullScreen = true;
     d->mode = {width, height, SurfaceBits, 0};
     sdl::SetFullScreenPicture(true);
@@ -148,6 +158,7 @@ HResult RestoreDisplayMode(Display* d) {
     if (SDL_Window* window = sdl::ScreenWindow()) {
         SDL_SetWindowFullscreen(window, 0);
         SDL_SetWindowSize(window, d->windowWidth, d->windowHeight);
+        sdl::FitX11Window(window);
     }
     return S_OK;
 }

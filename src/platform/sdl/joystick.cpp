@@ -8,14 +8,21 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "platform/safe_file.h"
 
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
+
+// SDL's whole community database is a few hundred kilobytes.
+constexpr size_t MaxControllerDatabaseBytes = 1 << 20;
 
 // Select and Run of the last reading, for KeyHeld; stale after this long (the
 // front end reads the pad only while the joystick is enabled).
@@ -35,19 +42,10 @@ std::string ControllerDatabasePath() {
     return home && home[0] ? std::string(home) + "/.config/orbek/gamecontrollerdb.txt" : std::string();
 }
 
-void AddControllerMappings() {
-    const std::string path = ControllerDatabasePath();
-    SDL_RWops* file = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
-    if (!file)
-        return;  // no file is the usual case
-    if (SDL_GameControllerAddMappingsFromRW(file, 1) < 0)
-        std::fprintf(stderr, "orbek: %s: %s\n", path.c_str(), SDL_GetError());
-}
-
 bool StartJoysticks() {
     static const bool started = [] {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) {
-            AddControllerMappings();
+            platform::sdl::AddControllerMappings(ControllerDatabasePath());
             return true;
         }
         std::fprintf(stderr, "orbek: no joystick: %s\n", SDL_GetError());
@@ -127,6 +125,23 @@ platform::sdl::PadControls ReadControls() {
 }  // namespace
 
 namespace platform::sdl {
+
+void AddControllerMappings(const std::string& path) {
+    // Read here, not by SDL: its own fopen would wait on a FIFO before the
+    // window opens.
+    std::vector<uint8_t> bytes;
+    const int error = path.empty() ? ENOENT : ReadRegularFile(path.c_str(), MaxControllerDatabaseBytes, bytes);
+    if (error == ENOENT)
+        return;  // no file is the usual case
+    if (error != 0) {
+        std::fprintf(stderr, "orbek: %s: not read: %s\n", path.c_str(),
+                     error == EFBIG ? "larger than 1 MB" : FileErrorText(error));
+        return;
+    }
+    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!file || SDL_GameControllerAddMappingsFromRW(file, 1) < 0)
+        std::fprintf(stderr, "orbek: %s: %s\n", path.c_str(), SDL_GetError());
+}
 
 uint32_t AxisPosition(int16_t value) { return static_cast<uint32_t>(value + 32768); }
 

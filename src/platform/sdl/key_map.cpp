@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/virtual_keys.h"
+#include "platform/virtual_keys.h"
 
 namespace platform::sdl {
 

@@ -19,6 +19,7 @@ std::array<Menu*, MaxOpenDepth> openBefore{};
 std::array<Menu*, MaxOpenDepth> openNow{};
 bool inMenuLoop;
 uint32_t chosen;  // the command of the item clicked in this frame, 0 for none
+bool closeWanted;
 
 MenuItemPictureSource pictureSource;
 // The texture of the last picture shown, made again when another is asked for.
@@ -119,14 +120,19 @@ void DrawMenuBar(Window* window, Menu* bar) {
             MenuLabel(MenuItemText(bar, position), label, sizeof label, shortcut, sizeof shortcut);
             ImGui::PushID(position);
             if (ImGui::BeginMenu(label, MenuItemEnabled(bar, position))) {
-                Opened(window, popup, 0);
-                DrawItems(window, popup, 0);
+                if (closeWanted) {
+                    ImGui::CloseCurrentPopup();  // and the sub-menus open from it
+                } else {
+                    Opened(window, popup, 0);
+                    DrawItems(window, popup, 0);
+                }
                 ImGui::EndMenu();
             }
             ImGui::PopID();
         }
         ImGui::EndMainMenuBar();
     }
+    closeWanted = false;
     // A chosen item closes the menu at once; its command follows the loop's end.
     openBefore = chosen ? decltype(openNow){} : openNow;
     if (inMenuLoop && (chosen || !openNow[0])) {
@@ -147,6 +153,8 @@ void EndMenuLoop(Window* window) {
         SendMessage(window, WM_EXITMENULOOP, 0, 0);
     }
 }
+
+void CloseMenus() { closeWanted = true; }
 
 void SetMenuItemPictureSource(MenuItemPictureSource source) {
     pictureSource = source;

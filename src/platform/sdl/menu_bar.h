@@ -6,6 +6,7 @@
 //   DrawMenuBar   one ImGui frame's menu bar (between NewFrame and Render)
 //   MenuLoopOpen  a pop-up is open: the emulation waits
 //   EndMenuLoop   forgets the open pop-ups (the window is going), ending the loop
+//   CloseMenus    closes the open pop-ups at the next drawing (Escape)
 //   MenuLabel     an item's text as shown: mnemonic '&' dropped, shortcut apart
 //   MenuItemPicture, SetMenuItemPictureSource   a picture beside a hovered item
 #pragma once
@@ -20,6 +21,7 @@ namespace platform::sdl {
 void DrawMenuBar(Window* window, Menu* bar);
 bool MenuLoopOpen();
 void EndMenuLoop(Window* window);
+void CloseMenus();
 
 // Splits text at its tab into the label (with "&&" as '&' and other '&'
 // dropped) and the shortcut label; both terminated and cut to their sizes.

@@ -32,6 +32,35 @@ bool pointerInside;
 ImVec2 pointer;
 ImGuiWindowsHook windowsHook;
 bool windowsOpen;
+int windowWidth, windowHeight;  // before the desktop full screen
+ImFont* overlayFont;
+int overlayScale = 1;
+int overlayScaleWanted = 1;
+
+constexpr const char* OverlayFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+constexpr float OverlayFontSize = 15;
+
+// The menu's font first (the default one), then the overlay's at its scale.
+void BuildFonts(int scale) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    io.Fonts->AddFontDefault();
+    ImFontConfig config;
+    config.OversampleH = config.OversampleV = 1;  // whole pixels: crisp, not blurred
+    config.PixelSnapH = true;
+    overlayFont = nullptr;
+    if (SDL_RWops* file = SDL_RWFromFile(OverlayFontFile, "rb")) {
+        SDL_RWclose(file);
+        overlayFont = io.Fonts->AddFontFromFileTTF(OverlayFontFile, OverlayFontSize * static_cast<float>(scale),
+                                                   &config);
+    }
+    if (!overlayFont) {
+        config.SizePixels = 13.0f * static_cast<float>(scale);
+        overlayFont = io.Fonts->AddFontDefault(&config);
+    }
+    io.Fonts->Build();
+    overlayScale = scale;
+}
 
 bool EnsureTexture(int32_t width, int32_t height) {
     if (texture && textureWidth == width && textureHeight == height)
@@ -69,9 +98,12 @@ bool OpenScreen(const char* title, int32_t x, int32_t y, int32_t width, int32_t 
     io.LogFilename = nullptr;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;  // the cursor is the window procedure's
     ImGui::StyleColorsLight();
-    const ImFont* font = io.Fonts->AddFontDefault();
-    io.Fonts->Build();  // the font has its size from here on
-    menuBarHeight = static_cast<int32_t>(font->FontSize + 2 * ImGui::GetStyle().FramePadding.y + 0.5f);
+    // Menus and windows opaque: the picture behind them must not show through.
+    for (const ImGuiCol item : {ImGuiCol_PopupBg, ImGuiCol_WindowBg, ImGuiCol_MenuBarBg})
+        ImGui::GetStyle().Colors[item].w = 1.0f;
+    BuildFonts(1);  // the fonts have their sizes from here on
+    menuBarHeight =
+        static_cast<int32_t>(io.Fonts->Fonts[0]->FontSize + 2 * ImGui::GetStyle().FramePadding.y + 0.5f);
     ImGui_ImplSDL2_InitForSDLRenderer(window);
     ImGui_ImplSDLRenderer_Init(renderer);
     return true;
@@ -98,6 +130,9 @@ void CloseScreen() {
     menuOverPicture = false;
     pointerInside = false;
     windowsOpen = false;
+    overlayFont = nullptr;
+    overlayScale = overlayScaleWanted = 1;
+    windowWidth = windowHeight = 0;
 }
 
 SDL_Window* ScreenWindow() { return window; }
@@ -140,6 +175,11 @@ void PresentScreen() {
     if (pictureShown)
         SDL_RenderCopy(renderer, texture, &shownSource, &shownDestination);
 
+    if (overlayScaleWanted != overlayScale) {
+        ImGui_ImplSDLRenderer_DestroyFontsTexture();
+        BuildFonts(overlayScaleWanted);
+        ImGui_ImplSDLRenderer_CreateFontsTexture();
+    }
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The back end reads X11's global pointer position, which SDL caches
@@ -156,6 +196,20 @@ void PresentScreen() {
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(renderer);
     presentedAt = MonotonicNanoseconds();
+}
+
+ImFont* OverlayFont(int scale) {
+    overlayScaleWanted = std::clamp(scale, 1, OverlayScaleMax);
+    return overlayFont;
+}
+
+SDL_Rect PictureArea() {
+    if (pictureShown)
+        return shownDestination;
+    int width = 0, height = 0;
+    if (window)
+        SDL_GetWindowSize(window, &width, &height);
+    return {0, menuBarHeight, width, std::max(height - menuBarHeight, 0)};
 }
 
 void SetFullScreenPicture(bool value) {
@@ -183,7 +237,16 @@ bool ImGuiWindowsOpen() { return windowsOpen; }
 void ToggleDesktopFullScreen() {
     if (!window || fullScreen)
         return;
-    SDL_SetWindowFullscreen(window, DesktopFullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Without a window manager nothing gives the window its size back.
+    if (DesktopFullScreen()) {
+        SDL_SetWindowFullscreen(window, 0);
+        if (windowWidth > 0 && windowHeight > 0)
+            SDL_SetWindowSize(window, windowWidth, windowHeight);
+    } else {
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    FitX11Window(window);
 }
 
 bool DesktopFullScreen() {

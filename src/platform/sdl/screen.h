@@ -10,6 +10,7 @@
 //   SetFullScreenPicture, FullScreenPicture, ShowMenuOverPicture
 //                                           full screen: the bar over the
 //                                           picture only when asked for
+//   FitX11Window                            the X window to the size SDL gave it
 //   PointerAt, PointerLeft                  where the mouse is, for the menu bar
 //   ScreenPresentedAt                       when the last presentation was
 //   MonotonicNanoseconds                    the platform's clock
@@ -20,6 +21,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+
 #include "platform/sdl/palette_conversion.h"
 
 namespace platform::sdl {
@@ -37,6 +39,10 @@ int32_t MenuBarHeight();
 void ShowPicture(const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, const Rect& source,
                  const ColourTable& colours, const SDL_Rect& destination);
 void PresentScreen();
+
+// After entering or leaving full screen: without a window manager nobody
+// resizes the X window, while SDL takes it to be the new size (x11_window.cpp).
+void FitX11Window(SDL_Window* window);
 
 void SetFullScreenPicture(bool fullScreen);
 bool FullScreenPicture();

@@ -9,6 +9,8 @@
 //   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
 //             player's windows over the picture), ToggleDesktopFullScreen,
 //             DesktopFullScreen
+//   window    EscapeHook, SetEscapeHook (Escape closes a window over the picture)
+//   screen    OverlayFont, PictureArea (the player's words over the picture)
 // The pad mapping and turbo rate are set through key_map.h, the scaling of
 // the picture through picture_scaling.h.
 #pragma once
@@ -16,6 +18,8 @@
 #include <SDL.h>
 
 #include <string>
+
+struct ImFont;
 
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/picture_scaling.h"
@@ -48,6 +52,23 @@ const std::string& ChooserFolder();
 using ImGuiWindowsHook = bool (*)();
 void SetImGuiWindowsHook(ImGuiWindowsHook hook);
 bool ImGuiWindowsOpen();  // the hook's last answer
+
+// Escape pressed while no menu is open: the hook answers whether it closed
+// one of its windows (the key then ends nothing). Escape closes an open menu
+// before any of this.
+using EscapeHook = bool (*)();
+void SetEscapeHook(EscapeHook hook);
+
+// For words over the picture: a monospaced font of 15 pixels at scale 1
+// (DejaVu Sans Mono, or ImGui's own 13-pixel font where it is not installed),
+// rasterised at each whole scale up to OverlayScaleMax so that it stays crisp;
+// made again, before the next presentation, when another scale is asked for.
+// Only between ImGui's NewFrame and Render.
+inline constexpr int OverlayScaleMax = 6;
+ImFont* OverlayFont(int scale);
+// The window rectangle the last picture was shown in (the window below the
+// menu bar when none was).
+SDL_Rect PictureArea();
 
 // The window over the whole desktop at its resolution, or back; nothing while
 // the picture is in one of the display modes of the menu.

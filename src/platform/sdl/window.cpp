@@ -100,6 +100,8 @@ void SendClientSize(Window* window) {
     SendMessage(window, WM_SIZE, 0, static_cast<intptr_t>(width | height << 16));
 }
 
+sdl::EscapeHook escapeHook;
+
 void Translate(const SDL_Event& event) {
     lastEventAt = sdl::MonotonicNanoseconds();
     ImGui_ImplSDL2_ProcessEvent(&event);
@@ -133,10 +135,23 @@ void Translate(const SDL_Event& event) {
     case SDL_KEYDOWN:
         // A key held down repeats nothing; a text field being typed into, or a
         // window over the picture waiting for a key to assign, keeps its keys.
-        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput && !sdl::ImGuiWindowsOpen())
-            if (const uint32_t command = sdl::KeyPressCommand(event.key.keysym.scancode, event.key.keysym.mod))
+        // Escape closes what is open before it ends the run.
+        if (window && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
+            (sdl::MenuLoopOpen() || (escapeHook && escapeHook()))) {
+            if (sdl::MenuLoopOpen())
+                sdl::CloseMenus();
+            sdl::KeyPressed(event.key.keysym.scancode, true);
+            break;
+        }
+        if (window && !event.key.repeat && !ImGui::GetIO().WantTextInput && !sdl::ImGuiWindowsOpen()) {
+            const uint32_t command = sdl::KeyPressCommand(event.key.keysym.scancode, event.key.keysym.mod);
+            // Alt+Enter is the full screen's, not the pad's Run.
+            sdl::KeyPressed(event.key.keysym.scancode, command != 0);
+            if (command)
                 PostMessage(window, WM_COMMAND, command, 0);
+        }
         break;
+    case SDL_KEYUP: sdl::KeyReleased(event.key.keysym.scancode); break;
     case SDL_DROPFILE:
         sdl::DropFile(event.drop.file);
         SDL_free(event.drop.file);
@@ -415,16 +430,24 @@ void StretchBitmap(Window* window, const Rect& destination, const Rect& source, 
     }
     const int32_t offset = sdl::FullScreenPicture() ? 0 : sdl::MenuBarHeight();
     // The whole picture in a window fills the client area as the scaling
-    // setting says; a cropped one (a client area smaller than the picture at
-    // its size) keeps the front end's crop and pan.
+    // setting says, at the television's 4:3 shape whatever its width (each
+    // dot clock has its own pixel aspect); a cropped one (a client area
+    // smaller than the picture at its size) keeps the front end's crop and pan.
     Rect shown = destination;
     int32_t clientWidth = 0, clientHeight = 0;
     GetClientSize(window, clientWidth, clientHeight);
     if (!sdl::FullScreenPicture() && source == Rect{0, 0, bitmap->width, bitmap->height})
-        sdl::ScalePicture(sdl::PictureScalingMode(), clientWidth, clientHeight, bitmap->width, bitmap->height, shown);
+        sdl::ScalePicture(sdl::PictureScalingMode(), clientWidth, clientHeight, bitmap->height * 4 / 3,
+                          bitmap->height, shown);
     const SDL_Rect to{shown.left, shown.top + offset, shown.right - shown.left, shown.bottom - shown.top};
     sdl::ShowPicture(bitmap->pixels.data(), bitmap->bytesPerRow, bitmap->width, bitmap->height, source,
                      palette ? bitmapColours : colours332, to);
 }
+
+namespace sdl {
+
+void SetEscapeHook(EscapeHook hook) { escapeHook = hook; }
+
+}  // namespace sdl
 
 }  // namespace platform

@@ -13,6 +13,11 @@ int MessageBox(Window* owner, const char* text, const char* caption, uint32_t fl
     return MessageBoxA(win32::WindowHandle(owner), text, caption, flags);
 }
 
+// The system's box has no labels of its own: the text asks, Yes and No answer.
+bool QuestionBox(Window* owner, const char* text, const char* caption, uint32_t flags, const char*, const char*) {
+    return MessageBoxA(win32::WindowHandle(owner), text, caption, flags | MB_YESNO) == IDYES;
+}
+
 bool OpenFileDialog(const OpenFileRequest& request, char* path, size_t size) {
     // Pairs of description and patterns, each terminated, the list by one more.
     std::string filters;

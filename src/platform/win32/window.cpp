@@ -11,6 +11,7 @@
 
 #include "platform/frame_pacer.h"
 #include "platform/platform.h"
+#include "platform/win32/command_keys.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
@@ -229,6 +230,32 @@ bool PeekMessage(Message& message) {
     }
 }
 
+namespace {
+
+const KeyCommand* keyCommands;
+size_t keyCommandCount;
+
+// A first press (not a repeat) of a key of the table, as an accelerator.
+uint32_t KeyPressCommand(const MSG& m) {
+    if ((m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) || (m.lParam & (1 << 30)))
+        return 0;
+    uint8_t modifiers = KeyModifierNone;
+    if (GetKeyState(VK_SHIFT) < 0)
+        modifiers |= KeyModifierShift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        modifiers |= KeyModifierControl;
+    if (GetKeyState(VK_MENU) < 0)
+        modifiers |= KeyModifierAlt;
+    return FindKeyCommand(keyCommands, keyCommandCount, static_cast<uint8_t>(m.wParam), modifiers);
+}
+
+}  // namespace
+
+void win32::SetKeyCommands(const KeyCommand* table, size_t count) {
+    keyCommands = table;
+    keyCommandCount = table ? count : 0;
+}
+
 void DispatchMessage(const Message& message) {
     MSG m = taken;
     if (m.message != message.message || WindowOf(m.hwnd) != message.window) {
@@ -237,6 +264,10 @@ void DispatchMessage(const Message& message) {
         m.message = message.message;
         m.wParam = FirstToHandles(message.message, message.first);
         m.lParam = message.second;
+    }
+    if (const uint32_t command = m.hwnd ? KeyPressCommand(m) : 0) {
+        PostMessageA(m.hwnd, WM_COMMAND, command, 0);
+        return;
     }
     TranslateMessage(&m);
     DispatchMessageA(&m);

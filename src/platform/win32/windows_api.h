@@ -1,7 +1,7 @@
 // The Windows headers for the win32 platform, without the macros that would
 // rename platform.h's functions: windows.h maps MessageBox, PeekMessage, ...
 // to their A or W names. Include it after the project's headers (windows.h
-// also defines the VK_* names of core/virtual_keys.h and the WM_* values of
+// also defines the VK_* names of platform/virtual_keys.h and the WM_* values of
 // platform.h as macros). Win32 calls are written with their A names.
 //
 //   WIN32_LEAN_AND_MEAN windows.h, mmsystem.h, commdlg.h, shellapi.h, ddraw.h

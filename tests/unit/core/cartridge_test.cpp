@@ -1,3 +1,6 @@
+// HuCard images: the console maps the pages of an image's bytes, or refuses
+// them and maps nothing; the emulator run reads the file and says what it
+// loaded or why it could not.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -9,10 +12,14 @@
 
 #include "core/cartridge.h"
 #include "core/memory_map.h"
+#include "frontend/emulator_run.h"
+#include "support/fresh_console.h"
+#include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::TempDir;
 using orbek_test::WriteFile;
 
@@ -29,16 +36,27 @@ std::vector<uint8_t> ImageBytes(size_t size, uint8_t first) {
     return bytes;
 }
 
-struct Loaded {
-    bool ok;
-    std::string output;
-};
-
-Loaded Load(const std::filesystem::path& file) {
-    InitMemoryMap();
+// What the emulator run prints while it loads the file: a debug start, which
+// loads and resets without running, in a directory of its own for the dumps.
+std::string LoadingText(const std::filesystem::path& file) {
+    TempDir dir;
+    orbek_test::ScopedCwd cwd(dir.path());
+    const std::string path = orbek_test::NarrowPath(file);
+    const char* argv[] = {"orbek", path.c_str()};
     testing::internal::CaptureStdout();
-    const bool ok = LoadCartridge(orbek_test::NarrowPath(file).c_str());
-    return {ok, testing::internal::GetCapturedStdout()};
+    RunEmulator(2, argv);
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string Loaded(const std::filesystem::path& file, int32_t pages) {
+    return "opening " + orbek_test::NarrowPath(file) + "...\nreading " + std::to_string(pages) + " pages ...\n";
+}
+
+void ExpectNothingMapped(const Console& con) {
+    for (int bank = 0; bank < 0xF7; ++bank)
+        ASSERT_EQ(con.bankTables.readBank[bank], con.scratchPage) << "bank " << bank;
+    EXPECT_EQ(con.cartridge.pages, nullptr);
+    EXPECT_EQ(con.cartridge.pageCount, 0);
 }
 
 struct HeaderCase {
@@ -52,21 +70,22 @@ class HeaderTest : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderTest, FirstByteAndSizeDecideTheHeader) {
     const HeaderCase& c = GetParam();
-    TempDir dir;
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const std::vector<uint8_t> bytes = ImageBytes(c.size, c.first);
-    WriteFile(dir / "cart.pce", bytes);
-    const Loaded r = Load(dir / "cart.pce");
-    ASSERT_TRUE(r.ok) << r.output;
-    ASSERT_EQ(cartridge.pageCount, c.pages);
-    EXPECT_EQ(r.output, "opening " + (dir / "cart.pce").string() + "...\nreading " + std::to_string(c.pages) +
-                            " pages ...\n");
+    ASSERT_EQ(LoadCartridge(con, bytes), CartridgeProblem::None);
+    ASSERT_EQ(con.cartridge.pageCount, c.pages);
     for (int32_t k = 0; k < c.pages; ++k) {
         const size_t offset = c.start + k * Page + 100;  // away from the first byte
         const uint8_t expected = offset < bytes.size() ? bytes[offset] : 0;
-        ASSERT_EQ(bankTables.readBank[k][100], expected) << "page " << k;
+        ASSERT_EQ(con.bankTables.readBank[k][100], expected) << "page " << k;
     }
-    EXPECT_EQ(machine.mpr[7], 0);
-    FreeCartridge();
+    EXPECT_EQ(con.machine.mpr[7], 0);
+
+    TempDir dir;
+    WriteFile(dir / "cart.pce", bytes);
+    EXPECT_EQ(LoadingText(dir / "cart.pce"), Loaded(dir / "cart.pce", c.pages));
+    EXPECT_TRUE(runOutcome.cartridgeLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,13 +108,12 @@ class MirrorTest : public testing::TestWithParam<MirrorCase> {};
 
 TEST_P(MirrorTest, SmallImagesShowTheirUpperHalfAgainAtBank0x40) {
     const MirrorCase& c = GetParam();
-    TempDir dir;
-    WriteFile(dir / "cart.pce", ImageBytes(c.pages * Page, 0xFF));
-    ASSERT_TRUE(Load(dir / "cart.pce").ok);
-    const uint8_t* expected = c.page < 0 ? scratchPage : cartridge.pages + c.page * Page;
-    EXPECT_EQ(bankTables.readBank[c.bank], expected);
-    EXPECT_EQ(bankTables.writeBank[c.bank], scratchPage);
-    FreeCartridge();
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    ASSERT_EQ(LoadCartridge(con, ImageBytes(c.pages * Page, 0xFF)), CartridgeProblem::None);
+    const uint8_t* expected = c.page < 0 ? con.scratchPage : con.cartridge.pages + c.page * Page;
+    EXPECT_EQ(con.bankTables.readBank[c.bank], expected);
+    EXPECT_EQ(con.bankTables.writeBank[c.bank], con.scratchPage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MirrorTest,
@@ -107,55 +125,97 @@ INSTANTIATE_TEST_SUITE_P(Table, MirrorTest,
                                          MirrorCase{65, 0x40, 64}, MirrorCase{65, 0x41, -1}, MirrorCase{65, 0x5F, -1},
                                          MirrorCase{65, 0x3F, 63}));
 
-struct RefusedCase {
+// Images whose bytes hold no page, or more than fit.
+struct RefusedImageCase {
     const char* name;
-    size_t size;      // bytes written; SIZE_MAX: a directory, Fifo: a FIFO
+    size_t size;
     uint8_t first;
+    CartridgeProblem problem;
+    const char* message;  // the line after "opening ..."
+};
+
+class RefusedImageTest : public testing::TestWithParam<RefusedImageCase> {};
+
+TEST_P(RefusedImageTest, SaysWhyAndMapsNothing) {
+    const RefusedImageCase& c = GetParam();
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    const std::vector<uint8_t> bytes = ImageBytes(c.size, c.first);
+    EXPECT_EQ(LoadCartridge(con, bytes), c.problem);
+    ExpectNothingMapped(con);
+
+    TempDir dir;
+    const auto file = dir / c.name;
+    WriteFile(file, bytes);
+    std::string message = c.message;
+    message.replace(message.find("%s"), 2, file.string());
+    EXPECT_EQ(LoadingText(file), "opening " + file.string() + "...\n" + message);
+    EXPECT_FALSE(runOutcome.cartridgeLoaded);
+}
+
+const RefusedImageCase RefusedImages[] = {
+    {"empty.pce", 0, 0, CartridgeProblem::NoPage, "error: %s holds no 8 KB page\n"},
+    {"one.pce", 1, 0x20, CartridgeProblem::NoPage, "error: %s holds no 8 KB page\n"},
+    {"header.pce", 512, 0x00, CartridgeProblem::NoPage, "error: %s holds no 8 KB page\n"},
+    {"big.pce", 248 * Page, 0x00, CartridgeProblem::TooManyPages,
+     "error: %s has 248 pages, more than the 247 that fit\n"},
+    {"huge.pce", 512 + 255 * Page, 0xFF, CartridgeProblem::TooManyPages,
+     "error: %s has 255 pages, more than the 247 that fit\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedImageTest, testing::ValuesIn(RefusedImages));
+
+// Paths the run cannot read an image from.
+struct RefusedFileCase {
+    const char* name;
+    size_t size;          // SIZE_MAX: a directory, Fifo: a FIFO, 0: nothing there
     const char* message;  // the line after "opening ..."
 };
 
 constexpr size_t Fifo = SIZE_MAX - 1;
 
-class RefusedTest : public testing::TestWithParam<RefusedCase> {};
+class RefusedFileTest : public testing::TestWithParam<RefusedFileCase> {};
 
-TEST_P(RefusedTest, PrintsWhyAndMapsNothing) {
-    const RefusedCase& c = GetParam();
+TEST_P(RefusedFileTest, SaysWhy) {
+    const RefusedFileCase& c = GetParam();
     TempDir dir;
     const auto file = dir / c.name;
-    if (c.size == SIZE_MAX)
+    if (c.size == SIZE_MAX) {
         std::filesystem::create_directory(file);
 #ifndef _WIN32
-    else if (c.size == Fifo)
+    } else if (c.size == Fifo) {
         ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);  // opening it for reading must not wait for a writer
 #endif
-    else if (c.size != 0 || std::string(c.name) != "missing.pce")
-        WriteFile(file, ImageBytes(c.size, c.first));
-    const Loaded r = Load(file);
-    EXPECT_FALSE(r.ok);
+    }
     std::string message = c.message;
-    const size_t at = message.find("%s");
-    if (at != std::string::npos)
-        message.replace(at, 2, file.string());
-    EXPECT_EQ(r.output, "opening " + file.string() + "...\n" + message);
-    for (int bank = 0; bank < 0xF7; ++bank)
-        ASSERT_EQ(bankTables.readBank[bank], scratchPage) << "bank " << bank;
-    EXPECT_EQ(cartridge.pages, nullptr);
+    message.replace(message.find("%s"), 2, file.string());
+    EXPECT_EQ(LoadingText(file), "opening " + file.string() + "...\n" + message);
+    EXPECT_FALSE(runOutcome.cartridgeLoaded);
 }
 
-const RefusedCase RefusedCases[] = {
-    {"missing.pce", 0, 0, "error loading file !\nerror: %s: not found\n"},
-    {"folder.pce", SIZE_MAX, 0, "error loading file !\nerror: %s: is a directory\n"},
+const RefusedFileCase RefusedFiles[] = {
+    {"missing.pce", 0, "error loading file !\nerror: %s: not found\n"},
+    {"folder.pce", SIZE_MAX, "error loading file !\nerror: %s: is a directory\n"},
 #ifndef _WIN32  // no FIFOs on Windows
-    {"fifo.pce", Fifo, 0, "error loading file !\nerror: %s: not a regular file\n"},
+    {"fifo.pce", Fifo, "error loading file !\nerror: %s: not a regular file\n"},
 #endif
-    {"empty.pce", 0, 0, "error: %s holds no 8 KB page\n"},
-    {"one.pce", 1, 0x20, "error: %s holds no 8 KB page\n"},
-    {"header.pce", 512, 0x00, "error: %s holds no 8 KB page\n"},
-    {"big.pce", 248 * Page, 0x00, "error: %s has 248 pages, more than the 247 that fit\n"},
-    {"huge.pce", 512 + 255 * Page, 0xFF, "error: %s has 255 pages, more than the 247 that fit\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RefusedTest, testing::ValuesIn(RefusedCases));
+INSTANTIATE_TEST_SUITE_P(Table, RefusedFileTest, testing::ValuesIn(RefusedFiles));
+
+TEST(Cartridge, ARefusedImageLeavesTheLoadedOneInPlace) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    ASSERT_EQ(LoadCartridge(con, ImageBytes(2 * Page, 0x00)), CartridgeProblem::None);
+    const uint8_t* pages = con.cartridge.pages;
+    const uint32_t crc = con.cartridge.crc32;
+    EXPECT_EQ(LoadCartridge(con, ImageBytes(248 * Page, 0x00)), CartridgeProblem::TooManyPages);
+    EXPECT_EQ(LoadCartridge(con, {}), CartridgeProblem::NoPage);
+    EXPECT_EQ(con.cartridge.pages, pages);
+    EXPECT_EQ(con.cartridge.pageCount, 2);
+    EXPECT_EQ(con.cartridge.crc32, crc);
+    EXPECT_EQ(con.bankTables.readBank[1], pages + Page);
+}
 
 // Sizes past what a 32-bit long holds, as sparse files.
 TEST(Cartridge, FilesOfGigabytesAreCountedInFull) {
@@ -163,11 +223,11 @@ TEST(Cartridge, FilesOfGigabytesAreCountedInFull) {
     const auto file = dir / "giant.pce";
     WriteFile(file, {0x00});
     for (const uint64_t gigabytes : {3, 5}) {
+        EXPECT_EQ(LayoutOf(gigabytes << 30, 0x00).pageCount, gigabytes << 17);
         std::filesystem::resize_file(file, gigabytes << 30);
-        const Loaded r = Load(file);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.output, "opening " + file.string() + "...\nerror: " + file.string() + " has " +
-                                std::to_string(gigabytes << 17) + " pages, more than the 247 that fit\n");
+        EXPECT_EQ(LoadingText(file), "opening " + file.string() + "...\nerror: " + file.string() + " has " +
+                                         std::to_string(gigabytes << 17) + " pages, more than the 247 that fit\n");
+        EXPECT_FALSE(runOutcome.cartridgeLoaded);
     }
 }
 
@@ -183,22 +243,19 @@ TEST(Cartridge, OpensPathsWithSpacesAndNonAsciiCharacters) {
     const auto file = dir.path() / "My Games" / name;
     std::filesystem::create_directory(dir / "My Games");
     WriteFile(file, ImageBytes(2 * Page, 0x00));
-    const Loaded r = Load(file);
-    EXPECT_TRUE(r.ok) << r.output;
-    EXPECT_EQ(cartridge.pageCount, 2);
-    FreeCartridge();
+    EXPECT_EQ(LoadingText(file), Loaded(file, 2));
+    EXPECT_TRUE(runOutcome.cartridgeLoaded);
 }
 
 TEST(Cartridge, RomStaysUnchangedByWrites) {
-    TempDir dir;
-    WriteFile(dir / "cart.pce", ImageBytes(2 * Page, 0x00));
-    ASSERT_TRUE(Load(dir / "cart.pce").ok);
-    machine.mpr[2] = 0x01;
-    const uint8_t before = ReadMemory(0x4010);
-    WriteMemory(0x4010, static_cast<uint8_t>(before + 1));
-    EXPECT_EQ(ReadMemory(0x4010), before);
-    EXPECT_EQ(scratchPage[0x10], static_cast<uint8_t>(before + 1));
-    FreeCartridge();
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    ASSERT_EQ(LoadCartridge(con, ImageBytes(2 * Page, 0x00)), CartridgeProblem::None);
+    con.machine.mpr[2] = 0x01;
+    const uint8_t before = ReadMemory(con, 0x4010);
+    WriteMemory(con, 0x4010, static_cast<uint8_t>(before + 1));
+    EXPECT_EQ(ReadMemory(con, 0x4010), before);
+    EXPECT_EQ(con.scratchPage[0x10], static_cast<uint8_t>(before + 1));
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ TEST(CpuCycles, EveryOpcodeCostsItsTableEntryPlusTakenBranchAndSetPrefix) {
     for (const Setup setup : {Setup{0x00, 0x00}, Setup{0xC3, 0xFF}}) {
         for (int op = 0; op < 256; ++op) {
             CpuTestMachine m;
+            Console& con = m.con;
             m.Code(CodeStart, {static_cast<uint8_t>(op), 0, 0, 0, 0, 0, 0});
-            ramBlock[0] = setup.zeroPage0;
-            machine.P = setup.p;
+            con.ramBlock[0] = setup.zeroPage0;
+            con.machine.P = setup.p;
             int expected = DocumentedCost[op] + (Taken(static_cast<uint8_t>(op), setup.p, setup.zeroPage0) ? 1 : 0);
             if (op == 0xF4)
                 expected += DocumentedCost[0x00];  // the opcode after SET
@@ -98,10 +99,11 @@ TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
+        Console& con = m.con;
         m.Code(CodeStart, {r.op, r.offset});
-        machine.P = r.p;
+        con.machine.P = r.p;
         EXPECT_EQ(m.Step(), r.cycles) << r.name;
-        EXPECT_EQ(machine.PC, r.pc) << r.name;
+        EXPECT_EQ(con.machine.PC, r.pc) << r.name;
     }
     struct BitRow {
         const char* name;
@@ -117,10 +119,11 @@ TEST(CpuCycles, TakenBranchesLandOnTheirTargetAndUntakenOnesSkipTheOffset) {
     };
     for (const BitRow& r : bitRows) {
         CpuTestMachine m;
+        Console& con = m.con;
         m.Code(CodeStart, {r.op, 0x40, 0x20});
-        ramBlock[0x40] = r.value;
+        con.ramBlock[0x40] = r.value;
         EXPECT_EQ(m.Step(), r.cycles) << r.name;
-        EXPECT_EQ(machine.PC, r.pc) << r.name;
+        EXPECT_EQ(con.machine.PC, r.pc) << r.name;
     }
 }
 
@@ -138,30 +141,33 @@ TEST(CpuCycles, LineEndsWhenTheBudgetReachesZeroAndCarriesTheOvershoot) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
-        machine.cycleBudget = r.budget;
-        ExecuteLine();
-        EXPECT_EQ(machine.RunFlags, RunFlagLineDone) << r.budget;
-        EXPECT_EQ(machine.cycleBudget, r.after) << r.budget;
-        EXPECT_EQ(machine.PC, CodeStart + r.nops) << r.budget;
+        Console& con = m.con;
+        con.machine.cycleBudget = r.budget;
+        ExecuteLine(con);
+        EXPECT_EQ(con.machine.RunFlags, RunFlagLineDone) << r.budget;
+        EXPECT_EQ(con.machine.cycleBudget, r.after) << r.budget;
+        EXPECT_EQ(con.machine.PC, CodeStart + r.nops) << r.budget;
     }
     // A 7-cycle ORA (zp,X) on a budget of 1: -6, then 294.
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0x01, 0x00});
-    machine.cycleBudget = 1;
-    ExecuteLine();
-    EXPECT_EQ(machine.RunFlags, RunFlagLineDone);
-    EXPECT_EQ(machine.cycleBudget, 294);
+    con.machine.cycleBudget = 1;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagLineDone);
+    EXPECT_EQ(con.machine.cycleBudget, 294);
 }
 
 TEST(CpuCycles, RegistersChangedBetweenCallsArePickedUp) {
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(0xE100, {0x8A, 0x0B});  // TXA, trap
-    machine.PC = 0xE100;
-    machine.X = 0x5A;
-    machine.cycleBudget = 300;
-    ExecuteLine();
-    EXPECT_EQ(machine.A, 0x5A);
-    EXPECT_EQ(machine.PC, 0xE101);
+    con.machine.PC = 0xE100;
+    con.machine.X = 0x5A;
+    con.machine.cycleBudget = 300;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.A, 0x5A);
+    EXPECT_EQ(con.machine.PC, 0xE101);
 }
 
 TEST(CpuCycles, StopOpcodesStopAtOnceWithPcOnTheOpcode) {
@@ -170,12 +176,13 @@ TEST(CpuCycles, StopOpcodesStopAtOnceWithPcOnTheOpcode) {
         if (!illegal && op != TrapOpcode)
             continue;
         CpuTestMachine m;
+        Console& con = m.con;
         m.Code(CodeStart, {0xEA, 0xEA, static_cast<uint8_t>(op)});
-        machine.cycleBudget = LineCycles;
-        ExecuteLine();
-        EXPECT_EQ(machine.RunFlags, illegal ? RunFlagIllegal : RunFlagTrap) << "opcode " << op;
-        EXPECT_EQ(machine.PC, CodeStart + 2) << "opcode " << op;
-        EXPECT_EQ(machine.cycleBudget, LineCycles - 4 - DocumentedCost[op]) << "opcode " << op;
+        con.machine.cycleBudget = LineCycles;
+        ExecuteLine(con);
+        EXPECT_EQ(con.machine.RunFlags, illegal ? RunFlagIllegal : RunFlagTrap) << "opcode " << op;
+        EXPECT_EQ(con.machine.PC, CodeStart + 2) << "opcode " << op;
+        EXPECT_EQ(con.machine.cycleBudget, LineCycles - 4 - DocumentedCost[op]) << "opcode " << op;
     }
     int illegalCount = 0;
     for (int op = 0; op < 256; ++op)

@@ -12,11 +12,11 @@ namespace {
 using orbek_test::CodeStart;
 using orbek_test::CpuTestMachine;
 
-int StepChip() {
-    machine.cycleBudget = 1;
-    machine.RunFlags = 0;
-    ExecuteLineHardware();
-    return 1 - machine.cycleBudget;
+int StepChip(Console& con) {
+    con.machine.cycleBudget = 1;
+    con.machine.RunFlags = 0;
+    ExecuteLineHardware(con);
+    return 1 - con.machine.cycleBudget;
 }
 
 struct MoveCase {
@@ -34,11 +34,12 @@ TEST(ChipBlockMoves, CostSeventeenAndSixAByte) {
     };
     for (const MoveCase& c : cases) {
         CpuTestMachine m;
-        machine.mpr[0] = BankRam0 + 2;
+        Console& con = m.con;
+        con.machine.mpr[0] = BankRam0 + 2;
         m.Code(CodeStart, {c.opcode, 0x00, 0x24, 0x00, 0x30, static_cast<uint8_t>(c.length),
                            static_cast<uint8_t>(c.length >> 8)});
-        EXPECT_EQ(StepChip(), c.cycles) << "opcode " << int{c.opcode} << " length " << c.length;
-        EXPECT_EQ(machine.PC, CodeStart + 7);
+        EXPECT_EQ(StepChip(con), c.cycles) << "opcode " << int{c.opcode} << " length " << c.length;
+        EXPECT_EQ(con.machine.PC, CodeStart + 7);
     }
 }
 
@@ -46,32 +47,33 @@ TEST(ChipBlockMoves, CostSeventeenAndSixAByte) {
 // I set; the vector through MPR7; 8 cycles.
 TEST(ChipInterruptEntry, StacksPcAndPThroughMpr1AndReadsTheVectorThroughMpr7) {
     CpuTestMachine m;
+    Console& con = m.con;
     m.Vector(VectorTimer, 0xE000);  // the cartridge's first page is not where the chip looks
-    machine.mpr[7] = BankRam0 + 3;
-    ramBlock[3 * PageSize + VectorTimer] = 0x56;
-    ramBlock[3 * PageSize + VectorTimer + 1] = 0xE4;
-    machine.mpr[1] = BankRam0 + 1;
-    machine.PC = 0xE123;
-    machine.P = FlagT | FlagD | FlagC;
-    machine.S = 0xF0;
-    machine.cycleBudget = 100;
-    EnterInterruptChip(VectorTimer);
-    const uint8_t* stack = ramBlock + PageSize + 0x100;
+    con.machine.mpr[7] = BankRam0 + 3;
+    con.ramBlock[3 * PageSize + VectorTimer] = 0x56;
+    con.ramBlock[3 * PageSize + VectorTimer + 1] = 0xE4;
+    con.machine.mpr[1] = BankRam0 + 1;
+    con.machine.PC = 0xE123;
+    con.machine.P = FlagT | FlagD | FlagC;
+    con.machine.S = 0xF0;
+    con.machine.cycleBudget = 100;
+    EnterInterruptChip(con, VectorTimer);
+    const uint8_t* stack = con.ramBlock + PageSize + 0x100;
     EXPECT_EQ(stack[0xF0], 0xE1);
     EXPECT_EQ(stack[0xEF], 0x23);
     EXPECT_EQ(stack[0xEE], FlagT | FlagD | FlagC);
-    EXPECT_EQ(machine.S, 0xED);
-    EXPECT_EQ(machine.P, FlagI | FlagC);
-    EXPECT_EQ(machine.PC, 0xE456);
-    EXPECT_EQ(machine.cycleBudget, 92);
-    EXPECT_EQ(ramBlock[0x1F0], 0) << "RAM page 0 untouched";
+    EXPECT_EQ(con.machine.S, 0xED);
+    EXPECT_EQ(con.machine.P, FlagI | FlagC);
+    EXPECT_EQ(con.machine.PC, 0xE456);
+    EXPECT_EQ(con.machine.cycleBudget, 92);
+    EXPECT_EQ(con.ramBlock[0x1F0], 0) << "RAM page 0 untouched";
 
     // RTI there returns to the stacked PC with T restored.
     m.Code(0xE456, {0x40});  // RTI, in RAM page 3
-    machine.PC = 0xE456;
-    StepChip();
-    EXPECT_EQ(machine.PC, 0xE123);
-    EXPECT_EQ(machine.P, FlagT | FlagD | FlagC);
+    con.machine.PC = 0xE456;
+    StepChip(con);
+    EXPECT_EQ(con.machine.PC, 0xE123);
+    EXPECT_EQ(con.machine.P, FlagT | FlagD | FlagC);
 }
 
 }  // namespace

@@ -152,6 +152,7 @@ class Instruction : public testing::TestWithParam<InstructionCase> {};
 TEST_P(Instruction, LeavesTheExpectedRegistersAndMemory) {
     const InstructionCase& c = GetParam();
     CpuTestMachine m;
+    Console& con = m.con;
     m.Vector(VectorIrq2, 0xE800);
     for (size_t i = 0; i < c.code.size(); ++i)
         m.Code(static_cast<uint16_t>(CodeStart + i), {c.code[i]});
@@ -159,23 +160,23 @@ TEST_P(Instruction, LeavesTheExpectedRegistersAndMemory) {
         if (address >= CodeStart)
             m.Code(address, {value});
         else
-            WriteMemory(address, value);
-    machine.A = c.in.a;
-    machine.X = c.in.x;
-    machine.Y = c.in.y;
-    machine.P = c.in.p;
-    machine.S = c.in.s;
+            WriteMemory(con, address, value);
+    con.machine.A = c.in.a;
+    con.machine.X = c.in.x;
+    con.machine.Y = c.in.y;
+    con.machine.P = c.in.p;
+    con.machine.S = c.in.s;
     for (int i = 0; i < c.steps; ++i)
         m.Step();
-    EXPECT_EQ(machine.RunFlags, RunFlagLineDone);
-    EXPECT_EQ(machine.A, c.out.a);
-    EXPECT_EQ(machine.X, c.out.x);
-    EXPECT_EQ(machine.Y, c.out.y);
-    EXPECT_EQ(machine.P, c.out.p);
-    EXPECT_EQ(machine.S, c.out.s);
-    EXPECT_EQ(machine.PC, c.out.pc);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagLineDone);
+    EXPECT_EQ(con.machine.A, c.out.a);
+    EXPECT_EQ(con.machine.X, c.out.x);
+    EXPECT_EQ(con.machine.Y, c.out.y);
+    EXPECT_EQ(con.machine.P, c.out.p);
+    EXPECT_EQ(con.machine.S, c.out.s);
+    EXPECT_EQ(con.machine.PC, c.out.pc);
     for (const auto& [address, value] : c.memoryOut)
-        EXPECT_EQ(ReadMemory(address), value) << "at " << std::hex << address;
+        EXPECT_EQ(ReadMemory(con, address), value) << "at " << std::hex << address;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Instruction, testing::ValuesIn(cases),
@@ -199,101 +200,109 @@ TEST(InstructionMapping, TamSetsEverySelectedMpr) {
     };
     for (const Row& r : rows) {
         CpuTestMachine m;
+        Console& con = m.con;
         // Run from RAM page 1 at 0x4000 so that remapping 0xE000 cannot pull the code away.
-        machine.mpr[2] = 0xF9;
+        con.machine.mpr[2] = 0xF9;
         m.Code(0x4000, {0x53, r.mask});
-        machine.PC = 0x4000;
-        machine.A = 0x40;
+        con.machine.PC = 0x4000;
+        con.machine.A = 0x40;
         m.Step();
         for (int k = 0; k < 8; ++k)
-            EXPECT_EQ(machine.mpr[k], r.expected[k]) << "mask " << int{r.mask} << " MPR" << k;
+            EXPECT_EQ(con.machine.mpr[k], r.expected[k]) << "mask " << int{r.mask} << " MPR" << k;
     }
 }
 
 TEST(InstructionMapping, NewMappingAppliesFromTheNextAccess) {
     CpuTestMachine m;
+    Console& con = m.con;
     // TAM #0x08 maps RAM page 2 at 0x6000, then LDA $6000 reads it.
     m.Code(CodeStart, {0xA9, 0xFA, 0x53, 0x08, 0xAD, 0x00, 0x60});
-    ramBlock[2 * PageSize] = 0x66;
+    con.ramBlock[2 * PageSize] = 0x66;
     m.Step();
     m.Step();
     m.Step();
-    EXPECT_EQ(machine.A, 0x66);
+    EXPECT_EQ(con.machine.A, 0x66);
 }
 
 TEST(InstructionStops, SetBeforeAnUnsupportedOpcodeStopsOnTheSet) {
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0xEA, 0xF4, 0xA9, 0x01});  // NOP, SET, LDA #1
-    machine.cycleBudget = LineCycles;
-    ExecuteLine();
-    EXPECT_EQ(machine.RunFlags, RunFlagIllegal);
-    EXPECT_EQ(machine.PC, CodeStart + 1);
-    EXPECT_EQ(machine.A, 0);
-    EXPECT_EQ(machine.cycleBudget, LineCycles - 2 - 3 - 2);
+    con.machine.cycleBudget = LineCycles;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagIllegal);
+    EXPECT_EQ(con.machine.PC, CodeStart + 1);
+    EXPECT_EQ(con.machine.A, 0);
+    EXPECT_EQ(con.machine.cycleBudget, LineCycles - 2 - 3 - 2);
 }
 
 TEST(InstructionStops, IoErrorEndsTheLineAfterTheInstruction) {
     CpuTestMachine m;
+    Console& con = m.con;
     // STA $0100 (no device), then NOPs that must not run.
     m.Code(CodeStart, {0x8D, 0x00, 0x01, 0xEA});
-    machine.cycleBudget = LineCycles;
-    ExecuteLine();
-    EXPECT_EQ(machine.RunFlags, RunFlagStop);
-    EXPECT_EQ(machine.PC, CodeStart + 3);
-    EXPECT_STREQ(errorText, "IOW-error at 0100");
+    con.machine.cycleBudget = LineCycles;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagStop);
+    EXPECT_EQ(con.machine.PC, CodeStart + 3);
+    EXPECT_STREQ(con.errorText, "IOW-error at 0100");
 }
 
 TEST(InstructionStops, ALineEnteredWithAStopBitRunsOneInstruction) {
     CpuTestMachine m;
+    Console& con = m.con;
     m.Code(CodeStart, {0x4C, 0x00, 0xE0});  // JMP $E000, forever
-    machine.RunFlags = RunFlagStop;
-    machine.cycleBudget = LineCycles;
-    ExecuteLine();
-    EXPECT_EQ(machine.RunFlags, RunFlagStop);
-    EXPECT_EQ(machine.cycleBudget, LineCycles - 4);
+    con.machine.RunFlags = RunFlagStop;
+    con.machine.cycleBudget = LineCycles;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagStop);
+    EXPECT_EQ(con.machine.cycleBudget, LineCycles - 4);
 }
 
 TEST(InstructionStops, AnErrorInAJumpsOperandsStopsAfterTheJump) {
     CpuTestMachine m;
+    Console& con = m.con;
     // The I/O page in segment 7, RAM page 1 in segment 0. JSR at $F402 reads
     // its target from $F403 (the pending requests, 0x10) and $F404 (no such
     // register: an error, read as 0), so it jumps to $0010, where a JMP loops.
-    machine.mpr[7] = BankIo;
-    machine.mpr[0] = 0xF9;
-    scratchPage[0x1402] = 0x20;
-    machine.irqPending = 0x10;
+    con.machine.mpr[7] = BankIo;
+    con.machine.mpr[0] = 0xF9;
+    con.scratchPage[0x1402] = 0x20;
+    con.machine.irqPending = 0x10;
     m.Code(0x0010, {0x4C, 0x10, 0x00});
-    machine.PC = 0xF402;
-    machine.cycleBudget = LineCycles;
-    ExecuteLine();
-    EXPECT_EQ(machine.RunFlags, RunFlagStop);
-    EXPECT_STREQ(errorText, "IRQ-read-error at F404");
-    EXPECT_EQ(machine.PC, 0x0010);
-    EXPECT_EQ(machine.cycleBudget, LineCycles - 7);
+    con.machine.PC = 0xF402;
+    con.machine.cycleBudget = LineCycles;
+    ExecuteLine(con);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagStop);
+    EXPECT_STREQ(con.errorText, "IRQ-read-error at F404");
+    EXPECT_EQ(con.machine.PC, 0x0010);
+    EXPECT_EQ(con.machine.cycleBudget, LineCycles - 7);
 }
 
 TEST(InstructionFetch, OpcodesFromAnIoSegmentComeFromTheScratchPage) {
     CpuTestMachine m;
+    Console& con = m.con;
     // Segment 0 is the I/O page: the opcode and its immediate come from the
     // scratch page, without an I/O read (an I/O read of 0x0800 would stop the run).
-    scratchPage[0x0800] = 0xA9;  // LDA #
-    scratchPage[0x0801] = 0x42;
-    machine.PC = 0x0800;
+    con.scratchPage[0x0800] = 0xA9;  // LDA #
+    con.scratchPage[0x0801] = 0x42;
+    con.machine.PC = 0x0800;
     m.Step();
-    EXPECT_EQ(machine.RunFlags, RunFlagLineDone);
-    EXPECT_EQ(machine.A, 0x42);
-    EXPECT_EQ(machine.PC, 0x0802);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagLineDone);
+    EXPECT_EQ(con.machine.A, 0x42);
+    EXPECT_EQ(con.machine.PC, 0x0802);
 }
 
 TEST(InstructionFetch, AbsoluteOperandsFromAnIoSegmentGoThroughTheIoPage) {
     CpuTestMachine m;
+    Console& con = m.con;
     // LDA abs at 0x07FF: its address bytes are read at 0x0800 and 0x0801, the
     // PSG, which is not readable; the last error is the one kept.
-    scratchPage[0x07FF] = 0xAD;
-    machine.PC = 0x07FF;
+    con.scratchPage[0x07FF] = 0xAD;
+    con.machine.PC = 0x07FF;
     m.Step();
-    EXPECT_EQ(machine.RunFlags & RunFlagStop, RunFlagStop);
-    EXPECT_STREQ(errorText, "IOR-error at 0801");
+    EXPECT_EQ(con.machine.RunFlags & RunFlagStop, RunFlagStop);
+    EXPECT_STREQ(con.errorText, "IOR-error at 0801");
 }
 
 }  // namespace
@@ -302,100 +311,107 @@ namespace {
 
 // Code in RAM pages 0 and 1, seen at 0x2000 and 0x4000.
 struct RamCode : CpuTestMachine {
-    RamCode() { machine.mpr[2] = 0xF9; }
+    RamCode() { con.machine.mpr[2] = 0xF9; }
     void RunLine(uint16_t pc) {
-        machine.PC = pc;
-        machine.cycleBudget = LineCycles;
-        ExecuteLine();
+        con.machine.PC = pc;
+        con.machine.cycleBudget = LineCycles;
+        ExecuteLine(con);
     }
 };
 
 TEST(InstructionFetch, InstructionsRunAcrossASegmentBoundary) {
     RamCode m;
+    Console& con = m.con;
     // NOPs, LDA # with its operand in the next segment, a block move, the
     // trap; segment 2 is not the page that follows in host memory.
-    machine.mpr[2] = 0xFA;
+    con.machine.mpr[2] = 0xFA;
     m.Code(0x3FF8, {0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA, 0xA9});  // ..., LDA #
     m.Code(0x4000, {0x42,                                              // the operand
                     0x73, 0x00, 0x23, 0x10, 0x23, 0x01, 0x00,          // TII $2300 -> $2310, 1
                     0x0B});
-    ramBlock[0x300] = 0x77;
+    con.ramBlock[0x300] = 0x77;
     m.RunLine(0x3FF8);
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
-    EXPECT_EQ(machine.PC, 0x4008);
-    EXPECT_EQ(machine.A, 0x42);
-    EXPECT_EQ(ramBlock[0x310], 0x77);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(con.machine.PC, 0x4008);
+    EXPECT_EQ(con.machine.A, 0x42);
+    EXPECT_EQ(con.ramBlock[0x310], 0x77);
 }
 
 TEST(InstructionFetch, AJumpWhoseAddressStraddlesTheSegmentsUsesBoth) {
     RamCode m;
+    Console& con = m.con;
     // A different bank at 0x4000 than what follows 0x3FFF in host memory.
-    machine.mpr[2] = 0xFA;
+    con.machine.mpr[2] = 0xFA;
     m.Code(0x3FFE, {0x4C, 0x20});  // JMP $4020: low byte in page 0,
     m.Code(0x4000, {0x40});        // high byte from RAM page 2
     m.Code(0x4020, {0x0B});
     m.RunLine(0x3FFE);
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
-    EXPECT_EQ(machine.PC, 0x4020);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(con.machine.PC, 0x4020);
 }
 
 TEST(InstructionFetch, CodeSeesItsOwnStoresAtOnce) {
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0xA9, 0x99,        // LDA #$99
                     0x8D, 0x06, 0x40,  // STA $4006: the operand of the next LDA
                     0xA9, 0x00,        // LDA #$00, becomes LDA #$99
                     0x0B});
     m.RunLine(0x4000);
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
-    EXPECT_EQ(machine.A, 0x99);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(con.machine.A, 0x99);
 }
 
 TEST(InstructionFetch, TamOnTheCodeSegmentContinuesInTheNewBank) {
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0xA9, 0xFA, 0x53, 0x04});  // LDA #$FA, TAM #$04 (segment 2)
-    ramBlock[2 * PageSize + 4] = 0x0B;         // the trap, in RAM page 2 at 0x4004
-    ramBlock[1 * PageSize + 4] = 0xEA;
+    con.ramBlock[2 * PageSize + 4] = 0x0B;         // the trap, in RAM page 2 at 0x4004
+    con.ramBlock[1 * PageSize + 4] = 0xEA;
     m.RunLine(0x4000);
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
-    EXPECT_EQ(machine.PC, 0x4004);
-    EXPECT_EQ(machine.mpr[2], 0xFA);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(con.machine.PC, 0x4004);
+    EXPECT_EQ(con.machine.mpr[2], 0xFA);
 }
 
 TEST(InstructionFetch, BranchesAndReturnsLeaveAndReenterTheSegment) {
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0x20, 0x00, 0x30,  // JSR $3000 (segment 1)
                     0x80, 0x02,        // BRA +2
                     0x0B, 0x0B,
                     0xE8, 0x0B});      // INX, trap at 0x4008
     m.Code(0x3000, {0xC8, 0x60});      // INY, RTS
     m.RunLine(0x4000);
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
-    EXPECT_EQ(machine.PC, 0x4008);
-    EXPECT_EQ(machine.X, 1);
-    EXPECT_EQ(machine.Y, 1);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(con.machine.PC, 0x4008);
+    EXPECT_EQ(con.machine.X, 1);
+    EXPECT_EQ(con.machine.Y, 1);
 }
 
 TEST(InstructionFetch, ReturnAddressWrapsFromTheTopOfMemory) {
     RamCode m;
-    machine.mpr[0] = 0xFB;
-    ramBlock[3 * PageSize] = 0x0B;  // the trap at 0x0000
+    Console& con = m.con;
+    con.machine.mpr[0] = 0xFB;
+    con.ramBlock[3 * PageSize] = 0x0B;  // the trap at 0x0000
     m.Code(0x4000, {0x60});         // RTS to 0xFFFF + 1
-    machine.S = 0xFD;
-    ramBlock[0x1FE] = 0xFF;
-    ramBlock[0x1FF] = 0xFF;
+    con.machine.S = 0xFD;
+    con.ramBlock[0x1FE] = 0xFF;
+    con.ramBlock[0x1FF] = 0xFF;
     m.RunLine(0x4000);
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
-    EXPECT_EQ(machine.PC, 0x0000);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(con.machine.PC, 0x0000);
 }
 
 TEST(InstructionFetch, BackwardBranchOutOfTheSegment) {
     RamCode m;
+    Console& con = m.con;
     m.Code(0x4000, {0xF0, 0xF0});  // BEQ -16: to 0x3FF2 in segment 1
     m.Code(0x3FF2, {0x0B});
-    machine.P = FlagZ;
+    con.machine.P = FlagZ;
     m.RunLine(0x4000);
-    EXPECT_EQ(machine.RunFlags, RunFlagTrap);
-    EXPECT_EQ(machine.PC, 0x3FF2);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagTrap);
+    EXPECT_EQ(con.machine.PC, 0x3FF2);
 }
 
 }  // namespace
@@ -432,32 +448,33 @@ TEST(InstructionFetch, ALineNearTheSegmentEndStopsWhereSingleStepsDo) {
     for (const Row& r : rows) {
         for (int32_t budget = 1; budget <= 700; ++budget) {
             RamCode m;
+            Console& con = m.con;
             // Filler from 0x3C00 to 0x41FF, with RAM page 2 at 0x4000; page
             // 1, which follows page 0 in host memory, holds traps.
-            machine.mpr[2] = 0xFA;
-            std::memset(ramBlock + 0x1C00, filler, 0x400);
-            std::memset(ramBlock + 2 * PageSize, filler, 0x200);
-            std::memset(ramBlock + PageSize, 0x0B, 0x200);
+            con.machine.mpr[2] = 0xFA;
+            std::memset(con.ramBlock + 0x1C00, filler, 0x400);
+            std::memset(con.ramBlock + 2 * PageSize, filler, 0x200);
+            std::memset(con.ramBlock + PageSize, 0x0B, 0x200);
             for (size_t i = 0; i < r.code.size(); ++i)
-                ramBlock[r.start - 0x2000 + i] = r.code[i];
-            machine.PC = r.start;
-            const uint8_t s = machine.S;
+                con.ramBlock[r.start - 0x2000 + i] = r.code[i];
+            con.machine.PC = r.start;
+            const uint8_t s = con.machine.S;
             int32_t spent = 0;
             while (spent < budget)
                 spent += m.Step();
-            const uint16_t steppedPc = machine.PC;
+            const uint16_t steppedPc = con.machine.PC;
 
-            machine.PC = r.start;
-            machine.S = s;
-            machine.RunFlags = 0;
-            machine.cycleBudget = budget;
-            ExecuteLine();
+            con.machine.PC = r.start;
+            con.machine.S = s;
+            con.machine.RunFlags = 0;
+            con.machine.cycleBudget = budget;
+            ExecuteLine(con);
             const std::string where = std::string(r.name) + ", filler " +
                                       std::to_string(filler) + ", budget " +
                                       std::to_string(budget);
-            ASSERT_EQ(machine.RunFlags, RunFlagLineDone) << where;
-            ASSERT_EQ(machine.PC, steppedPc) << where;
-            ASSERT_EQ(machine.cycleBudget, budget - spent + LineCycles) << where;
+            ASSERT_EQ(con.machine.RunFlags, RunFlagLineDone) << where;
+            ASSERT_EQ(con.machine.PC, steppedPc) << where;
+            ASSERT_EQ(con.machine.cycleBudget, budget - spent + LineCycles) << where;
         }
     }
 }

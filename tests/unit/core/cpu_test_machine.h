@@ -1,8 +1,9 @@
-// A machine for CPU tests: the memory map with a one-page cartridge whose
-// bytes the test writes (seen at 0xE000 with MPR7 = 0, vectors at its end),
-// and helpers to run single instructions.
+// A machine for CPU tests: a console of its own with a one-page cartridge
+// whose bytes the test writes (seen at 0xE000 with MPR7 = 0, vectors at its
+// end), and helpers to run single instructions.
 //
-//   CpuTestMachine   builds the map and resets the CPU with PC = 0xE000
+//   CpuTestMachine   a fresh console, the page mapped, the CPU reset with PC = 0xE000;
+//                    `con` is the console
 //   Code             writes bytes at a logical address in the ROM page or RAM
 //   Step             runs exactly one instruction and returns the cycles charged
 //   Vector           sets a vector word in the cartridge page
@@ -13,33 +14,38 @@
 #include <initializer_list>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/cpu.h"
 #include "core/interrupts.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
+#include "support/fresh_console.h"
 
 namespace orbek_test {
 
 inline constexpr uint16_t CodeStart = 0xE000;
 
 class CpuTestMachine {
+    FreshConsole fresh_;
+    alignas(64) uint8_t rom_[PageSize];
+
 public:
-    CpuTestMachine() {
-        InitMemoryMap();
-        std::memset(ramBlock, 0, sizeof ramBlock);
-        std::memset(scratchPage, 0, sizeof scratchPage);
+    Console& con = fresh_.con;
+
+    explicit CpuTestMachine(const ConsoleOptions& options = {}) : fresh_(options) {
         std::memset(rom_, 0xEA, sizeof rom_);  // NOPs
-        cartridge.pages = rom_;
-        cartridge.pageCount = 1;
-        bankTables.readBank[0] = rom_;
-        machine.mpr[7] = 0;
+        con.cartridge.pages = rom_;
+        con.cartridge.pageCount = 1;
+        con.bankTables.readBank[0] = rom_;
+        con.machine.mpr[7] = 0;
         Vector(VectorReset, CodeStart);
-        ResetCpu();
-        machine.RunFlags = 0;
+        ResetCpu(con);
+        con.machine.RunFlags = 0;
     }
+    // The page is this machine's: the console must not free it.
     ~CpuTestMachine() {
-        cartridge.pages = nullptr;
-        cartridge.pageCount = 0;
+        con.cartridge.pages = nullptr;
+        con.cartridge.pageCount = 0;
     }
     CpuTestMachine(const CpuTestMachine&) = delete;
     CpuTestMachine& operator=(const CpuTestMachine&) = delete;
@@ -47,7 +53,7 @@ public:
     // Into the host page behind the address's segment (ROM pages included).
     void Code(uint16_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) {
-            bankTables.readBank[machine.mpr[address >> 13]][address & 0x1FFF] = b;
+            con.bankTables.readBank[con.machine.mpr[address >> 13]][address & 0x1FFF] = b;
             ++address;
         }
     }
@@ -57,15 +63,12 @@ public:
     }
     // A budget of 1 ends the line after any instruction (each costs 2 or more).
     int Step() {
-        machine.cycleBudget = 1;
-        machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
-        ExecuteLine();
-        return 1 - (machine.cycleBudget - LineCycles);
+        con.machine.cycleBudget = 1;
+        con.machine.RunFlags &= static_cast<uint16_t>(~RunFlagLineDone);
+        ExecuteLine(con);
+        return 1 - (con.machine.cycleBudget - LineCycles);
     }
     uint8_t* rom() { return rom_; }
-
-private:
-    alignas(64) static inline uint8_t rom_[PageSize];
 };
 
 }  // namespace orbek_test

@@ -3,18 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
+#include "core/console.h"
 #include "core/interrupts.h"
 #include "core/io_page.h"
 #include "core/machine_rules.h"
 #include "core/scheduler.h"
+#include "frontend/emulator_run.h"
 #include "input/joypad.h"
 #include "sound/psg.h"
+#include "support/fresh_console.h"
 #include "unit/core/cpu_test_machine.h"
 #include "video/vce.h"
 #include "video/vdc.h"
@@ -48,67 +49,72 @@ TEST(HardwareModeOption, IsOneWordInAnyCase) {
 }
 
 TEST(HardwareModeRules, SelectingChoosesTheDecoderAndTheLoop) {
-    SelectMachineRules(true);
-    EXPECT_EQ(ioDecoder.read, ReadIoHardware);
-    EXPECT_EQ(ioDecoder.write, WriteIoHardware);
-    EXPECT_EQ(scanlineLoop, RunScanlinesHardware);
-    SelectMachineRules(false);
-    EXPECT_EQ(ioDecoder.read, ReadIo);
-    EXPECT_EQ(ioDecoder.write, WriteIo);
-    EXPECT_EQ(scanlineLoop, RunScanlines);
+    orbek_test::FreshConsole fresh;
+    Console& con = fresh.con;
+    SelectMachineRules(con, Rules::Chip);
+    EXPECT_EQ(con.rules->rules, Rules::Chip);
+    EXPECT_EQ(con.rules->readIo, ReadIoHardware);
+    EXPECT_EQ(con.rules->writeIo, WriteIoHardware);
+    EXPECT_EQ(con.rules->runScanlines, RunScanlinesHardware);
+    SelectMachineRules(con, Rules::Described);
+    EXPECT_EQ(con.rules->rules, Rules::Described);
+    EXPECT_EQ(con.rules->readIo, ReadIo);
+    EXPECT_EQ(con.rules->writeIo, WriteIo);
+    EXPECT_EQ(con.rules->runScanlines, RunScanlines);
+}
+
+// The reset follows the rules the console was made with.
+TEST(HardwareModeRules, TheResetSelectsTheConsolesRules) {
+    for (const Rules rules : {Rules::Chip, Rules::Described}) {
+        orbek_test::FreshConsole fresh(ConsoleOptions{.rules = rules});
+        ResetConsole(fresh.con);
+        EXPECT_EQ(fresh.con.rules, rules == Rules::Chip ? &ChipRules : &DescribedRules);
+    }
 }
 
 struct IoMachine : CpuTestMachine {
-    IoMachine() {
-        SelectMachineRules(true);
-        // The log of unanswered addresses has its own cartridge test; here it
-        // would leave a "debug.txt" behind.
-        std::memset(ioOpenBus.logged, 0xFF, sizeof ioOpenBus.logged);
-        errorText[0] = '\0';
-        video_reset();
-        vce.colour_address = 0;
-        psg_reset();
-    }
-    ~IoMachine() { SelectMachineRules(false); }
+    IoMachine() { SelectMachineRules(con, Rules::Chip); }
 };
 
 // A write through a copy of the register, and where it lands.
 struct MirrorCase {
     uint16_t address;
     uint8_t value;
-    std::function<int()> landed;
+    std::function<int(const Console&)> landed;
     int expected;
 };
 
 TEST(HardwareModeDecoder, EachDeviceAnswersItsWholeBlock) {
     const MirrorCase cases[] = {
-        {0x0200, 0x05, [] { return vdc.selected; }, 0x05},
-        {0xE3FC, 0x09, [] { return vdc.selected; }, 0x09},  // segment bits ignored
-        {0x07FA, 0x42, [] { return vce.colour_address; }, 0x42},
-        {0x04F3, 0x01, [] { return vce.colour_address; }, 0x100},
-        {0x0BF0, 0x03, [] { return psg.psg_selected; }, 0x03},
-        {0x0E02, 0x91, [] { return machine.timerReload; }, 0x11},
-        {0x17FE, 0xFD, [] { return machine.irqDisable; }, 0x05},
-        {0x13FF, 0x01, [] { return pad.pad_mask; }, 0x0F},
+        {0x0200, 0x05, [](const Console& con) { return con.vdc.selected; }, 0x05},
+        {0xE3FC, 0x09, [](const Console& con) { return con.vdc.selected; }, 0x09},  // segment bits ignored
+        {0x07FA, 0x42, [](const Console& con) { return con.vce.colour_address; }, 0x42},
+        {0x04F3, 0x01, [](const Console& con) { return con.vce.colour_address; }, 0x100},
+        {0x0BF0, 0x03, [](const Console& con) { return con.psg.psg_selected; }, 0x03},
+        {0x0E02, 0x91, [](const Console& con) { return con.machine.timerReload; }, 0x11},
+        {0x17FE, 0xFD, [](const Console& con) { return con.machine.irqDisable; }, 0x05},
+        {0x13FF, 0x01, [](const Console& con) { return con.pad.pad_mask; }, 0x0F},
     };
     for (const MirrorCase& c : cases) {
         IoMachine m;
-        pad.pad_mask = 0;
-        WriteIoHardware(c.address, c.value);
-        EXPECT_EQ(c.landed(), c.expected) << std::hex << c.address;
-        EXPECT_EQ(machine.RunFlags, 0);
+        Console& con = m.con;
+        con.pad.pad_mask = 0;
+        WriteIoHardware(con, c.address, c.value);
+        EXPECT_EQ(c.landed(con), c.expected) << std::hex << c.address;
+        EXPECT_EQ(con.machine.RunFlags, 0);
     }
 }
 
 TEST(HardwareModeDecoder, NoAddressStopsTheRun) {
     IoMachine m;
+    Console& con = m.con;
     for (uint32_t a = 0; a < 0x2000; ++a) {
-        WriteIoHardware(static_cast<uint16_t>(a), 0x00);
-        ReadIoHardware(static_cast<uint16_t>(a));
+        WriteIoHardware(con, static_cast<uint16_t>(a), 0x00);
+        ReadIoHardware(con, static_cast<uint16_t>(a));
     }
     // The timer's control and the mask end the pass, which stops nothing.
-    EXPECT_EQ(machine.RunFlags & ~RunFlagPassEnd, 0);
-    EXPECT_STREQ(errorText, "");
+    EXPECT_EQ(con.machine.RunFlags & ~RunFlagPassEnd, 0);
+    EXPECT_STREQ(con.errorText, "");
 }
 
 TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
@@ -128,11 +134,12 @@ TEST(HardwareModeDecoder, ReadsFillTheBitsNoRegisterDrivesFromTheBus) {
     };
     for (const Case& c : cases) {
         IoMachine m;
-        machine.irqDisable = 0x03;
-        machine.irqPending = 0x04;
-        machine.timerCounter = 0x2A;
-        WriteIoHardware(c.busFrom, 0xA8);
-        EXPECT_EQ(ReadIoHardware(c.read), c.expected) << std::hex << c.read;
+        Console& con = m.con;
+        con.machine.irqDisable = 0x03;
+        con.machine.irqPending = 0x04;
+        con.machine.timerCounter = 0x2A;
+        WriteIoHardware(con, c.busFrom, 0xA8);
+        EXPECT_EQ(ReadIoHardware(con, c.read), c.expected) << std::hex << c.read;
     }
 }
 
@@ -155,36 +162,39 @@ TEST(HardwareModeTimer, CountsDownEvery1024ClocksAndReloadsOnUnderflow) {
     };
     for (const Case& c : cases) {
         IoMachine m;
-        machine.timerControl = 0;
-        machine.irqPending = 0;
-        WriteIoHardware(0x0C00, c.reload);
-        WriteIoHardware(0x0C01, 0x01);
+        Console& con = m.con;
+        con.machine.timerControl = 0;
+        con.machine.irqPending = 0;
+        WriteIoHardware(con, 0x0C00, c.reload);
+        WriteIoHardware(con, 0x0C01, 0x01);
         for (int32_t clocks : c.runs)
-            RunTimer(clocks);
-        EXPECT_EQ(machine.timerCounter, c.counter) << int{c.reload} << " " << c.runs[0];
-        EXPECT_EQ((machine.irqPending & IrqTimer) != 0, c.request) << int{c.reload} << " " << c.runs[0];
+            RunTimer(con, clocks);
+        EXPECT_EQ(con.machine.timerCounter, c.counter) << int{c.reload} << " " << c.runs[0];
+        EXPECT_EQ((con.machine.irqPending & IrqTimer) != 0, c.request) << int{c.reload} << " " << c.runs[0];
     }
 }
 
 TEST(HardwareModeTimer, StoppedItHoldsAndARepeatedStartDoesNotReload) {
     IoMachine m;
-    machine.timerControl = 0;
-    WriteIoHardware(0x0C00, 9);
-    WriteIoHardware(0x0C01, 0x01);
-    RunTimer(3 * 1024);
-    WriteIoHardware(0x0C01, 0x01);  // already running
-    EXPECT_EQ(machine.timerCounter, 6);
-    WriteIoHardware(0x0C01, 0x00);
-    RunTimer(50 * 1024);
-    EXPECT_EQ(machine.timerCounter, 6);
-    EXPECT_EQ(machine.irqPending, 0);
+    Console& con = m.con;
+    con.machine.timerControl = 0;
+    WriteIoHardware(con, 0x0C00, 9);
+    WriteIoHardware(con, 0x0C01, 0x01);
+    RunTimer(con, 3 * 1024);
+    WriteIoHardware(con, 0x0C01, 0x01);  // already running
+    EXPECT_EQ(con.machine.timerCounter, 6);
+    WriteIoHardware(con, 0x0C01, 0x00);
+    RunTimer(con, 50 * 1024);
+    EXPECT_EQ(con.machine.timerCounter, 6);
+    EXPECT_EQ(con.machine.irqPending, 0);
 }
 
 TEST(HardwareModeTimer, AWriteTo1403AcknowledgesTheTimerOnly) {
     IoMachine m;
-    machine.irqPending = IrqTimer | IrqVdc | IrqIrq2;
-    WriteIoHardware(0x1403, 0xFF);
-    EXPECT_EQ(machine.irqPending, IrqVdc | IrqIrq2);
+    Console& con = m.con;
+    con.machine.irqPending = IrqTimer | IrqVdc | IrqIrq2;
+    WriteIoHardware(con, 0x1403, 0xFF);
+    EXPECT_EQ(con.machine.irqPending, IrqVdc | IrqIrq2);
 }
 
 // One check of the chip's controller: pending, mask, I -> vector taken, pending after.
@@ -206,26 +216,28 @@ TEST(HardwareModeController, TakesTheFirstUnmaskedRequestTimerThenIrq1ThenIrq2) 
     };
     for (const Case& c : cases) {
         IoMachine m;
+        Console& con = m.con;
         m.Vector(VectorIrq2, Irq2);
         m.Vector(VectorIrq1, Irq1);
         m.Vector(VectorTimer, Timer);
-        machine.P = c.interruptsOff ? FlagI : 0;
-        machine.irqPending = c.pending;
-        machine.irqDisable = c.disable;
-        TakeUnmaskedInterrupt();
-        EXPECT_EQ(machine.PC, c.handler ? c.handler : orbek_test::CodeStart) << int{c.pending};
-        EXPECT_EQ(machine.irqPending, c.after) << int{c.pending};
+        con.machine.P = c.interruptsOff ? FlagI : 0;
+        con.machine.irqPending = c.pending;
+        con.machine.irqDisable = c.disable;
+        TakeUnmaskedInterrupt(con);
+        EXPECT_EQ(con.machine.PC, c.handler ? c.handler : orbek_test::CodeStart) << int{c.pending};
+        EXPECT_EQ(con.machine.irqPending, c.after) << int{c.pending};
     }
 }
 
 TEST(HardwareModeController, AVdcRequestUnderTheMaskIsLatched) {
     IoMachine m;
-    machine.irqDisable = IrqVdc;
-    machine.irqPending = 0;
-    vdcHw.events = VdcStatusVblank;  // the blank has just started
-    vdc.registers[VdcRegControl] = VdcControlVblankIrq;
-    vdc_line_events_hardware();
-    EXPECT_EQ(machine.irqPending, IrqVdc);
+    Console& con = m.con;
+    con.machine.irqDisable = IrqVdc;
+    con.machine.irqPending = 0;
+    con.vdcHw.events = VdcStatusVblank;  // the blank has just started
+    con.vdc.registers[VdcRegControl] = VdcControlVblankIrq;
+    vdc_line_events_hardware(con);
+    EXPECT_EQ(con.machine.irqPending, IrqVdc);
 }
 
 }  // namespace

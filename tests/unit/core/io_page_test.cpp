@@ -5,13 +5,11 @@
 
 #include "core/io_page.h"
 #include "core/machine_state.h"
+#include "support/fresh_console.h"
 
 namespace {
 
-void ResetIo() {
-    machine.RunFlags = 0;
-    errorText[0] = '\0';
-}
+using orbek_test::FreshConsole;
 
 struct ErrorCase {
     bool write;
@@ -22,22 +20,23 @@ struct ErrorCase {
 class IoErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(IoErrors, StopTheRunWithTheDevicesMessage) {
-    ResetIo();
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const ErrorCase& c = GetParam();
     uint8_t result = 0xEE;
     if (c.write)
-        WriteIo(c.address, 0x55);
+        WriteIo(con, c.address, 0x55);
     else
-        result = ReadIo(c.address);
+        result = ReadIo(con, c.address);
     if (c.message[0]) {
-        EXPECT_EQ(machine.RunFlags, RunFlagStop);
-        EXPECT_STREQ(errorText, c.message);
+        EXPECT_EQ(con.machine.RunFlags, RunFlagStop);
+        EXPECT_STREQ(con.errorText, c.message);
         if (!c.write) {
             EXPECT_EQ(result, 0);
         }
     } else {
-        EXPECT_EQ(machine.RunFlags, 0);
-        EXPECT_STREQ(errorText, "");
+        EXPECT_EQ(con.machine.RunFlags, 0);
+        EXPECT_STREQ(con.errorText, "");
     }
 }
 
@@ -63,50 +62,55 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{true, 0x1403, ""}));
 
 TEST(IoPage, TimerStoresTheReloadValueButAlwaysReadsTheIdleCounter) {
-    ResetIo();
-    WriteIo(0x0C00, 0x85);
-    EXPECT_EQ(machine.timerReload, 0x05);
-    EXPECT_EQ(ReadIo(0x0C00), 0x7F);
-    WriteIo(0x0C01, 0xFF);
-    EXPECT_EQ(machine.timerControl, 0x01);
-    EXPECT_EQ(ReadIo(0x0C01), 0x01);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    WriteIo(con, 0x0C00, 0x85);
+    EXPECT_EQ(con.machine.timerReload, 0x05);
+    EXPECT_EQ(ReadIo(con, 0x0C00), 0x7F);
+    WriteIo(con, 0x0C01, 0xFF);
+    EXPECT_EQ(con.machine.timerControl, 0x01);
+    EXPECT_EQ(ReadIo(con, 0x0C01), 0x01);
 }
 
 TEST(IoPage, InterruptBytesAreStoredAsWrittenAndReadWithoutSideEffects) {
-    ResetIo();
-    EXPECT_EQ(ReadIo(0x1402), 0xFF);  // everything masked until the CPU reset
-    WriteIo(0x1402, 0x05);
-    WriteIo(0x1403, 0x02);  // requests the VDC interrupt with no VDC event
-    EXPECT_EQ(machine.irqDisable, 0x05);
-    EXPECT_EQ(machine.irqPending, 0x02);
-    EXPECT_EQ(ReadIo(0x1403), 0x02);
-    EXPECT_EQ(ReadIo(0x1403), 0x02);
-    WriteIo(0x1403, 0x00);
-    EXPECT_EQ(machine.irqPending, 0x00);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    EXPECT_EQ(ReadIo(con, 0x1402), 0xFF);  // everything masked until the CPU reset
+    WriteIo(con, 0x1402, 0x05);
+    WriteIo(con, 0x1403, 0x02);  // requests the VDC interrupt with no VDC event
+    EXPECT_EQ(con.machine.irqDisable, 0x05);
+    EXPECT_EQ(con.machine.irqPending, 0x02);
+    EXPECT_EQ(ReadIo(con, 0x1403), 0x02);
+    EXPECT_EQ(ReadIo(con, 0x1403), 0x02);
+    WriteIo(con, 0x1403, 0x00);
+    EXPECT_EQ(con.machine.irqPending, 0x00);
 }
 
 TEST(IoPage, DecodingIgnoresTheSegmentBits) {
-    ResetIo();
-    WriteIo(0x6000 + 0x1402, 0x03);  // as seen with MPR3 = 0xFF
-    EXPECT_EQ(machine.irqDisable, 0x03);
-    EXPECT_EQ(ReadIo(0xE000 + 0x0C00), 0x7F);
-    EXPECT_EQ(ReadIo(0x3800), 0);
-    EXPECT_EQ(machine.RunFlags, 0);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    WriteIo(con, 0x6000 + 0x1402, 0x03);  // as seen with MPR3 = 0xFF
+    EXPECT_EQ(con.machine.irqDisable, 0x03);
+    EXPECT_EQ(ReadIo(con, 0xE000 + 0x0C00), 0x7F);
+    EXPECT_EQ(ReadIo(con, 0x3800), 0);
+    EXPECT_EQ(con.machine.RunFlags, 0);
 }
 
 TEST(IoPage, EachErrorReplacesTheLastMessage) {
-    ResetIo();
-    WriteIo(0x0C05, 0);
-    ReadIo(0x1410);
-    EXPECT_STREQ(errorText, "IRQ-read-error at 1410");
-    EXPECT_EQ(machine.RunFlags, RunFlagStop);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    WriteIo(con, 0x0C05, 0);
+    ReadIo(con, 0x1410);
+    EXPECT_STREQ(con.errorText, "IRQ-read-error at 1410");
+    EXPECT_EQ(con.machine.RunFlags, RunFlagStop);
 }
 
 TEST(IoPage, ReportIoErrorKeepsTheMessageInsideItsBuffer) {
-    ResetIo();
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const std::string longFormat = std::string(200, 'x') + " at %4.4X";
-    ReportIoError(longFormat.c_str(), 0x1234);
-    EXPECT_EQ(std::strlen(errorText), static_cast<size_t>(ErrorTextSize - 1));
+    ReportIoError(con, longFormat.c_str(), 0x1234);
+    EXPECT_EQ(std::strlen(con.errorText), static_cast<size_t>(ErrorTextSize - 1));
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/cartridge.h"
+#include "core/console.h"
 #include "core/machine_state.h"
 #include "core/memory_map.h"
 #include "core/save_state.h"
 #include "frontend/app_entry.h"
+#include "frontend/emulator_run.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
 #include "support/scoped_cwd.h"
@@ -28,20 +30,22 @@ namespace {
 using orbek_test::ScopedCwd;
 using orbek_test::TempDir;
 
-// Called at the start of every presented frame with its number (from 1);
-// the run ends after `frames`.
-std::function<void(int)> onFrame;
+// Called at the start of every presented frame with the run's console and
+// the frame's number (from 1); the run ends after `frames`.
+using FrameBody = std::function<void(Console&, int)>;
+FrameBody onFrame;
 int frameLimit;
 int frameNumber;
 
 void EachFrame() {
+    Console& con = *runningConsole;
     ++frameNumber;
-    onFrame(frameNumber);
+    onFrame(con, frameNumber);
     if (frameNumber >= frameLimit)
-        machine.RunFlags |= RunFlagStop;
+        con.machine.RunFlags |= RunFlagStop;
 }
 
-void RunCartridge(const std::vector<std::string>& words, int frames, std::function<void(int)> body) {
+void RunCartridge(const std::vector<std::string>& words, int frames, FrameBody body) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
     onFrame = std::move(body);
@@ -62,15 +66,18 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot Take() {
+Snapshot Take(Console& con) {
     Snapshot s;
-    s.ram.assign(ramBlock, ramBlock + sizeof ramBlock);
-    const auto* vram = reinterpret_cast<const uint8_t*>(vdc.vram);
-    s.vram.assign(vram, vram + sizeof vdc.vram);
-    const int width = DisplayWidth(vdc.registers[VdcRegDisplayWidth]);
-    for (const auto& line : frameBuffer.lines)
-        s.picture.insert(s.picture.end(), line + FramePictureLeft, line + FramePictureLeft + width);
-    SaveMachineState(s.state);
+    s.ram.assign(con.ramBlock, con.ramBlock + sizeof con.ramBlock);
+    const auto* vram = reinterpret_cast<const uint8_t*>(con.vdc.vram);
+    s.vram.assign(vram, vram + sizeof con.vdc.vram);
+    // The picture as shown, laid out as the rules lay it out.
+    const FramePicture frame = LastFrame(con);
+    for (int y = 0; y < frame.lines; ++y) {
+        const uint8_t* line = frame.pixels + static_cast<ptrdiff_t>(y) * frame.pitch;
+        s.picture.insert(s.picture.end(), line, line + frame.width);
+    }
+    SaveMachineState(con, s.state);
     return s;
 }
 
@@ -87,15 +94,15 @@ TEST_P(SaveStateRoundTrip, ReplaysTheFramesAfterTheSaveByteForByte) {
     std::vector<uint8_t> state;
     std::vector<Snapshot> first, again;
     std::string error = "not loaded";
-    RunCartridge(words, N + 2 * M, [&](int frame) {
+    RunCartridge(words, N + 2 * M, [&](Console& con, int frame) {
         if (frame == N)
-            SaveMachineState(state);
+            SaveMachineState(con, state);
         else if (frame > N && frame <= N + M)
-            first.push_back(Take());
+            first.push_back(Take(con));
         else if (frame > N + M)
-            again.push_back(Take());
+            again.push_back(Take(con));
         if (frame == N + M) {
-            EXPECT_TRUE(LoadMachineState(state, error));
+            EXPECT_TRUE(LoadMachineState(con, state, error));
         }
     });
     EXPECT_EQ(error, "");
@@ -121,13 +128,13 @@ TEST_P(SaveStateRoundTrip, PutsBackThePictureOfTheSavedFrame) {
     std::vector<uint8_t> state;
     Snapshot saved, loaded;
     std::string error;
-    RunCartridge(words, 80, [&](int frame) {
+    RunCartridge(words, 80, [&](Console& con, int frame) {
         if (frame == 40) {
-            saved = Take();
-            SaveMachineState(state);
+            saved = Take(con);
+            SaveMachineState(con, state);
         } else if (frame == 80) {
-            ASSERT_TRUE(LoadMachineState(state, error)) << error;
-            loaded = Take();
+            ASSERT_TRUE(LoadMachineState(con, state, error)) << error;
+            loaded = Take(con);
         }
     });
     ASSERT_EQ(saved.picture.size(), 320u * 240u);
@@ -144,19 +151,18 @@ TEST_P(SaveStateRoundTrip, ALaterRunGoesOnFromTheState) {
         words.push_back("-hw");
     std::vector<uint8_t> state;
     std::vector<Snapshot> first, later;
-    RunCartridge(words, 60 + M, [&](int frame) {
+    RunCartridge(words, 60 + M, [&](Console& con, int frame) {
         if (frame == 60)
-            SaveMachineState(state);
+            SaveMachineState(con, state);
         else if (frame > 60)
-            first.push_back(Take());
+            first.push_back(Take(con));
     });
-    machine.RunFlags = 0;  // as at program start
     std::string error;
-    RunCartridge(words, 5 + M, [&](int frame) {
+    RunCartridge(words, 5 + M, [&](Console& con, int frame) {
         if (frame == 5) {
-            EXPECT_TRUE(LoadMachineState(state, error)) << error;
+            EXPECT_TRUE(LoadMachineState(con, state, error)) << error;
         } else if (frame > 5) {
-            later.push_back(Take());
+            later.push_back(Take(con));
         }
     });
     ASSERT_EQ(first.size(), static_cast<size_t>(M));
@@ -200,13 +206,14 @@ void Put16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
     bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-std::vector<BadCase> BadCases() {
+// cartridgeCrc: the CRC32 of the cartridge the states are taken from.
+std::vector<BadCase> BadCases(uint32_t cartridgeCrc) {
     const auto truncatedTo = [](size_t n) { return [n](std::vector<uint8_t>& b) { b.resize(n); }; };
     const auto flipped = [](size_t offset) {
         return [offset](std::vector<uint8_t>& b) { b[offset < b.size() ? offset : b.size() - 1] ^= 0x10; };
     };
     return {
-        {"another cartridge", [](auto& b) { Put32(b, 12, CartridgeCrc32() ^ 1), Resealed(b); },
+        {"another cartridge", [cartridgeCrc](auto& b) { Put32(b, 12, cartridgeCrc ^ 1), Resealed(b); },
          "State is for another cartridge"},
         {"a newer version", [](auto& b) { Put32(b, 8, StateFormatVersion + 1), Resealed(b); },
          "State file is from a newer version of Orbek"},
@@ -248,52 +255,76 @@ struct Untouched {
     bool operator==(const Untouched&) const = default;
 };
 
-Untouched Observe() {
+Untouched Observe(Console& con) {
     Untouched u;
-    SaveMachineState(u.state);
-    u.patterns.assign(std::begin(patternCache.rows), std::end(patternCache.rows));
-    u.pairs.assign(&vce.palette_pairs[0][0], &vce.palette_pairs[0][0] + sizeof vce.palette_pairs / 2);
-    u.runFlags = machine.RunFlags;
+    SaveMachineState(con, u.state);
+    u.patterns.assign(std::begin(con.patternCache.rows), std::end(con.patternCache.rows));
+    u.pairs.assign(&con.vce.palette_pairs[0][0], &con.vce.palette_pairs[0][0] + sizeof con.vce.palette_pairs / 2);
+    u.runFlags = con.machine.RunFlags;
     return u;
 }
 
 TEST(SaveStateRefused, EachBadFileGivesItsReasonAndChangesNothing) {
     std::vector<uint8_t> state;
     int checked = 0;
-    RunCartridge({Demo()}, 60, [&](int frame) {
+    RunCartridge({Demo()}, 60, [&](Console& con, int frame) {
         if (frame == 20)
-            SaveMachineState(state);
+            SaveMachineState(con, state);
         if (frame != 60)
             return;
-        const Untouched before = Observe();
-        for (const BadCase& c : BadCases()) {
+        const Untouched before = Observe(con);
+        for (const BadCase& c : BadCases(CartridgeCrc32(con))) {
             std::vector<uint8_t> bytes = state;
             c.spoil(bytes);
             std::string error;
-            EXPECT_FALSE(LoadMachineState(bytes, error)) << c.what;
+            EXPECT_FALSE(LoadMachineState(con, bytes, error)) << c.what;
             EXPECT_EQ(error, c.message) << c.what;
-            EXPECT_TRUE(Observe() == before) << c.what;
+            EXPECT_TRUE(Observe(con) == before) << c.what;
             ++checked;
         }
         // The untouched state still loads.
         std::string error;
-        EXPECT_TRUE(LoadMachineState(state, error)) << error;
-        EXPECT_FALSE(Observe() == before);
+        EXPECT_TRUE(LoadMachineState(con, state, error)) << error;
+        EXPECT_FALSE(Observe(con) == before);
     });
-    EXPECT_EQ(checked, static_cast<int>(BadCases().size()));
+    EXPECT_EQ(checked, static_cast<int>(BadCases(0).size()));
+}
+
+// Only the chip's rules changed their layout after version 1: a described
+// state of version 1 still loads, a chip-rule one is named as older.
+TEST(SaveStateVersions, TheFirstVersionLoadsUnderTheDescribedRulesOnly) {
+    for (const bool chip : {false, true}) {
+        std::vector<uint8_t> state;
+        std::string error;
+        bool loaded = false;
+        std::vector<std::string> words{Demo()};
+        if (chip)
+            words.push_back("-hw");
+        RunCartridge(words, 40, [&](Console& con, int frame) {
+            if (frame == 20) {
+                SaveMachineState(con, state);
+                Put32(state, 8, 1);
+                Resealed(state);
+            }
+            if (frame == 40)
+                loaded = LoadMachineState(con, state, error);
+        });
+        EXPECT_EQ(loaded, !chip) << error;
+        EXPECT_EQ(error, chip ? "State file is from an older version of Orbek" : "") << chip;
+    }
 }
 
 // The table's offsets hold the fields they name.
 TEST(SaveStateLayout, FieldsSitWhereTheRefusedFilesTableSpoilsThem) {
     std::vector<uint8_t> state;
-    RunCartridge({Demo()}, 3, [&](int frame) {
+    RunCartridge({Demo()}, 3, [&](Console& con, int frame) {
         if (frame != 3)
             return;
-        vdc.selected = 0x1234;
-        psg.psg_selected = 0x0567;
-        SaveMachineState(state);
-        vdc.selected = 0;
-        psg.psg_selected = 0;
+        con.vdc.selected = 0x1234;
+        con.psg.psg_selected = 0x0567;
+        SaveMachineState(con, state);
+        con.vdc.selected = 0;
+        con.psg.psg_selected = 0;
     });
     ASSERT_GT(state.size(), PsgSelectedAt + 1);
     EXPECT_EQ(state[RunFlagsAt], RunFlagLineDone);
@@ -305,12 +336,12 @@ TEST(SaveStateRefused, AStateOfTheDescribedRulesUnderTheChipsNamesTheMode) {
     std::vector<uint8_t> state;
     std::string error;
     bool loaded = true;
-    RunCartridge({Demo(), "-hw"}, 10, [&](int frame) {
+    RunCartridge({Demo(), "-hw"}, 10, [&](Console& con, int frame) {
         if (frame == 5) {
-            SaveMachineState(state);
+            SaveMachineState(con, state);
             state[16] = 0;
             Resealed(state);
-            loaded = LoadMachineState(state, error);
+            loaded = LoadMachineState(con, state, error);
         }
     });
     EXPECT_FALSE(loaded);
@@ -332,7 +363,7 @@ TEST(SaveState, NamesTheCartridgeByTheCrc32OfItsPages) {
         EXPECT_EQ(Crc32({reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()}), c.crc) << c.bytes;
 
     uint32_t seen = 0;
-    RunCartridge({Demo()}, 1, [&](int) { seen = CartridgeCrc32(); });
+    RunCartridge({Demo()}, 1, [&](Console& con, int) { seen = CartridgeCrc32(con); });
     const std::vector<uint8_t> image = orbek_test::ReadFile(Demo());
     EXPECT_EQ(seen, Crc32(image));
 }

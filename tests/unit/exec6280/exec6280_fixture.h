@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "exec6280/exec6280.h"
+#include "exec6280/exec6280_log.h"
 #include "exec6280/exec6280_object.h"
+#include "frontend/debug_log.h"
 #include "support/test_support.h"
 
 namespace exec6280_test {
@@ -76,14 +78,19 @@ struct Machine {
     }
 };
 
-// Makes the debug log land in a fresh directory; the log opens "debug.txt"
-// on its first message and keeps it, so use one per test process.
+// Makes the debug log land in a fresh directory, with the component's lines
+// in it as orbek puts them there; the log opens "debug.txt" on its first
+// message and keeps it, so use one per test process.
 class DebugLogDirectory {
 public:
     DebugLogDirectory() : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(directory_.path());
+        SetExec6280LogSink([](const char* line) { DebugLog("%s", line); });
     }
-    ~DebugLogDirectory() { std::filesystem::current_path(previous_); }
+    ~DebugLogDirectory() {
+        SetExec6280LogSink(nullptr);
+        std::filesystem::current_path(previous_);
+    }
     std::string Text() const {
         if (!std::filesystem::exists(directory_ / "debug.txt"))
             return {};

@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/wave_control.h"
 #include "sound/psg.h"
+#include "support/fresh_console.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -48,20 +49,20 @@ bool RingRefilled() {
     return true;
 }
 
-void WritePsg(uint8_t reg, uint8_t value) { psg_write(static_cast<uint16_t>(0x0800 | reg), value); }
+void WritePsg(Console& con, uint8_t reg, uint8_t value) { psg_write(con, static_cast<uint16_t>(0x0800 | reg), value); }
 
 // Channel 1: a falling sawtooth from 31 to 10 at volume 31, period 254.
 constexpr uint16_t TonePeriod = 254;
 uint8_t ToneSample(int i) { return static_cast<uint8_t>(31 - i * 21 / 31); }
 
-void ProgramTone() {
-    WritePsg(0, 1);
-    WritePsg(4, 0x00);
+void ProgramTone(Console& con) {
+    WritePsg(con, 0, 1);
+    WritePsg(con, 4, 0x00);
     for (int i = 0; i < PsgWaveSamples; ++i)
-        WritePsg(6, ToneSample(i));
-    WritePsg(2, TonePeriod & 0xFF);
-    WritePsg(3, TonePeriod >> 8);
-    WritePsg(4, 0x9F);
+        WritePsg(con, 6, ToneSample(i));
+    WritePsg(con, 2, TonePeriod & 0xFF);
+    WritePsg(con, 3, TonePeriod >> 8);
+    WritePsg(con, 4, 0x9F);
 }
 
 std::vector<uint8_t> ExpectedTone(size_t count) {
@@ -75,10 +76,11 @@ std::vector<uint8_t> ExpectedTone(size_t count) {
     return out;
 }
 
+// The stream plays the PSG of the fixture's console, as it plays the running one's.
 class AudioStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        psg_reset();
+        SetSoundSource(&con.psg);
         headless::ClearMessageBoxes();
         // Some runtimes (ThreadSanitizer's) start a thread of their own with
         // the first thread: let that happen before counting.
@@ -88,7 +90,10 @@ protected:
         playedBefore_ = headless::PlayedWave().size();
         refusedBefore_ = headless::RefusedWaveCalls();
     }
-    void TearDown() override { sound_switch(nullptr, false); }
+    void TearDown() override {
+        sound_switch(nullptr, false);
+        SetSoundSource(nullptr);
+    }
 
     // Closed and nothing left behind: no worker, no open device, no queued buffer.
     void ExpectNothingLeft() {
@@ -107,6 +112,8 @@ protected:
     }
     size_t Refused() const { return headless::RefusedWaveCalls() - refusedBefore_; }
 
+    orbek_test::FreshConsole fresh_;
+    Console& con = fresh_.con;
     orbek_test::TempDir dir_;
     orbek_test::ScopedCwd cwd_{dir_.path()};  // debug.txt lands here
     size_t baseline_ = 0;
@@ -145,7 +152,7 @@ TEST_F(AudioStreamTest, BuffersReturnedTogetherAreAllRefilled) {
 }
 
 TEST_F(AudioStreamTest, ToneIsMixedInOrderAcrossBuffers) {
-    ProgramTone();
+    ProgramTone(con);
     ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
     for (int i = 0; i < 10; ++i) {
         headless::ConsumeWaveSamples(Buffer);
@@ -171,7 +178,7 @@ TEST_F(AudioStreamTest, CloseWhileTheWorkerWaitsEndsItPromptlyAndReopenWorks) {
 }
 
 TEST_F(AudioStreamTest, CloseWhileTheWorkerRefillsNeverWritesToAClosedDevice) {
-    ProgramTone();
+    ProgramTone(con);
     for (int cycle = 0; cycle < 100; ++cycle) {
         ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
         headless::ConsumeWaveSamples(3 * Buffer + 17);  // wakes the worker to refill three
@@ -263,7 +270,7 @@ TEST_F(AudioStreamTest, RegisterWritesWhilePlayingKeepTheOutputInRange) {
     // first writes: go on writing until it has played a few frames' worth.
     for (int i = 0; i < 200000 || rounds < 4; ++i) {
         const uint8_t reg = static_cast<uint8_t>(random() % 10);
-        WritePsg(reg, static_cast<uint8_t>(reg == 0 ? random() % 8 : random()));
+        WritePsg(con, reg, static_cast<uint8_t>(reg == 0 ? random() % 8 : random()));
     }
     stop = true;
     device.join();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/console.h"
 #include "frontend/display_modes.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
@@ -14,6 +15,7 @@
 #include "video/vdc.h"
 
 using frontend_harness::InsideRun;
+using frontend_harness::Running;
 namespace hl = platform::headless;
 
 namespace {
@@ -59,12 +61,12 @@ std::vector<std::string> JournalSince(size_t start) {
     return {j.begin() + static_cast<long>(start), j.end()};
 }
 
-void PicturePattern() {
+void PicturePattern(Console& con) {
     for (int y = 0; y < FrameLines; ++y)
         for (int x = 0; x < FrameLineBytes; ++x)
-            frameBuffer.lines[y][x] = static_cast<uint8_t>((x * 7 + y) & 0x7F);
+            con.frameBuffer.lines[y][x] = static_cast<uint8_t>((x * 7 + y) & 0x7F);
 }
-uint8_t PictureAt(int x, int y) { return frameBuffer.lines[y][FramePictureLeft + x]; }
+uint8_t PictureAt(const Console& con, int x, int y) { return con.frameBuffer.lines[y][FramePictureLeft + x]; }
 uint8_t SurfaceAt(const hl::SurfaceState& s, int x, int y) { return s.pixels[static_cast<size_t>(y * s.pitch + x)]; }
 
 }  // namespace
@@ -145,16 +147,17 @@ TEST_P(EnterFullScreenTest, SwitchesFillsWhiteAndShowsTheNextFrame) {
             for (int x : {0, 319, 639})
                 EXPECT_EQ(SurfaceAt(s, x, y), 255);
 
-        PicturePattern();
-        vdc.registers[11] = 39;
+        Console& con = Running();
+        PicturePattern(con);
+        con.vdc.registers[11] = 39;
         const uint32_t stretches = hl::LastWindowPicture().stretches;
         PresentFrame();
         s = hl::PrimarySurfaceState();
         EXPECT_EQ(hl::LastWindowPicture().stretches, stretches);  // not the window path
         EXPECT_EQ(s.locks, 1u);
         EXPECT_EQ(s.unlocks, 1u);
-        EXPECT_EQ(SurfaceAt(s, 0, 239), PictureAt(0, 239));
-        EXPECT_EQ(SurfaceAt(s, 319, 100), PictureAt(319, 100));
+        EXPECT_EQ(SurfaceAt(s, 0, 239), PictureAt(con, 0, 239));
+        EXPECT_EQ(SurfaceAt(s, 319, 100), PictureAt(con, 319, 100));
         EXPECT_EQ(SurfaceAt(s, 320, 100), 255);
         EXPECT_EQ(SurfaceAt(s, 10, 240), 255);
     });
@@ -179,12 +182,13 @@ TEST_F(ModeSwitchLog, FailedModeSwitchIsLoggedAndTheCopyStaysInsideTheSurface) {
     InsideRun([] {
         hl::SetDisplayModes({});  // the mode is gone by the time it is chosen
         HandleCommand(hl::MainWindow(), 32700);
-        PicturePattern();
-        vdc.registers[11] = 39;
+        Console& con = Running();
+        PicturePattern(con);
+        con.vdc.registers[11] = 39;
         PresentFrame();
         const hl::SurfaceState s = hl::PrimarySurfaceState();
         ASSERT_EQ(s.width, 256);
-        EXPECT_EQ(SurfaceAt(s, 255, 199), PictureAt(255, 199));
+        EXPECT_EQ(SurfaceAt(s, 255, 199), PictureAt(con, 255, 199));
         EXPECT_EQ(SurfaceAt(s, 256, 199), 0);  // the row's padding is not written
     });
     EXPECT_EQ(DebugText(), "SetCooperativeLevel SUCCEEDED (00000000)\nSetting display mode (320,240,8)...failed (80070057)\n");
@@ -223,12 +227,13 @@ TEST_P(NoEightBitScreenTest, StaysInTheWindow) {
         EXPECT_EQ(hl::DisplayState().palettesAlive, 0);
         EXPECT_EQ(presentState.dst_rect, (platform::Rect{0, 0, 320, 240}));
 
-        PicturePattern();
-        vdc.registers[11] = 39;
+        Console& con = Running();
+        PicturePattern(con);
+        con.vdc.registers[11] = 39;
         const uint32_t stretches = hl::LastWindowPicture().stretches;
         PresentFrame();
         EXPECT_EQ(hl::LastWindowPicture().stretches, stretches + 1);
-        EXPECT_EQ(dib.pixels()[100 * dib.description().bytesPerRow + 17], PictureAt(17, 100));
+        EXPECT_EQ(dib.pixels()[100 * dib.description().bytesPerRow + 17], PictureAt(con, 17, 100));
     });
     EXPECT_EQ(DebugText(), c.debugText);
 }
@@ -255,8 +260,9 @@ TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
-        PicturePattern();
-        vdc.registers[11] = 39;
+        Console& con = Running();
+        PicturePattern(con);
+        con.vdc.registers[11] = 39;
         hl::LoseSurface();
         PresentFrame();
         hl::SurfaceState s = hl::PrimarySurfaceState();
@@ -267,7 +273,7 @@ TEST(FullScreenPresent, LostSurfaceIsRestoredAndTheFrameSkipped) {
         PresentFrame();
         s = hl::PrimarySurfaceState();
         EXPECT_EQ(s.restores, 1u);
-        EXPECT_EQ(SurfaceAt(s, 5, 5), PictureAt(5, 5));
+        EXPECT_EQ(SurfaceAt(s, 5, 5), PictureAt(con, 5, 5));
     });
 }
 
@@ -275,8 +281,9 @@ TEST(FullScreenPresent, FailedLockSkipsTheFrameWithoutRestoring) {
     hl::SetDisplayModes({Mode(640, 480)});
     InsideRun([] {
         HandleCommand(hl::MainWindow(), 32700);
-        PicturePattern();
-        vdc.registers[11] = 39;
+        Console& con = Running();
+        PicturePattern(con);
+        con.vdc.registers[11] = 39;
         hl::FailNextLock(platform::DDERR_SURFACEBUSY);
         PresentFrame();
         const hl::SurfaceState s = hl::PrimarySurfaceState();

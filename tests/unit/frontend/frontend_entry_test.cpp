@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/machine_state.h"
+#include "core/console.h"
 #include "frontend/debug_log.h"
+#include "frontend/emulator_run.h"
 #include "frontend/main_window.h"
 #include "frontend/overlay.h"
 #include "frontend/menu.h"
@@ -207,11 +208,12 @@ TEST_F(FrontendEntry, FailedBitmapFailsTheWindowAndSkipsTheRun) {
     EXPECT_EQ(std::vector<std::string>(j.end() - static_cast<long>(tail.size()), j.end()), tail);
 }
 
-TEST_F(FrontendEntry, CloseBecomesTheStopBitAndTheWindowOutlivesTheRun) {
+TEST_F(FrontendEntry, CloseAsksForTheStopAndTheWindowOutlivesTheRun) {
     InsideRun([] {
+        ASSERT_FALSE(FrameInputNow().stop);
         hl::CloseWindow();
         PresentFrame();
-        EXPECT_NE(machine.RunFlags & RunFlagStop, 0);
+        EXPECT_TRUE(FrameInputNow().stop);
         EXPECT_NE(hl::MainWindow(), nullptr);  // destroyed only after the run returns
         EXPECT_EQ(hl::DefaultProcessed(platform::WM_CLOSE), 0u);
     });
@@ -224,9 +226,10 @@ TEST_F(FrontendEntry, CloseBecomesTheStopBitAndTheWindowOutlivesTheRun) {
 
 TEST_F(FrontendEntry, ExitCommandClosesThroughTheQuitMessage) {
     InsideRun([] {
+        ASSERT_FALSE(FrameInputNow().stop);
         hl::PostCommand(ID_EXIT);
         PresentFrame();
-        EXPECT_NE(machine.RunFlags & RunFlagStop, 0);
+        EXPECT_TRUE(FrameInputNow().stop);
     });
 }
 

@@ -1,6 +1,7 @@
 // Runs the real WinMain on the headless platform with the emulator run
 // replaced by a recorder: the test's body runs where the emulation would,
-// with the window, its menu and the display service in place.
+// with the window, its menu, the display service and a running console in
+// place.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "frontend/app_entry.h"
 #include "platform/headless/headless.h"
+#include "support/running_console.h"
 
 namespace frontend_harness {
 
@@ -20,10 +22,14 @@ inline int RecordingEntry(int argc, const char* const* argv) {
     ++emulatorRuns;
     platform::headless::Journalize("RunEmulator");
     recordedVector.assign(argv, argv + argc);
+    const orbek_test::RunningConsole running;
     if (duringRun)
         duringRun();
     return 0;
 }
+
+// The console of the recorded run, for the body.
+inline Console& Running() { return *runningConsole; }
 
 // WinMain with these command-line words (the program path first); the
 // recorder keeps this run only.

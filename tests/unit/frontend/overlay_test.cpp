@@ -8,6 +8,7 @@
 #include "frontend/overlay.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
+#include "support/running_console.h"
 #include "video/frame_buffer.h"
 
 namespace hl = platform::headless;
@@ -52,10 +53,10 @@ uint32_t Word(char hex) {
     return word;
 }
 
-bool GlyphAt(int column, int line, int code) {
+bool GlyphAt(const Console& con, int column, int line, int code) {
     for (int r = 0; r < GlyphRows; ++r) {
         uint32_t word;
-        std::memcpy(&word, &frameBuffer.lines[line + r][FramePictureLeft + column], 4);
+        std::memcpy(&word, &con.frameBuffer.lines[line + r][FramePictureLeft + column], 4);
         if (word != fontGlyphs.rows[code][r])
             return false;
     }
@@ -63,12 +64,12 @@ bool GlyphAt(int column, int line, int code) {
 }
 
 // Reads the text back from the picture: the first matching printable code per cell.
-std::string TextAt(int column, int line, int cells) {
+std::string TextAt(const Console& con, int column, int line, int cells) {
     std::string text;
     for (int i = 0; i < cells; ++i) {
         char found = '?';
         for (int code = 32; code <= 96; ++code) {
-            if (GlyphAt(column + 4 * i, line, code)) {
+            if (GlyphAt(con, column + 4 * i, line, code)) {
                 found = static_cast<char>(code);
                 break;
             }
@@ -78,8 +79,8 @@ std::string TextAt(int column, int line, int cells) {
     return text;
 }
 
-void ClearBuffer(uint8_t value) {
-    for (auto& line : frameBuffer.lines)
+void ClearBuffer(Console& con, uint8_t value) {
+    for (auto& line : con.frameBuffer.lines)
         std::memset(line, value, sizeof line);
 }
 
@@ -111,14 +112,16 @@ TEST(Font, Bitmap104IsA592By5BitmapOfTwoColours) {
 }
 
 TEST(Font, WithoutTheBitmapTheTableStaysZero) {
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     hl::FailBitmapResources(true);
     BuildFont();
     for (const auto& glyph : fontGlyphs.rows)
         for (uint32_t word : glyph)
             ASSERT_EQ(word, 0u);
-    ClearBuffer(0x55);
+    ClearBuffer(con, 0x55);
     DrawOverlayText(0, 0, "8");
-    EXPECT_EQ(frameBuffer.lines[0][FramePictureLeft], 0);  // black on black
+    EXPECT_EQ(con.frameBuffer.lines[0][FramePictureLeft], 0);  // black on black
 }
 
 struct RateCase {
@@ -127,59 +130,67 @@ struct RateCase {
 };
 
 TEST(FrameRateText, ReadsBackFromThePicture) {
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     const RateCase cases[] = {{599, "59.9 FPS"}, {50, "05.0 FPS"}, {1234, "123.4 FPS"}, {0, "00.0 FPS"},
                               {-1, "00.-1 FPS"}};
     BuildFont();
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.tenths);
-        ClearBuffer(0x00);
+        ClearBuffer(con, 0x00);
         frameRate.fps_tenths = c.tenths;
         DrawFrameRate();
         const int cells = static_cast<int>(std::strlen(c.text));
-        EXPECT_EQ(TextAt(0, 0, cells), c.text);
-        EXPECT_EQ(frameBuffer.lines[0][FramePictureLeft + 4 * cells], 0);  // nothing beyond the text
-        EXPECT_EQ(frameBuffer.lines[5][FramePictureLeft], 0);              // nor below it
+        EXPECT_EQ(TextAt(con, 0, 0, cells), c.text);
+        EXPECT_EQ(con.frameBuffer.lines[0][FramePictureLeft + 4 * cells], 0);  // nothing beyond the text
+        EXPECT_EQ(con.frameBuffer.lines[5][FramePictureLeft], 0);              // nor below it
     }
 }
 
 TEST(OverlayText, CharactersWithoutAGlyphDrawNothingButAdvance) {
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
-    ClearBuffer(0x00);
+    ClearBuffer(con, 0x00);
     DrawOverlayText(0, 10, "A\x80%cB\x7F", 200);
-    EXPECT_TRUE(GlyphAt(0, 10, 'A'));
-    EXPECT_EQ(frameBuffer.lines[10][FramePictureLeft + 4], 0);
-    EXPECT_EQ(frameBuffer.lines[10][FramePictureLeft + 8], 0);
-    EXPECT_TRUE(GlyphAt(12, 10, 'B'));
-    EXPECT_TRUE(GlyphAt(16, 10, 127));  // a blank glyph of the table is drawn
-    EXPECT_EQ(frameBuffer.lines[10][FramePictureLeft + 16], 0x81);
+    EXPECT_TRUE(GlyphAt(con, 0, 10, 'A'));
+    EXPECT_EQ(con.frameBuffer.lines[10][FramePictureLeft + 4], 0);
+    EXPECT_EQ(con.frameBuffer.lines[10][FramePictureLeft + 8], 0);
+    EXPECT_TRUE(GlyphAt(con, 12, 10, 'B'));
+    EXPECT_TRUE(GlyphAt(con, 16, 10, 127));  // a blank glyph of the table is drawn
+    EXPECT_EQ(con.frameBuffer.lines[10][FramePictureLeft + 16], 0x81);
 }
 
 TEST(OverlayText, IsClippedToTheFrameBuffer) {
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
-    ClearBuffer(0x00);
+    ClearBuffer(con, 0x00);
     // The right edge: the buffer ends at picture column 543.
     DrawOverlayText(541, 237, "AB");
-    EXPECT_EQ(frameBuffer.lines[237][FramePictureLeft + 541], 0x81);  // 'A' row 0: 0100
-    EXPECT_EQ(frameBuffer.lines[237][FramePictureLeft + 542], 0xE1);
-    EXPECT_EQ(frameBuffer.lines[239][FrameLineBytes - 1], 0xE1);  // 'A' row 2: 1110, column 2
+    EXPECT_EQ(con.frameBuffer.lines[237][FramePictureLeft + 541], 0x81);  // 'A' row 0: 0100
+    EXPECT_EQ(con.frameBuffer.lines[237][FramePictureLeft + 542], 0xE1);
+    EXPECT_EQ(con.frameBuffer.lines[239][FrameLineBytes - 1], 0xE1);  // 'A' row 2: 1110, column 2
     // The left edge: columns before the buffer are skipped, the rest drawn.
     DrawOverlayText(-FramePictureLeft - 5, 0, "AB");
-    EXPECT_EQ(frameBuffer.lines[0][0], 0xE1);  // 'B' row 0: 1100, glyph column 1 of the glyph at -1
-    EXPECT_EQ(frameBuffer.lines[0][1], 0x81);
+    EXPECT_EQ(con.frameBuffer.lines[0][0], 0xE1);  // 'B' row 0: 1100, glyph column 1 of the glyph at -1
+    EXPECT_EQ(con.frameBuffer.lines[0][1], 0x81);
     DrawOverlayText(0, -3, "A");  // only rows 3 and 4 land on lines 0 and 1
-    EXPECT_EQ(frameBuffer.lines[1][FramePictureLeft], 0xE1);
+    EXPECT_EQ(con.frameBuffer.lines[1][FramePictureLeft], 0xE1);
     DrawOverlayText(0, 10000, "A");
     DrawOverlayText(100000, 0, "A");
     DrawOverlayText(INT_MIN / 2, 0, "A");
 }
 
 TEST(OverlayText, TextOf512BytesOrMoreIsCutTo511) {
+    orbek_test::RunningConsole running;
+    Console& con = running.con;
     BuildFont();
-    ClearBuffer(0x00);
+    ClearBuffer(con, 0x00);
     const std::string lead(510, 'A');
     DrawOverlayText(-4 * 510, 0, "%sBC", lead.c_str());
-    EXPECT_TRUE(GlyphAt(0, 0, 'B'));                       // byte 511 is the last one drawn
-    EXPECT_EQ(frameBuffer.lines[0][FramePictureLeft + 4], 0);  // byte 512 was cut
+    EXPECT_TRUE(GlyphAt(con, 0, 0, 'B'));                       // byte 511 is the last one drawn
+    EXPECT_EQ(con.frameBuffer.lines[0][FramePictureLeft + 4], 0);  // byte 512 was cut
 }
 
 struct DivideCase {

@@ -3,7 +3,6 @@
 // counted (support/allocation_count.cpp).
 #include <gtest/gtest.h>
 
-#include "core/host.h"
 #include "frontend/menu.h"
 #include "frontend/present.h"
 #include "frontend_harness.h"

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "core/machine_state.h"
+#include "core/console.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
@@ -13,14 +14,15 @@
 #include "video/vdc.h"
 
 using frontend_harness::InsideRun;
+using frontend_harness::Running;
 namespace hl = platform::headless;
 
 namespace {
 
 uint8_t Pixel(int x, int y) { return dib.pixels()[y * dib.description().bytesPerRow + x]; }
 
-void FillPicture(uint8_t value) {
-    for (auto& line : frameBuffer.lines)
+void FillPicture(Console& con, uint8_t value) {
+    for (auto& line : con.frameBuffer.lines)
         std::memset(line, value, sizeof line);
 }
 
@@ -48,7 +50,7 @@ TEST_P(FrameSkipping, ShowsAndDrawsTheFramesOfTheTable) {
             EXPECT_EQ(presentState.frame_counter, call);
             if (hl::LastWindowPicture().stretches != before)
                 shown.push_back(call);
-            if (HostRenderEnabled())
+            if (presentState.render_enabled)  // what the run gives the next frame
                 drawn.push_back(call + 1);
         }
         EXPECT_EQ(shown, c.shownCalls);
@@ -71,13 +73,14 @@ TEST(PresentCopy, CentresThePictureOfTheDisplayedWidth) {
     const WidthCase cases[] = {{0, 8, 156}, {1, 16, 152}, {31, 256, 32}, {38, 312, 4}, {39, 320, 0}, {40, 320, 0},
                                {0xFF, 320, 0}, {0x1F00, 8, 156}};
     InsideRun([&] {
+        Console& con = Running();
         for (const WidthCase& c : cases) {
             SCOPED_TRACE(c.register11);
             std::memset(dib.pixels(), 0x11, static_cast<size_t>(dib.description().bytesPerRow) * 240);
             for (int y = 0; y < FrameLines; ++y)
                 for (int x = 0; x < 320; ++x)
-                    frameBuffer.lines[y][FramePictureLeft + x] = static_cast<uint8_t>(0x40 + (x + y) % 64);
-            vdc.registers[11] = c.register11;
+                    con.frameBuffer.lines[y][FramePictureLeft + x] = static_cast<uint8_t>(0x40 + (x + y) % 64);
+            con.vdc.registers[11] = c.register11;
             PresentFrame();
             // Line 0 carries the frame-rate text; look below it.
             for (int y : {5, 100, 239}) {
@@ -94,13 +97,14 @@ TEST(PresentCopy, CentresThePictureOfTheDisplayedWidth) {
 
 TEST(PresentCopy, FrameRateTextIsDrawnIntoThePictureBeforeTheCopy) {
     InsideRun([] {
-        FillPicture(0x00);
-        vdc.registers[11] = 39;
+        Console& con = Running();
+        FillPicture(con, 0x00);
+        con.vdc.registers[11] = 39;
         frameRate.fps_tenths = 599;
         PresentFrame();
         // '5' at column 0, top row E: ink, ink, ink, background.
         const uint8_t expected[] = {0xE1, 0xE1, 0xE1, 0x81};
-        EXPECT_EQ(std::memcmp(&frameBuffer.lines[0][FramePictureLeft], expected, 4), 0);
+        EXPECT_EQ(std::memcmp(&con.frameBuffer.lines[0][FramePictureLeft], expected, 4), 0);
         EXPECT_EQ(std::memcmp(dib.pixels(), expected, 4), 0);
         const hl::WindowPicture picture = hl::LastWindowPicture();
         EXPECT_EQ(picture.destination, (platform::Rect{0, 0, 320, 240}));
@@ -183,13 +187,14 @@ TEST(Panning, CentredPictureDoesNotMove) {
     });
 }
 
-TEST(MessagePump, QuitSetsTheStopBitAndLaterMessagesAreStillDispatched) {
+TEST(MessagePump, QuitAsksForTheStopAndLaterMessagesAreStillDispatched) {
     InsideRun([] {
+        ASSERT_FALSE(FrameInputNow().stop);
         presentState.zoom = 2;
         platform::PostQuitMessage(0);
         hl::PostCommand(ID_NORMAL_SIZE);
         PresentFrame();
-        EXPECT_NE(machine.RunFlags & RunFlagStop, 0);
+        EXPECT_TRUE(FrameInputNow().stop);
         EXPECT_EQ(presentState.zoom, 1);
     });
 }

@@ -1,21 +1,30 @@
-// The joypad port: what the program reads after a write, from the keys and the
-// joystick held at the time of that write.
+// The joypad port: what the program reads after a write, from the frame's
+// input record at the time of that write; and, through the front end's record
+// of the keys and the joystick held, what the player's keys make it read.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/io_page.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "input/joypad.h"
 #include "platform/headless/headless.h"
+#include "support/fresh_console.h"
 
 namespace {
 
 namespace headless = platform::headless;
+using orbek_test::FreshConsole;
 
 constexpr uint16_t Port = 0x1000;
+
+// The input record for the frames that follow, from the keys and joystick
+// held now, as the front end takes it before each frame.
+void TakeInput(Console& con) { SetInput(con, FrameInputNow()); }
 
 struct PadCase {
     const char* name;
@@ -34,29 +43,33 @@ constexpr platform::JoystickPosition Centre{0x8000, 0x8000, 0};
 class PadPort : public ::testing::TestWithParam<PadCase> {
 protected:
     void SetUp() override {
-        pad = {};
         headless::ReleaseAllKeys();
         headless::UnplugJoystick();
     }
+
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 TEST_P(PadPort, ReadAfterWrite) {
     const PadCase& c = GetParam();
-    pad.JoypadMode = c.mode;
-    pad.region = c.region;
+    con.pad.JoypadMode = c.mode;
+    con.pad.region = c.region;
     frontEndFlags.joystick_enabled = c.joystickEnabled;
-    WriteIo(Port, 0x01);  // one write while not live, as every game's first read does
+    WriteIo(con, Port, 0x01);  // one write while not live, as every game's first read does
     headless::SetKey(VK_H, true);
+    TakeInput(con);
     for (uint8_t value : c.liveWrites)
-        WriteIo(Port, value);
+        WriteIo(con, Port, value);
     headless::SetKey(VK_H, false);
 
     for (uint8_t key : c.keys)
         headless::SetKey(key, true);
     if (c.joystick)
         headless::SetJoystick(*c.joystick);
-    WriteIo(Port, c.written);
-    EXPECT_EQ(ReadIo(Port), c.expected);
+    TakeInput(con);
+    WriteIo(con, Port, c.written);
+    EXPECT_EQ(ReadIo(con, Port), c.expected);
 }
 
 // The pad is made live by one write with H held; select line = bit 0 of the value.
@@ -114,66 +127,62 @@ INSTANTIATE_TEST_SUITE_P(
         PadCase{"NoJoystickKeysWork", 2, Live, {VK_DOWN}, std::nullopt, 0x40, 0x01, 0x4B}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A fresh console's pad: not yet written, US region.
 class PadPortState : public ::testing::Test {
 protected:
-    void SetUp() override {
-        pad = {};
-        pad.region = 0x40;
-        headless::ReleaseAllKeys();
-        headless::UnplugJoystick();
-    }
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 TEST_F(PadPortState, BeforeTheFirstWriteAReadIsTheRegionAlone) {
-    pad.JoypadMode = 2;
-    EXPECT_EQ(ReadIo(Port), 0x40);
-    pad.region = 0x00;
-    EXPECT_EQ(ReadIo(Port), 0x00);
+    con.pad.JoypadMode = 2;
+    EXPECT_EQ(ReadIo(con, Port), 0x40);
+    con.pad.region = 0x00;
+    EXPECT_EQ(ReadIo(con, Port), 0x00);
 }
 
-TEST_F(PadPortState, ReadsSampleNothingAndHOnlyCountsDuringWrites) {
-    pad.JoypadMode = 2;
-    WriteIo(Port, 0x01);
-    headless::SetKey(VK_H, true);
-    headless::SetKey(VK_UP, true);
-    EXPECT_EQ(ReadIo(Port), 0x4F);  // reading samples no key, not even H
-    EXPECT_EQ(pad.JoypadMode, 2);
-    WriteIo(Port, 0x01);
-    EXPECT_EQ(pad.JoypadMode, 7);
-    EXPECT_EQ(ReadIo(Port), 0x4E);
-    headless::SetKey(VK_UP, false);
-    EXPECT_EQ(ReadIo(Port), 0x4E);  // still the value of the last write
-    headless::SetKey(VK_H, false);
-    WriteIo(Port, 0x01);
-    EXPECT_EQ(pad.JoypadMode, 7);  // live for the rest of the run
-    EXPECT_EQ(ReadIo(Port), 0x4F);
+TEST_F(PadPortState, ReadsSampleNothingAndTheWakeOnlyCountsDuringWrites) {
+    con.pad.JoypadMode = 2;
+    WriteIo(con, Port, 0x01);
+    SetInput(con, {.pad = PadUp, .wake = true, .stop = false});
+    EXPECT_EQ(ReadIo(con, Port), 0x4F);  // reading samples nothing, not even the wake
+    EXPECT_EQ(con.pad.JoypadMode, 2);
+    WriteIo(con, Port, 0x01);
+    EXPECT_EQ(con.pad.JoypadMode, 7);
+    EXPECT_EQ(ReadIo(con, Port), 0x4E);
+    SetInput(con, {.pad = 0, .wake = true, .stop = false});
+    EXPECT_EQ(ReadIo(con, Port), 0x4E);  // still the value of the last write
+    SetInput(con, {});
+    WriteIo(con, Port, 0x01);
+    EXPECT_EQ(con.pad.JoypadMode, 7);  // live for the rest of the run
+    EXPECT_EQ(ReadIo(con, Port), 0x4F);
 }
 
-TEST_F(PadPortState, HHeldAtTheVeryFirstWriteGivesAWorkingPad) {
-    pad.JoypadMode = 2;
-    headless::SetKey(VK_H, true);
-    WriteIo(Port, 0x01);
-    headless::SetKey(VK_H, false);
-    WriteIo(Port, 0x00);
-    EXPECT_EQ(ReadIo(Port), 0x4F);  // nothing held reads as nothing pressed
-    headless::SetKey(VK_SPACE, true);
-    WriteIo(Port, 0x00);
-    EXPECT_EQ(ReadIo(Port), 0x4B);
+TEST_F(PadPortState, AWakeAtTheVeryFirstWriteGivesAWorkingPad) {
+    con.pad.JoypadMode = 2;
+    SetInput(con, {.pad = 0, .wake = true, .stop = false});
+    WriteIo(con, Port, 0x01);
+    SetInput(con, {});
+    WriteIo(con, Port, 0x00);
+    EXPECT_EQ(ReadIo(con, Port), 0x4F);  // nothing held reads as nothing pressed
+    SetInput(con, {.pad = PadSelect, .wake = false, .stop = false});
+    WriteIo(con, Port, 0x00);
+    EXPECT_EQ(ReadIo(con, Port), 0x4B);
 }
 
 TEST_F(PadPortState, LiveWithoutScanningReportsNothingPressed) {
-    pad.JoypadMode = 1;  // live without bit 1: no option or key produces it, but the mode word allows it
-    pad.pad_mask = 0x0F;
-    headless::SetKey(VK_UP, true);
-    WriteIo(Port, 0x01);
-    EXPECT_EQ(ReadIo(Port), 0x4F);
+    con.pad.JoypadMode = 1;  // live without bit 1: no option or input produces it, but the mode word allows it
+    con.pad.pad_mask = 0x0F;
+    SetInput(con, {.pad = PadUp, .wake = false, .stop = false});
+    WriteIo(con, Port, 0x01);
+    EXPECT_EQ(ReadIo(con, Port), 0x4F);
 }
 
 TEST_F(PadPortState, EveryAddressOfThePageIsThePort) {
-    pad.JoypadMode = 2;
-    WriteIo(0x10FF, 0x01);
-    EXPECT_EQ(ReadIo(0x1042), 0x4F);
-    EXPECT_EQ(ReadIo(0x7000), 0x4F);  // another segment
+    con.pad.JoypadMode = 2;
+    WriteIo(con, 0x10FF, 0x01);
+    EXPECT_EQ(ReadIo(con, 0x1042), 0x4F);
+    EXPECT_EQ(ReadIo(con, 0x7000), 0x4F);  // another segment
 }
 
 }  // namespace

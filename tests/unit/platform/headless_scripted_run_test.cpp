@@ -1,18 +1,20 @@
 // A scripted run as orbek-headless drives it, with a stand-in for the
-// renderer that presents frames until the stop bit: the frame limit, the
-// scripts' frames and the virtual clock meet in PresentFrame.
+// renderer that presents frames until a stop is asked for: the frame limit,
+// the scripts' frames and the virtual clock meet in PresentFrame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/machine_state.h"
+#include "core/console.h"
 #include "frontend/app_entry.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "frontend/overlay.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/script.h"
+#include "support/running_console.h"
 #include "video/frame_buffer.h"
 #include "video/vdc.h"
 
@@ -28,9 +30,11 @@ void BeforeFrame() { script->BeforeFrame(); }
 
 // Draws a picture of colour 0x1C and presents frames until the run stops.
 int RendererStandIn(int, const char* const*) {
-    vdc.registers[11] = 39;
-    while (!(machine.RunFlags & RunFlagStop) && presentState.frame_counter < 1000) {
-        for (auto& line : frameBuffer.lines)
+    const orbek_test::RunningConsole running;
+    Console& con = running.con;
+    con.vdc.registers[11] = 39;
+    while (!FrameInputNow().stop && presentState.frame_counter < 1000) {
+        for (auto& line : con.frameBuffer.lines)
             std::memset(line, 0x1C, sizeof line);
         PresentFrame();
         skipSeen.push_back(presentState.frame_skip);

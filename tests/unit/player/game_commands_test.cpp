@@ -2,13 +2,16 @@
 // reset, the slot keys, opening a recent cartridge, the hardware-mode switch,
 // and the next run's command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
-#include "core/cartridge.h"
-#include "core/emulator_run.h"
+#include "core/console.h"
 #include "core/memory_map.h"
 #include "frontend/audio_stream.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
@@ -17,13 +20,14 @@
 using namespace player;
 using player_harness::PlayerRun;
 using player_harness::Rom;
+using player_harness::Running;
 using player_harness::store;
 namespace hl = platform::headless;
 
 namespace {
 
 // colour_cycle.pce counts frames in its first RAM byte.
-uint8_t FrameCount() { return ramBlock[0]; }
+uint8_t FrameCount() { return Running().ramBlock[0]; }
 
 }  // namespace
 
@@ -112,17 +116,18 @@ TEST(GameReset, TheProgramStartsAgainWithTheCartridgeAndBackupRamKept) {
     std::vector<uint8_t> bramBefore, bramAfter;
     std::string message;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        Console& con = Running();
         if (n == 40) {
             before = FrameCount();
-            pagesBefore = cartridge.pageCount;
-            bramPage[100] = 0x5A;  // as a game's save would
-            bramBefore.assign(bramPage, bramPage + PageSize);
+            pagesBefore = con.cartridge.pageCount;
+            con.bramPage[100] = 0x5A;  // as a game's save would
+            bramBefore.assign(con.bramPage, con.bramPage + PageSize);
             hl::PostCommand(ID_GAME_RESET);
         }
         if (n == 43) {
             after = FrameCount();
-            pagesAfter = cartridge.pageCount;
-            bramAfter.assign(bramPage, bramPage + PageSize);
+            pagesAfter = con.cartridge.pageCount;
+            bramAfter.assign(con.bramPage, con.bramPage + PageSize);
             message = CurrentMessage();
         }
     }, 43);
@@ -206,6 +211,60 @@ TEST(GameRecent, AMissingCartridgeSaysSoLeavesTheListAndTheGameRunsOn) {
     EXPECT_EQ(recentLater.size(), 1u);
     EXPECT_EQ(std::find(recentLater.begin(), recentLater.end(), missing), recentLater.end());
     EXPECT_GE(countLater, countAtCommand + 20) << "the running game was disturbed";
+}
+
+// What a recent entry or a dropped file may really be: nothing of it holds
+// the window (a watchdog ends a program that waits), the message names the
+// file and the reason, the entry leaves the list and the game runs on.
+TEST(GameRecent, ANameThatIsNoCartridgeFileIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        const char* reason;
+    };
+    const Case cases[] = {{"fifo", "not a regular file"},
+                          {"zero", "not a regular file"},
+                          {"folder", "is a directory"},
+                          {"empty", "empty"}};
+    for (const Case& c : cases)
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(c.what);
+            PlayerRun run;
+            const std::filesystem::path file = run.directory() / (std::string(c.what) + ".pce");
+            const std::string what = c.what;
+            if (what == "fifo") {
+                ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+            } else if (what == "zero") {
+                std::filesystem::create_symlink("/dev/zero", file);
+            } else if (what == "folder") {
+                std::filesystem::create_directory(file);
+            } else {
+                orbek_test::WriteFile(file, {});
+            }
+            store.recent_cartridges = {file.string()};
+            std::string message;
+            std::vector<std::string> recentLater;
+            uint8_t countAtCommand = 0, countLater = 0;
+            alarm(30);
+            run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+                if (n == 3) {
+                    countAtCommand = FrameCount();
+                    if (dropped)
+                        OpenDroppedFile(file.string());
+                    else
+                        hl::PostCommand(RecentCommand(1));  // the running cartridge went first
+                }
+                if (n == 6)
+                    message = CurrentMessage();
+                if (n == 20) {
+                    countLater = FrameCount();
+                    recentLater = store.recent_cartridges;
+                }
+            }, 20);
+            alarm(0);
+            EXPECT_EQ(message, "Cartridge cannot be read: " + file.string() + ": " + c.reason) << dropped;
+            EXPECT_EQ(std::count(recentLater.begin(), recentLater.end(), file.string()), 0) << dropped;
+            EXPECT_GE(countLater, countAtCommand + 10) << dropped;
+        }
 }
 
 // A dropped file opens as a recent entry does when it is a HuCard image.

@@ -4,13 +4,14 @@
 
 #include <fstream>
 
-#include "core/emulator_run.h"
 #include "core/save_state.h"
+#include "frontend/emulator_run.h"
 #include "frontend/menu.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
 #include "player/state_slots.h"
 #include "player_harness.h"
+#include "support/running_console.h"
 
 using namespace player;
 using player_harness::PlayerRun;
@@ -93,11 +94,14 @@ TEST(GameMenuTree, GameFollowsHelpAndMenu101KeepsEveryItem) {
 }
 
 // A key and the label beside its item always agree: each key's command is an
-// item of the Game menu showing that key's name.
+// item of the Game or the File menu showing that key's name.
 TEST(GameMenuTree, EveryKeyIsAnItemLabelledWithIt) {
     InsideWindow(player_harness::AllServices(), [] {
         for (const platform::KeyCommand& key : GameKeys) {
-            platform::Menu* menu = PositionOf(Game(), key.command) >= 0 ? Game() : Slots();
+            platform::Menu* file = platform::SubMenu(Bar(), 0);
+            platform::Menu* menu = PositionOf(Game(), key.command) >= 0   ? Game()
+                                   : PositionOf(file, key.command) >= 0 ? file
+                                                                        : Slots();
             const int position = PositionOf(menu, key.command);
             ASSERT_GE(position, 0) << "no item sends command " << key.command;
             const std::string text = platform::MenuItemText(menu, position);
@@ -152,7 +156,11 @@ TEST(GameMenuStates, RecentCartridgesListTheStoredPathsNewestFirst) {
 TEST(GameMenuStates, TheSlotMenuChecksTheSlotAndDatesTheSlotsWithAState) {
     store.state_slot = 4;
     InsideWindow(player_harness::AllServices(), [] {
-        const std::string path = StatePath(CartridgeCrc32(), 2);
+        // As during a run: the slots are the running cartridge's.
+        orbek_test::RunningConsole running;
+        ASSERT_EQ(LoadCartridge(running.con, orbek_test::ReadFile(orbek_test::RomPath("colour_cycle"))),
+                  CartridgeProblem::None);
+        const std::string path = StatePath(CartridgeCrc32(running.con), 2);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "state";
         hl::OpenPopup(Slots());

@@ -31,3 +31,31 @@ TEST(InputCapture, AButtonDrivesOneInput) {
 }
 
 }  // namespace
+
+// A key in use goes to the new input; the input that had it takes the new
+// input's first key in its place.
+TEST(InputCapture, ASwapTradesTheKeys) {
+    struct Case {
+        player::PadInput input;
+        const char* key;
+        player::PadInput owner;
+        std::array<std::string, 2> inputKeys, ownerKeys;
+    };
+    const Case cases[] = {
+        {player::PadSelect, "Left Ctrl", player::PadII, {"Left Ctrl", ""}, {"Space", "Right Ctrl"}},
+        {player::PadSelect, "Right Ctrl", player::PadII, {"Right Ctrl", ""}, {"Left Ctrl", "Space"}},
+        {player::PadTurboI, "Up", player::PadUp, {"Up", ""}, {"", ""}},  // turbo I has no key to give
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto b = player::DefaultBindings();
+        EXPECT_EQ(player::KeyOwner(b, c.input, c.key), c.owner);
+        player::SwapKey(b, c.input, c.key);
+        EXPECT_EQ(b[c.input].keys, c.inputKeys);
+        EXPECT_EQ(b[c.owner].keys, c.ownerKeys);
+        EXPECT_EQ(player::KeyOwner(b, c.input, c.key), player::PadInputCount);
+    }
+    auto b = player::DefaultBindings();
+    EXPECT_EQ(player::KeyOwner(b, player::PadI, "Z"), player::PadInputCount);
+    EXPECT_EQ(player::KeyOwner(b, player::PadI, "Left Shift"), player::PadInputCount) << "its own key";
+}

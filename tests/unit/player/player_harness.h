@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
+#include "core/console.h"
 #include "frontend/app_entry.h"
+#include "frontend/emulator_run.h"
 #include "frontend/present.h"
 #include "platform/headless/headless.h"
 #include "player/game_commands.h"
@@ -88,6 +89,9 @@ private:
     orbek_test::TempDir dir_;
     orbek_test::ScopedCwd cwd_;
 };
+
+// The console of the run in progress, for the frame calls.
+inline Console& Running() { return *runningConsole; }
 
 inline std::string Rom(const std::string& name) { return orbek_test::RomPath(name).string(); }
 

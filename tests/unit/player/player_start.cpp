@@ -1,7 +1,7 @@
 // The player program's part of the program-start state (support/program_start.cpp
-// does the console, the front end and the platform): before each case the
-// player's records, the harness's and the variables naming the user's folders
-// go back to what they were as the program started.
+// does the front end and the platform): before each case the player's
+// records, the harness's and the variables naming the user's folders go back
+// to what they were as the program started.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "player/game_menu.h"
 #include "player/screen_messages.h"
+#include "support/running_console.h"
 #include "video/frame_buffer.h"
 
 using namespace player;
@@ -44,10 +45,13 @@ TEST(ScreenMessages, LongTextsBreakAtSpacesOrWithinAWordTooLong) {
 
 TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
     Settings settings;
-    settings.bindings[PadRun].keys = {"Q", ""};
+    settings.bindings[player::PadRun].keys = {"Q", ""};
     const std::vector<std::string> lines = KeyHelpLines(settings);
     auto shows = [&](const std::string& start) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+        // A key too long for the keys' column has a line of its own.
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.rfind(start, 0) == 0 || l + " " == start;
+        });
     };
     for (const platform::KeyCommand& key : GameKeys)
         EXPECT_TRUE(shows(KeyCommandName(key) + " ")) << KeyCommandName(key);
@@ -60,33 +64,26 @@ TEST(ScreenMessages, TheHelpNamesEveryKeyAndTheMappedPadKeys) {
         EXPECT_LE(line.size(), static_cast<size_t>(MessageColumns)) << line;
 }
 
-// The message sits at the picture's bottom and the help below the frame-rate
-// line; the rows between stay as the frame left them.
-TEST(ScreenMessages, TextGoesIntoTheFrameBufferWhereItIsShown) {
-    BuildFont();
-    auto rowsTouched = [](const FrameBuffer& before) {
-        std::vector<int> rows;
-        for (int y = 0; y < FrameLines; ++y)
-            if (std::memcmp(before.lines[y], frameBuffer.lines[y], FrameLineBytes) != 0)
-                rows.push_back(y);
-        return rows;
-    };
-    std::memset(&frameBuffer, 0x03, sizeof frameBuffer);
-    const FrameBuffer clean = frameBuffer;
+// What shows over the picture: the message while it lasts, the help while it
+// is on, the pause line while paused; the frame itself is left alone.
+TEST(ScreenMessages, TheTextsShownNowFollowTheirStates) {
+    orbek_test::RunningConsole running;
+    const FrameBuffer before = running.con.frameBuffer;
     hl::SetClock(0);
     ShowMessage("State 2 saved");
-    DrawScreenMessages(false);
-    std::vector<int> rows = rowsTouched(clean);
-    ASSERT_FALSE(rows.empty());
-    EXPECT_GE(rows.front(), FrameLines - 10);
-    EXPECT_EQ(rows.back(), FrameLines - 3);  // a row of the box's background below the text
+    ScreenTexts texts = ScreenTextsNow(false);
+    ASSERT_NE(texts.message, nullptr);
+    EXPECT_EQ(*texts.message, std::vector<std::string>{"State 2 saved"});
+    EXPECT_EQ(texts.pause, nullptr);
+    EXPECT_EQ(texts.help, nullptr);
 
-    frameBuffer = clean;
     hl::SetClock(MessageDuration);
     SetKeyHelpShown(true, Settings{});
-    DrawScreenMessages(true);
-    rows = rowsTouched(clean);
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front(), 7) << "the pause line and the help start below the frame rate";
-    EXPECT_LT(rows.back(), FrameLines - 20) << "an expired message was drawn";
+    texts = ScreenTextsNow(true);
+    EXPECT_EQ(texts.message, nullptr) << "an expired message is shown";
+    ASSERT_NE(texts.pause, nullptr);
+    EXPECT_EQ(*texts.pause, std::vector<std::string>{"Paused (F3 goes on)"});
+    ASSERT_NE(texts.help, nullptr);
+    EXPECT_EQ(texts.help->front(), "Keys (F1 closes this help)");
+    EXPECT_EQ(std::memcmp(&before, &running.con.frameBuffer, sizeof before), 0) << "the frame was drawn into";
 }

@@ -2,6 +2,8 @@
 // folders the XDG variables name, a slot saved and loaded in a run, the
 // messages for what goes wrong, screenshots that never replace one another.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/memory_map.h"
 #include "core/save_state.h"
 #include "frontend/frame_picture.h"
@@ -20,6 +23,7 @@
 namespace fs = std::filesystem;
 using player_harness::PlayerRun;
 using player_harness::Rom;
+using player_harness::Running;
 
 namespace {
 
@@ -96,22 +100,23 @@ TEST(StateSlots, ASlotKeepsTheStateAndItsPictureAndGivesThemBack) {
     Picture atSave, thumbnail;
     std::vector<uint8_t> stateAtSave, stateAfterLoad;
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        Console& con = Running();
         if (n == 10) {
             slot3Before = SlotHasState(3);
             EXPECT_TRUE(SaveStateToSlot(3, saved));
-            countAtSave = ramBlock[0];
-            CapturePicture(atSave);
-            SaveMachineState(stateAtSave);
+            countAtSave = con.ramBlock[0];
+            CapturePicture(con, atSave);
+            SaveMachineState(con, stateAtSave);
             slot3After = SlotHasState(3);
             slot4After = SlotHasState(4);
             EXPECT_TRUE(LoadSlotThumbnail(3, thumbnail));
         }
         if (n == 30) {
             EXPECT_FALSE(LoadStateFromSlot(4, emptySlot));
-            countBeforeLoad = ramBlock[0];
+            countBeforeLoad = con.ramBlock[0];
             EXPECT_TRUE(LoadStateFromSlot(3, loaded));
-            countAfterLoad = ramBlock[0];
-            SaveMachineState(stateAfterLoad);
+            countAfterLoad = con.ramBlock[0];
+            SaveMachineState(con, stateAfterLoad);
         }
     }, 31);
     EXPECT_EQ(saved, "State 3 saved");
@@ -180,15 +185,16 @@ TEST(StateSlots, SaysWhatWentWrong) {
     run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
         if (n != 5)
             return;
+        Console& con = Running();
         std::string m;
         // A slot file that is no state.
-        const uint32_t crc = CartridgeCrc32();
+        const uint32_t crc = CartridgeCrc32(con);
         fs::create_directories(StatesFolder());
         orbek_test::WriteFile(StatePath(crc, 5), {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'a', 't', 'e'});
         LoadStateFromSlot(5, m), messages.push_back(m);
         // One cut short.
         std::vector<uint8_t> state;
-        SaveMachineState(state);
+        SaveMachineState(con, state);
         state.resize(state.size() / 2);
         orbek_test::WriteFile(StatePath(crc, 6), state);
         LoadStateFromSlot(6, m), messages.push_back(m);
@@ -208,6 +214,79 @@ TEST(StateSlots, SaysWhatWentWrong) {
     EXPECT_EQ(messages, expected);
 }
 
+// Whatever sits at a slot's names, the slot menu and the load answer at
+// once (a watchdog ends a program that waits) and say why.
+TEST(StateSlots, NamesThatAreNoFilesAreRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        const char* loaded;  // the load's message
+    };
+    const Case cases[] = {{"fifo", "State 2 not loaded: not a regular file"},
+                          {"zero", "State 2 not loaded: not a regular file"},
+                          {"folder", "State 2 not loaded: is a directory"},
+                          {"huge", "Not an Orbek state file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerRun run;
+        std::string loaded, saved;
+        bool thumbnailRead = true, savedOk = true;
+        alarm(30);
+        run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+            if (n != 3)
+                return;
+            const std::string what = c.what;
+            const uint32_t crc = CartridgeCrc32(*runningConsole);
+            fs::create_directories(StatesFolder());
+            orbek_test::WriteFile(StatePath(crc, 3), {1});  // slot 3 is taken: its thumbnail is read
+            for (const std::string& name : {StatePath(crc, 2), ThumbnailPath(crc, 3)}) {
+                if (what == "fifo") {
+                    ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+                } else if (what == "zero") {
+                    fs::create_symlink("/dev/zero", name);
+                } else if (what == "folder") {
+                    fs::create_directory(name);
+                } else {
+                    orbek_test::WriteFile(name, {});
+                    fs::resize_file(name, std::uintmax_t{8} << 30);  // sparse
+                }
+            }
+            Picture thumbnail;
+            thumbnailRead = LoadSlotThumbnail(3, thumbnail);
+            LoadStateFromSlot(2, loaded);
+            savedOk = SaveStateToSlot(2, saved);
+        }, 4);
+        alarm(0);
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_FALSE(thumbnailRead);
+        const bool replaced = std::string(c.what) == "huge";  // a regular file: a state takes its place
+        EXPECT_EQ(savedOk, replaced) << saved;
+        if (!replaced) {
+            EXPECT_EQ(saved.rfind("State 2 not saved: ", 0), 0u) << saved;
+        }
+    }
+}
+
+// A state or thumbnail that is a link is written through, as "bram.bin" is.
+TEST(StateSlots, ALinkedSlotIsWrittenThrough) {
+    PlayerRun run;
+    orbek_test::TempDir elsewhere;
+    std::string saved;
+    run.Run({Rom("colour_cycle")}, [&](uint32_t n) {
+        if (n != 3)
+            return;
+        const uint32_t crc = CartridgeCrc32(*runningConsole);
+        fs::create_directories(StatesFolder());
+        fs::create_symlink(elsewhere / "kept.state", StatePath(crc, 4));
+        fs::create_symlink(elsewhere / "kept.png", ThumbnailPath(crc, 4));
+        EXPECT_TRUE(SaveStateToSlot(4, saved));
+        EXPECT_TRUE(fs::is_symlink(StatePath(crc, 4)));
+        EXPECT_TRUE(fs::is_symlink(ThumbnailPath(crc, 4)));
+    }, 4);
+    EXPECT_EQ(saved, "State 4 saved");
+    EXPECT_EQ(FilesIn(elsewhere.path()), (std::vector<std::string>{"kept.png", "kept.state"}));
+    EXPECT_GT(fs::file_size(elsewhere / "kept.state"), 1000u);
+}
+
 TEST(Screenshots, EachIsANewFileOfTheNativePicture) {
     PlayerRun run;
     orbek_test::TempDir pictures;
@@ -218,7 +297,7 @@ TEST(Screenshots, EachIsANewFileOfTheNativePicture) {
         if (n == 8) {
             EXPECT_TRUE(SaveScreenshot(first));
             EXPECT_TRUE(SaveScreenshot(second));
-            CapturePicture(shown);
+            CapturePicture(Running(), shown);
         }
     }, 9);
     const std::vector<std::string> files = FilesIn(pictures / "orbek");
@@ -257,6 +336,84 @@ TEST(PngFile, WritesAndReadsBackEveryPixel) {
     EXPECT_EQ(read.width, 3);  // a failed read leaves the picture alone
     EXPECT_FALSE(WritePng((dir / "missing" / "p.png").string(), p, error));
 }
+
+// A picture whose compressed data spans many bytes: noise.
+Picture Noise(int width, int height) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    uint32_t x = 12345;
+    for (int i = 0; i < width * height * 3; ++i) {
+        x = x * 1103515245 + 12345;
+        p.rgb.push_back(static_cast<uint8_t>(x >> 16));
+    }
+    return p;
+}
+
+// The IHDR chunk's CRC made right again after its fields were changed.
+void MendHeaderCrc(std::vector<uint8_t>& png) {
+    const uint32_t crc = Crc32({png.data() + 12, 17});  // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+}
+
+// Every way a picture can be damaged fails cleanly: the reader frees what it
+// took (the leak checker of the sanitizer build sees it) and leaves the
+// picture alone.
+TEST(PngFile, DamagedPicturesAreRefusedAndLeakNothing) {
+    std::vector<uint8_t> good;
+    ASSERT_TRUE(EncodePng(Noise(64, 48), good));
+    std::vector<std::vector<uint8_t>> damaged;
+    for (size_t size = 0; size < good.size(); size += 37)
+        damaged.emplace_back(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+    for (size_t at = 40; at < good.size(); at += 101) {
+        damaged.push_back(good);
+        damaged.back()[at] ^= 0x5A;
+    }
+    for (const uint32_t width : {0u, 5000u, 0x7FFFFFFFu}) {
+        damaged.push_back(good);
+        for (int i = 0; i < 4; ++i)
+            damaged.back()[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        MendHeaderCrc(damaged.back());
+    }
+    damaged.push_back(good);
+    damaged.back()[25] = 7;  // no such colour type
+    MendHeaderCrc(damaged.back());
+    for (const std::vector<uint8_t>& bytes : damaged) {
+        Picture picture;
+        picture.width = 1;
+        EXPECT_FALSE(DecodePng(bytes.data(), bytes.size(), picture)) << bytes.size();
+        EXPECT_EQ(picture.width, 1);
+        EXPECT_TRUE(picture.rgb.empty());
+    }
+    Picture whole;
+    ASSERT_TRUE(DecodePng(good.data(), good.size(), whole));
+    EXPECT_TRUE(whole.rgb == Noise(64, 48).rgb);
+}
+
+// Names that would block an open or never end: refused at once, both ways.
+TEST(PngFile, OnlyRegularFilesAreReadOrReplaced) {
+    orbek_test::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.png");
+    fs::create_directory(dir / "folder.png");
+    const std::pair<const char*, const char*> cases[] = {
+        {"fifo.png", "not a regular file"}, {"zero.png", "not a regular file"}, {"folder.png", "is a directory"}};
+    const Picture p = Noise(2, 2);
+    for (const auto& [name, reason] : cases) {
+        const std::string path = (dir / name).string();
+        Picture read;
+        std::string error;
+        EXPECT_FALSE(ReadPng(path, read, error)) << name;
+        EXPECT_EQ(error, "cannot open " + path + ": " + reason);
+        EXPECT_FALSE(WritePng(path, p, error)) << name;
+        EXPECT_EQ(error, "cannot write " + path + ": " + reason);
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.png"));
+    EXPECT_TRUE(fs::is_symlink(dir / "zero.png"));
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"fifo.png", "folder.png", "zero.png"}));
+}
+
 
 TEST(PngFile, ScalesByTheMeanAndFitsTheBox) {
     Picture p;

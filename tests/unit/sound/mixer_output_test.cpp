@@ -7,12 +7,14 @@
 
 #include "sound/mixer.h"
 #include "sound/psg.h"
+#include "support/fresh_console.h"
 
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-void SetChannel(int n, uint8_t control, uint8_t volume, uint8_t sample, uint32_t step, uint32_t phase = 0) {
+void SetChannel(PsgState& psg, int n, uint8_t control, uint8_t volume, uint8_t sample, uint32_t step,
+                uint32_t phase = 0) {
     PsgChannel& c = psg.channels[n];
     c.control.store(control, relaxed);
     c.volume.store(volume, relaxed);
@@ -22,9 +24,9 @@ void SetChannel(int n, uint8_t control, uint8_t volume, uint8_t sample, uint32_t
     c.phase.store(phase, relaxed);
 }
 
-std::vector<uint8_t> Mix(size_t count) {
+std::vector<uint8_t> Mix(PsgState& psg, size_t count) {
     std::vector<uint8_t> out(count, 0x55);
-    psg_mix(out.data(), count);
+    psg_mix(psg, out.data(), count);
     return out;
 }
 
@@ -53,41 +55,43 @@ std::vector<uint8_t> ModelMix(std::vector<ModelChannel> channels, size_t count) 
 class Mixer : public ::testing::Test {
 protected:
     void SetUp() override {
-        psg_reset();
         for (int n = 0; n < PsgChannels; ++n)
-            SetChannel(n, 0, 0, 0, 0);
+            SetChannel(psg, n, 0, 0, 0, 0);
     }
+
+    orbek_test::FreshConsole fresh;
+    PsgState& psg = fresh.con.psg;
 };
 
 TEST_F(Mixer, NoChannelOnIsSilence) {
-    SetChannel(3, 0x1F, 31, 31, 0x800);  // volume and samples set, but off
-    EXPECT_EQ(Mix(1024), std::vector<uint8_t>(1024, 128));
+    SetChannel(psg, 3, 0x1F, 31, 31, 0x800);  // volume and samples set, but off
+    EXPECT_EQ(Mix(psg, 1024), std::vector<uint8_t>(1024, 128));
 }
 
 TEST_F(Mixer, OneFullChannelGives138) {
-    SetChannel(1, 0x9F, 31, 31, 0x1234);
-    EXPECT_EQ(Mix(1024), std::vector<uint8_t>(1024, 128 + 961 / 96));
+    SetChannel(psg, 1, 0x9F, 31, 31, 0x1234);
+    EXPECT_EQ(Mix(psg, 1024), std::vector<uint8_t>(1024, 128 + 961 / 96));
 }
 
 TEST_F(Mixer, SixFullChannelsStayAt188) {
     for (int n = 1; n <= 6; ++n)
-        SetChannel(n, 0x9F, 31, 31, 0x800 * n);
-    EXPECT_EQ(Mix(1024), std::vector<uint8_t>(1024, 188));
+        SetChannel(psg, n, 0x9F, 31, 31, 0x800 * n);
+    EXPECT_EQ(Mix(psg, 1024), std::vector<uint8_t>(1024, 188));
 }
 
 TEST_F(Mixer, RecordsZeroAndSevenAreNeverHeard) {
-    SetChannel(0, 0x9F, 31, 31, 0x800);
-    SetChannel(7, 0x9F, 31, 31, 0x800);
-    EXPECT_EQ(Mix(64), std::vector<uint8_t>(64, 128));
+    SetChannel(psg, 0, 0x9F, 31, 31, 0x800);
+    SetChannel(psg, 7, 0x9F, 31, 31, 0x800);
+    EXPECT_EQ(Mix(psg, 64), std::vector<uint8_t>(64, 128));
     EXPECT_EQ(psg.channels[0].phase.load(), 0u);
     EXPECT_EQ(psg.channels[7].phase.load(), 0u);
 }
 
 TEST_F(Mixer, StepZeroRepeatsOneSample) {
-    SetChannel(2, 0x9F, 31, 0, 0, 5 << 12);
+    SetChannel(psg, 2, 0x9F, 31, 0, 0, 5 << 12);
     psg.channels[2].wave[5].store(20, relaxed);
     psg.channels[2].wave[6].store(31, relaxed);
-    EXPECT_EQ(Mix(1024), std::vector<uint8_t>(1024, 128 + 620 / 96));
+    EXPECT_EQ(Mix(psg, 1024), std::vector<uint8_t>(1024, 128 + 620 / 96));
     EXPECT_EQ(psg.channels[2].phase.load(), 5u << 12);
 }
 
@@ -103,8 +107,8 @@ TEST_F(Mixer, PhaseAdvancesAndWrapsAtOnePass) {
         {0x10000, 0xAAAA, 1023},   // period 3
     };
     for (const Case& c : cases) {
-        SetChannel(4, 0x9F, 1, 0, c.step, c.start);
-        Mix(c.samples);
+        SetChannel(psg, 4, 0x9F, 1, 0, c.step, c.start);
+        Mix(psg, c.samples);
         EXPECT_EQ(psg.channels[4].phase.load(), (c.start + c.samples * c.step) % 0x20000)
             << std::hex << c.start << " + " << c.samples << " x " << c.step;
     }
@@ -117,15 +121,15 @@ TEST_F(Mixer, PhaseSelectsTheSampleAndOffChannelsKeepTheirPhase) {
     psg.channels[5].control.store(0x9F, relaxed);
     psg.channels[5].volume.store(31, relaxed);
     psg.channels[5].step.store(0x10000, relaxed);
-    SetChannel(6, 0x1F, 31, 31, 0x4000, 0x3000);  // off
-    EXPECT_EQ(Mix(4), (std::vector<uint8_t>{128, 128 + 16 * 31 / 96, 128, 128 + 16 * 31 / 96}));
+    SetChannel(psg, 6, 0x1F, 31, 31, 0x4000, 0x3000);  // off
+    EXPECT_EQ(Mix(psg, 4), (std::vector<uint8_t>{128, 128 + 16 * 31 / 96, 128, 128 + 16 * 31 / 96}));
     EXPECT_EQ(psg.channels[6].phase.load(), 0x3000u);
 }
 
 TEST_F(Mixer, IndexStaysInsideTheWaveformWhateverThePhaseHolds) {
-    SetChannel(1, 0x9F, 31, 31, 0x20000, 0xFFFFFFFF);
-    SetChannel(2, 0x9F, 31, 31, 0x1FFFF, 0x7FFFF000);
-    for (uint8_t b : Mix(256)) {
+    SetChannel(psg, 1, 0x9F, 31, 31, 0x20000, 0xFFFFFFFF);
+    SetChannel(psg, 2, 0x9F, 31, 31, 0x1FFFF, 0x7FFFF000);
+    for (uint8_t b : Mix(psg, 256)) {
         EXPECT_GE(b, 128);
         EXPECT_LE(b, 148);
     }
@@ -153,7 +157,7 @@ TEST_F(Mixer, MatchesTheRuleForRandomChannels) {
                 c.wave[i].store(static_cast<uint8_t>(m.wave[i]), relaxed);
             model.push_back(m);
         }
-        ASSERT_EQ(Mix(1024), ModelMix(model, 1024)) << "round " << round;
+        ASSERT_EQ(Mix(psg, 1024), ModelMix(model, 1024)) << "round " << round;
     }
 }
 

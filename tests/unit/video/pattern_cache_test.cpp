@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "renderer_fixture.h"
+#include "support/fresh_console.h"
 #include "video/pattern_cache.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using video_test::WriteVram;
 
 struct RowCase {
@@ -16,14 +18,15 @@ struct RowCase {
 class PatternCacheRow : public testing::TestWithParam<RowCase> {};
 
 TEST_P(PatternCacheRow, PacksTheFourPlanesAsNibbles) {
-    video_reset();
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const RowCase& c = GetParam();
     const uint16_t tile = 0x123, row = 5;
-    WriteVram(tile * 16 + row, {c.planes01});
-    WriteVram(tile * 16 + 8 + row, {c.planes23});
-    EXPECT_EQ(patternCache.rows[tile * 8 + row], c.cached);
-    EXPECT_EQ(patternCache.rows[tile * 8 + row - 1], 0u);
-    EXPECT_EQ(patternCache.rows[tile * 8 + row + 1], 0u);
+    WriteVram(con, tile * 16 + row, {c.planes01});
+    WriteVram(con, tile * 16 + 8 + row, {c.planes23});
+    EXPECT_EQ(con.patternCache.rows[tile * 8 + row], c.cached);
+    EXPECT_EQ(con.patternCache.rows[tile * 8 + row - 1], 0u);
+    EXPECT_EQ(con.patternCache.rows[tile * 8 + row + 1], 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -35,21 +38,23 @@ INSTANTIATE_TEST_SUITE_P(
                     RowCase{0xCCAA, 0x00F0, 0x32107654}));  // pixel i has colour 7 - i
 
 TEST(PatternCache, EitherWordOfARowRefreshesIt) {
-    video_reset();
+    FreshConsole fresh;
+    Console& con = fresh.con;
     const uint16_t t = 40, r = 3;
-    WriteVram(t * 16 + r, {0x00F0});  // planes 0/1 first
-    EXPECT_EQ(patternCache.rows[t * 8 + r], 0x00001111u);
-    WriteVram(t * 16 + 8 + r, {0x0F00});  // plane 3 of pixels 4-7, with plane 0 as VRAM holds it
-    EXPECT_EQ(patternCache.rows[t * 8 + r], 0x88881111u);
-    WriteVram(t * 16 + r, {0x0000});
-    EXPECT_EQ(patternCache.rows[t * 8 + r], 0x88880000u);
+    WriteVram(con, t * 16 + r, {0x00F0});  // planes 0/1 first
+    EXPECT_EQ(con.patternCache.rows[t * 8 + r], 0x00001111u);
+    WriteVram(con, t * 16 + 8 + r, {0x0F00});  // plane 3 of pixels 4-7, with plane 0 as VRAM holds it
+    EXPECT_EQ(con.patternCache.rows[t * 8 + r], 0x88881111u);
+    WriteVram(con, t * 16 + r, {0x0000});
+    EXPECT_EQ(con.patternCache.rows[t * 8 + r], 0x88880000u);
 }
 
 TEST(PatternCache, LastWordOfVramIsTile2047Row7) {
-    video_reset();
-    WriteVram(0x7FF7, {0x0080});
-    WriteVram(0x7FFF, {0x8000});
-    EXPECT_EQ(patternCache.rows[2047 * 8 + 7], 0x00009000u);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    WriteVram(con, 0x7FF7, {0x0080});
+    WriteVram(con, 0x7FFF, {0x8000});
+    EXPECT_EQ(con.patternCache.rows[2047 * 8 + 7], 0x00009000u);
 }
 
 }  // namespace
@@ -58,19 +63,20 @@ namespace {
 
 // Every row at once decodes as the word-by-word refresh does.
 TEST(PatternCache, RebuildingEveryRowMatchesTheWordUpdates) {
-    video_reset();
+    FreshConsole fresh;
+    Console& con = fresh.con;
     uint32_t x = 1;
-    for (uint16_t& w : vdc.vram) {
+    for (uint16_t& w : con.vdc.vram) {
         x = x * 1664525u + 1013904223u;
         w = static_cast<uint16_t>(x >> 16);
     }
     for (uint32_t a = 0; a < VramWords; ++a)
-        pattern_cache_update(static_cast<uint16_t>(a));
-    const PatternCache expected = patternCache;
-    patternCache = {};
-    pattern_cache_rebuild();
+        pattern_cache_update(con, static_cast<uint16_t>(a));
+    const PatternCache expected = con.patternCache;
+    con.patternCache = {};
+    pattern_cache_rebuild(con);
     for (int i = 0; i < PatternTiles * PatternTileRows; ++i)
-        ASSERT_EQ(patternCache.rows[i], expected.rows[i]) << "row " << i;
+        ASSERT_EQ(con.patternCache.rows[i], expected.rows[i]) << "row " << i;
 }
 
 }  // namespace

@@ -5,20 +5,19 @@
 #include "core/io_page.h"
 #include "core/machine_state.h"
 #include "renderer_fixture.h"
+#include "support/fresh_console.h"
 #include "video/vce.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using video_test::SetColour;
 
 class Vce : public testing::Test {
 protected:
-    void SetUp() override {
-        video_reset();
-        machine.RunFlags = 0;
-        errorText[0] = '\0';
-    }
+    FreshConsole fresh;
+    Console& con = fresh.con;
 };
 
 struct PixelCase {
@@ -29,10 +28,11 @@ struct PixelCase {
 class VcePixelByte : public testing::TestWithParam<PixelCase> {};
 
 TEST_P(VcePixelByte, IsTheColourWordShiftedRightByOne) {
-    video_reset();
-    SetColour(0x123, GetParam().colour);
-    EXPECT_EQ(vce.colour_index[0x123], GetParam().pixel);
-    EXPECT_EQ(vce.colours[0x123], GetParam().colour);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    SetColour(con, 0x123, GetParam().colour);
+    EXPECT_EQ(con.vce.colour_index[0x123], GetParam().pixel);
+    EXPECT_EQ(con.vce.colours[0x123], GetParam().colour);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VcePixelByte,
@@ -44,79 +44,79 @@ INSTANTIATE_TEST_SUITE_P(Table, VcePixelByte,
                                          PixelCase{0xFFFF, 0xFF}));
 
 TEST_F(Vce, HighByteWriteMovesTheAddressAndWrapsAfter511) {
-    SetColour(511, 0x0155);
-    EXPECT_EQ(vce.colour_address, 0);
-    dac_write(0x0402, 0xFF);
-    dac_write(0x0403, 0xFF);  // only bit 0 of the high byte is kept
-    EXPECT_EQ(vce.colour_address, 511);
-    EXPECT_EQ(dac_read(0x0402), 0xFF);
-    EXPECT_EQ(dac_read(0x0403), 0x01);
-    EXPECT_EQ(dac_read(0x0404), 0x55);
-    EXPECT_EQ(vce.colour_address, 511);  // the low byte does not move it
-    EXPECT_EQ(dac_read(0x0405), 0x01);
-    EXPECT_EQ(vce.colour_address, 0);
+    SetColour(con, 511, 0x0155);
+    EXPECT_EQ(con.vce.colour_address, 0);
+    dac_write(con, 0x0402, 0xFF);
+    dac_write(con, 0x0403, 0xFF);  // only bit 0 of the high byte is kept
+    EXPECT_EQ(con.vce.colour_address, 511);
+    EXPECT_EQ(dac_read(con, 0x0402), 0xFF);
+    EXPECT_EQ(dac_read(con, 0x0403), 0x01);
+    EXPECT_EQ(dac_read(con, 0x0404), 0x55);
+    EXPECT_EQ(con.vce.colour_address, 511);  // the low byte does not move it
+    EXPECT_EQ(dac_read(con, 0x0405), 0x01);
+    EXPECT_EQ(con.vce.colour_address, 0);
 }
 
 TEST_F(Vce, HighByteIsKeptAsWrittenButOnlyItsBit0ReachesThePixel) {
-    SetColour(7, 0xFE3F);
-    EXPECT_EQ(vce.colour_index[7], 0x1F);
-    dac_write(0x0402, 7);
-    dac_write(0x0403, 0);
-    EXPECT_EQ(dac_read(0x0404), 0x3F);
-    EXPECT_EQ(dac_read(0x0405), 0xFE);
+    SetColour(con, 7, 0xFE3F);
+    EXPECT_EQ(con.vce.colour_index[7], 0x1F);
+    dac_write(con, 0x0402, 7);
+    dac_write(con, 0x0403, 0);
+    EXPECT_EQ(dac_read(con, 0x0404), 0x3F);
+    EXPECT_EQ(dac_read(con, 0x0405), 0xFE);
 }
 
 TEST_F(Vce, LowByteAloneUpdatesPixelAndPairsAndLeavesTheAddress) {
-    dac_write(0x0402, 0x32);  // palette 3, colour 2
-    dac_write(0x0403, 0x00);
-    dac_write(0x0404, 0xC0);
-    EXPECT_EQ(vce.colour_address, 0x32);
-    EXPECT_EQ(vce.colours[0x32], 0x00C0);
-    EXPECT_EQ(vce.colour_index[0x32], 0x60);
-    EXPECT_EQ(vce.palette_pairs[3][0x20], 0x0060);  // left pixel colour 2: low byte
-    EXPECT_EQ(vce.palette_pairs[3][0x02], 0x6000);
-    EXPECT_EQ(vce.palette_pairs[3][0x22], 0x6060);
+    dac_write(con, 0x0402, 0x32);  // palette 3, colour 2
+    dac_write(con, 0x0403, 0x00);
+    dac_write(con, 0x0404, 0xC0);
+    EXPECT_EQ(con.vce.colour_address, 0x32);
+    EXPECT_EQ(con.vce.colours[0x32], 0x00C0);
+    EXPECT_EQ(con.vce.colour_index[0x32], 0x60);
+    EXPECT_EQ(con.vce.palette_pairs[3][0x20], 0x0060);  // left pixel colour 2: low byte
+    EXPECT_EQ(con.vce.palette_pairs[3][0x02], 0x6000);
+    EXPECT_EQ(con.vce.palette_pairs[3][0x22], 0x6060);
 }
 
 TEST_F(Vce, PairsHoldTheLeftPixelInTheLowByte) {
     for (uint16_t c = 0; c < 16; ++c)
-        SetColour(0x50 + c, static_cast<uint16_t>((0xA0 + c) << 1));  // pixel bytes 0xA0-0xAF
-    EXPECT_EQ(vce.palette_pairs[5][0x00], 0xA0A0);
-    EXPECT_EQ(vce.palette_pairs[5][0x5A], 0xAAA5);
-    EXPECT_EQ(vce.palette_pairs[5][0xF1], 0xA1AF);
-    EXPECT_EQ(vce.palette_pairs[5][0x0F], 0xAFA0);
-    EXPECT_EQ(vce.palette_pairs[4][0x5A], 0x0000);  // neighbours untouched
-    EXPECT_EQ(vce.palette_pairs[6][0x5A], 0x0000);
+        SetColour(con, 0x50 + c, static_cast<uint16_t>((0xA0 + c) << 1));  // pixel bytes 0xA0-0xAF
+    EXPECT_EQ(con.vce.palette_pairs[5][0x00], 0xA0A0);
+    EXPECT_EQ(con.vce.palette_pairs[5][0x5A], 0xAAA5);
+    EXPECT_EQ(con.vce.palette_pairs[5][0xF1], 0xA1AF);
+    EXPECT_EQ(con.vce.palette_pairs[5][0x0F], 0xAFA0);
+    EXPECT_EQ(con.vce.palette_pairs[4][0x5A], 0x0000);  // neighbours untouched
+    EXPECT_EQ(con.vce.palette_pairs[6][0x5A], 0x0000);
 }
 
 TEST_F(Vce, ColourZeroOfAPaletteFillsTheLowBytesOfItsFirstRowOfPairs) {
-    SetColour(16 * 9, 0x01FF);
+    SetColour(con, 16 * 9, 0x01FF);
     for (int b = 0; b < 16; ++b) {
-        EXPECT_EQ(vce.palette_pairs[9][b] & 0xFF, 0xFF) << b;
-        EXPECT_EQ(vce.palette_pairs[9][b] >> 8, b == 0 ? 0xFF : 0x00) << b;
+        EXPECT_EQ(con.vce.palette_pairs[9][b] & 0xFF, 0xFF) << b;
+        EXPECT_EQ(con.vce.palette_pairs[9][b] >> 8, b == 0 ? 0xFF : 0x00) << b;
     }
 }
 
 TEST_F(Vce, SpritePalettesLeaveThePairTablesAlone) {
     uint16_t before[16][256];
-    std::memcpy(before, vce.palette_pairs, sizeof before);
+    std::memcpy(before, con.vce.palette_pairs, sizeof before);
     for (uint16_t e = 256; e < 512; ++e)
-        SetColour(e, 0x01FF);
-    EXPECT_EQ(std::memcmp(before, vce.palette_pairs, sizeof before), 0);
-    EXPECT_EQ(vce.colour_index[256], 0xFF);
-    EXPECT_EQ(vce.colour_index[511], 0xFF);
+        SetColour(con, e, 0x01FF);
+    EXPECT_EQ(std::memcmp(before, con.vce.palette_pairs, sizeof before), 0);
+    EXPECT_EQ(con.vce.colour_index[256], 0xFF);
+    EXPECT_EQ(con.vce.colour_index[511], 0xFF);
 }
 
 // Under the chip's rules each write changes only the pairs holding the colour
 // written; after writes in any order every table must read as rebuilt whole,
 // with entry 0 as every palette's colour 0.
 TEST_F(Vce, ChipRulePairTablesMatchTheColoursAfterEachWrite) {
-    palette_pairs_rebuild_all(true);
-    const auto write = [](uint16_t entry, uint16_t colour) {
-        dac_write_hardware(2, static_cast<uint8_t>(entry));
-        dac_write_hardware(3, static_cast<uint8_t>(entry >> 8));
-        dac_write_hardware(4, static_cast<uint8_t>(colour));
-        dac_write_hardware(5, static_cast<uint8_t>(colour >> 8));
+    palette_pairs_rebuild_all(con, true);
+    const auto write = [this](uint16_t entry, uint16_t colour) {
+        dac_write_hardware(con, 2, static_cast<uint8_t>(entry));
+        dac_write_hardware(con, 3, static_cast<uint8_t>(entry >> 8));
+        dac_write_hardware(con, 4, static_cast<uint8_t>(colour));
+        dac_write_hardware(con, 5, static_cast<uint8_t>(colour >> 8));
     };
     for (uint16_t i = 0; i < 600; ++i) {
         // Entries 0-299 (background palettes and the first sprite ones)
@@ -127,21 +127,21 @@ TEST_F(Vce, ChipRulePairTablesMatchTheColoursAfterEachWrite) {
             continue;
         for (int p = 0; p < 16; ++p)
             for (int b = 0; b < 256; ++b) {
-                const auto pixel = [&](int n) { return vce.colour_index[n == 0 ? 0 : p * 16 + n]; };
-                ASSERT_EQ(vce.palette_pairs[p][b], pixel(b & 15) << 8 | pixel(b >> 4)) << i << ' ' << p << ' ' << b;
+                const auto pixel = [&](int n) { return con.vce.colour_index[n == 0 ? 0 : p * 16 + n]; };
+                ASSERT_EQ(con.vce.palette_pairs[p][b], pixel(b & 15) << 8 | pixel(b >> 4)) << i << ' ' << p << ' ' << b;
             }
     }
 }
 
 TEST_F(Vce, IoPageReachesItInAnySegmentAndPort0IsIgnored) {
-    WriteIo(0x6402, 0x10);
-    WriteIo(0x6403, 0x00);
-    WriteIo(0x6404, 0x38);
-    WriteIo(0x6405, 0x00);
-    WriteIo(0x0400, 0xFF);
-    EXPECT_EQ(vce.colour_index[0x10], 0x1C);
-    EXPECT_EQ(ReadIo(0x0402), 0x11);
-    EXPECT_EQ(machine.RunFlags, 0);
+    WriteIo(con, 0x6402, 0x10);
+    WriteIo(con, 0x6403, 0x00);
+    WriteIo(con, 0x6404, 0x38);
+    WriteIo(con, 0x6405, 0x00);
+    WriteIo(con, 0x0400, 0xFF);
+    EXPECT_EQ(con.vce.colour_index[0x10], 0x1C);
+    EXPECT_EQ(ReadIo(con, 0x0402), 0x11);
+    EXPECT_EQ(con.machine.RunFlags, 0);
 }
 
 struct ErrorCase {
@@ -153,18 +153,18 @@ struct ErrorCase {
 class VceErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(VceErrors, OtherPortsStopTheRunAndChangeNothing) {
-    video_reset();
-    machine.RunFlags = 0;
-    dac_write(0x0402, 0x44);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    dac_write(con, 0x0402, 0x44);
     const ErrorCase& c = GetParam();
     if (c.write)
-        WriteIo(c.address, 0x77);
+        WriteIo(con, c.address, 0x77);
     else
-        EXPECT_EQ(ReadIo(c.address), 0);
-    EXPECT_EQ(machine.RunFlags, RunFlagStop);
-    EXPECT_STREQ(errorText, c.message);
-    EXPECT_EQ(vce.colour_address, 0x44);
-    EXPECT_EQ(vce.colours[0x44], 0);
+        EXPECT_EQ(ReadIo(con, c.address), 0);
+    EXPECT_EQ(con.machine.RunFlags, RunFlagStop);
+    EXPECT_STREQ(con.errorText, c.message);
+    EXPECT_EQ(con.vce.colour_address, 0x44);
+    EXPECT_EQ(con.vce.colours[0x44], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VceErrors,

@@ -4,27 +4,29 @@
 #include <string>
 #include <vector>
 
+#include "frontend/memory_dumps.h"
 #include "renderer_fixture.h"
+#include "support/fresh_console.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using orbek_test::ReadFile;
 using orbek_test::ScopedCwd;
 using orbek_test::TempDir;
 using video_test::SetRegister;
 using video_test::WriteVram;
 
-void FillMachine() {
-    video_reset();
-    WriteVram(0x0000, {0xA55A, 0x0102});
-    WriteVram(0x7FFF, {0xBEEF});
-    SetRegister(VdcRegControl, 0x00CC);
-    SetRegister(VdcRegScreenSize, 0x0050);
-    SetRegister(VdcRegSpriteTable, 0x7F00);
-    SetRegister(20, 0x1111);  // beyond the chip's registers: not dumped
+void FillMachine(Console& con) {
+    WriteVram(con, 0x0000, {0xA55A, 0x0102});
+    WriteVram(con, 0x7FFF, {0xBEEF});
+    SetRegister(con, VdcRegControl, 0x00CC);
+    SetRegister(con, VdcRegScreenSize, 0x0050);
+    SetRegister(con, VdcRegSpriteTable, 0x7F00);
+    SetRegister(con, 20, 0x1111);  // beyond the chip's registers: not dumped
 }
 
 const std::string ExpectedVregs =
@@ -33,10 +35,12 @@ const std::string ExpectedVregs =
     "14 0000\r\n15 0000\r\n16 0000\r\n17 0000\r\n18 0000\r\n19 7F00\r\n";
 
 TEST(VdcDump, WritesVramLittleEndianAndTheRegistersAsTextLines) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    FillMachine();
-    video_dump();
+    FillMachine(con);
+    video_dump(con);
 
     std::vector<uint8_t> vram(65536, 0);
     vram[0] = 0x5A, vram[1] = 0xA5, vram[2] = 0x02, vram[3] = 0x01;
@@ -47,11 +51,13 @@ TEST(VdcDump, WritesVramLittleEndianAndTheRegistersAsTextLines) {
 }
 
 TEST(VdcDump, AFileThatCannotBeCreatedLeavesTheOtherOne) {
+    FreshConsole fresh;
+    Console& con = fresh.con;
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    FillMachine();
+    FillMachine(con);
     std::filesystem::create_directory("vram.bin");
-    video_dump();
+    video_dump(con);
     EXPECT_TRUE(std::filesystem::is_directory("vram.bin"));
     const std::vector<uint8_t> vregs = ReadFile("vregs.bin");
     EXPECT_EQ(std::string(vregs.begin(), vregs.end()), ExpectedVregs);
@@ -59,7 +65,7 @@ TEST(VdcDump, AFileThatCannotBeCreatedLeavesTheOtherOne) {
     std::filesystem::remove("vram.bin");
     std::filesystem::remove("vregs.bin");
     std::filesystem::create_directory("vregs.bin");
-    video_dump();
+    video_dump(con);
     EXPECT_EQ(ReadFile("vram.bin").size(), 65536u);
 }
 

@@ -4,10 +4,13 @@
 
 #include "core/machine_state.h"
 #include "renderer_fixture.h"
+#include "support/fresh_console.h"
+#include "video/renderer.h"
 #include "video/vdc.h"
 
 namespace {
 
+using orbek_test::FreshConsole;
 using video_test::SetRegister;
 
 struct LineEvent {
@@ -16,17 +19,24 @@ struct LineEvent {
     bool irq;
 };
 
+// Render a line as the scheduler does: a finished frame is handed over and
+// the next one started before the line's events.
+void RenderLine(Console& con) {
+    if (render_line(con))
+        frame_start(con);
+}
+
 // One frame from line counter 0 as the scheduler runs it: render, then the
 // events; every line whose status or request is not the quiet default is kept.
-std::vector<LineEvent> RunFrame() {
+std::vector<LineEvent> FrameEvents(Console& con) {
     std::vector<LineEvent> events;
     for (int i = 0; i < 241; ++i) {
-        render_line();
-        machine.irqPending = 0;
-        vdc_line_events();
-        const bool irq = machine.irqPending & 0x02;
-        if (vdc.status != 0 || irq)
-            events.push_back({vdc.line_counter, vdc.status, irq});
+        RenderLine(con);
+        con.machine.irqPending = 0;
+        vdc_line_events(con);
+        const bool irq = con.machine.irqPending & 0x02;
+        if (con.vdc.status != 0 || irq)
+            events.push_back({con.vdc.line_counter, con.vdc.status, irq});
     }
     return events;
 }
@@ -50,11 +60,12 @@ class VdcLineEvents : public testing::TestWithParam<EventCase> {};
 
 TEST_P(VdcLineEvents, StatusAndIrq1FollowTheLineCounter) {
     const EventCase& c = GetParam();
-    video_reset();
-    SetRegister(VdcRegControl, c.control);
-    SetRegister(VdcRegRasterCompare, c.rasterCompare);
-    machine.irqDisable = c.irqDisable;
-    EXPECT_EQ(RunFrame(), c.events);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    SetRegister(con, VdcRegControl, c.control);
+    SetRegister(con, VdcRegRasterCompare, c.rasterCompare);
+    con.machine.irqDisable = c.irqDisable;
+    EXPECT_EQ(FrameEvents(con), c.events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,36 +89,38 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{0x000C, 64 + 10, 0x02, {{10, 0x04, false}, {240, 0x20, false}}}));
 
 TEST(VdcLineEventsOnce, Irq1IsRaisedOncePer241LinesAndStaysPendingUntilTaken) {
-    video_reset();
-    SetRegister(VdcRegControl, 0x0008);
-    machine.irqDisable = 0;
-    machine.irqPending = 0x80;
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    SetRegister(con, VdcRegControl, 0x0008);
+    con.machine.irqDisable = 0;
+    con.machine.irqPending = 0x80;
     int raised = 0;
     for (int i = 0; i < 3 * 241; ++i) {
-        render_line();
-        vdc_line_events();
-        if (machine.irqPending & 0x02) {
+        RenderLine(con);
+        vdc_line_events(con);
+        if (con.machine.irqPending & 0x02) {
             ++raised;
-            EXPECT_EQ(vdc.line_counter, 240u);
-            machine.irqPending &= ~0x02;  // as taking it does
+            EXPECT_EQ(con.vdc.line_counter, 240u);
+            con.machine.irqPending &= ~0x02;  // as taking it does
         }
     }
     EXPECT_EQ(raised, 3);
-    EXPECT_EQ(machine.irqPending, 0x80);  // other requests untouched
+    EXPECT_EQ(con.machine.irqPending, 0x80);  // other requests untouched
 }
 
 TEST(VdcLineEventsOnce, AMaskedEventDoesNotComeBackWhenTheMaskClears) {
-    video_reset();
-    SetRegister(VdcRegControl, 0x0008);
-    machine.irqDisable = 0x02;
-    machine.irqPending = 0;
-    vdc.line_counter = 240;
-    vdc_line_events();
-    machine.irqDisable = 0;
-    vdc.line_counter = 0;
-    vdc_line_events();
-    EXPECT_EQ(machine.irqPending, 0);
-    EXPECT_EQ(vdc.status, 0);
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    SetRegister(con, VdcRegControl, 0x0008);
+    con.machine.irqDisable = 0x02;
+    con.machine.irqPending = 0;
+    con.vdc.line_counter = 240;
+    vdc_line_events(con);
+    con.machine.irqDisable = 0;
+    con.vdc.line_counter = 0;
+    vdc_line_events(con);
+    EXPECT_EQ(con.machine.irqPending, 0);
+    EXPECT_EQ(con.vdc.status, 0);
 }
 
 }  // namespace

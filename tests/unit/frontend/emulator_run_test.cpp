@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "core/emulator_run.h"
-#include "core/memory_map.h"
-#include "input/joypad.h"
+#include "core/console.h"
+#include "frontend/emulator_run.h"
+#include "support/fresh_console.h"
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 
@@ -30,8 +30,8 @@ TEST_P(ParseOptionsTest, FillsTheOptions) {
     const OptionsCase& c = GetParam();
     std::vector<const char*> argv{"orbek"};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
-    pad.JoypadMode = 0x55;
-    pad.region = 0x55;
+    options.region = 0x55;  // neither value: each option must be set
+    options.analog = c.joypadMode == 0;
     testing::internal::CaptureStdout();
     ParseOptions(static_cast<int>(argv.size()), argv.data());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
@@ -39,8 +39,10 @@ TEST_P(ParseOptionsTest, FillsTheOptions) {
     EXPECT_FALSE(options.cartridgePathRejected);
     EXPECT_EQ(options.startMode, c.startMode);
     EXPECT_EQ(options.region, c.region);
-    EXPECT_EQ(pad.region, c.region);  // what the pad reads back
-    EXPECT_EQ(pad.JoypadMode, c.joypadMode);
+    // The pad of a console made with them: the region it reads back, and whether it is scanned.
+    const orbek_test::FreshConsole fresh(ConsoleOptions{Rules::Described, options.region, options.analog});
+    EXPECT_EQ(fresh.con.pad.region, c.region);
+    EXPECT_EQ(fresh.con.pad.JoypadMode, c.joypadMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-#include "core/backup_ram.h"
+#include "frontend/memory_dumps.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,9 +7,11 @@
 #include <string>
 #include <system_error>
 
-#include "core/host.h"
-#include "core/memory_map.h"
-#include "core/safe_file.h"
+#include "core/console.h"
+#include "frontend/app_entry.h"
+#include "frontend/present.h"
+#include "platform/platform.h"
+#include "platform/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -76,19 +78,10 @@ bool KeepOversizedFile(const fs::path& target, std::string& failure) {
     return true;
 }
 
-bool WritePage(FILE* file, const uint8_t* page, int& error) {
-    if (std::fwrite(page, 1, PageSize, file) != PageSize) {
-        error = errno;
-        return false;
-    }
-    error = SyncFile(file);
-    return error == 0;
-}
-
 // The saved games: written beside the old file and swapped in only when the
 // new one is complete and on the disk, so neither a kill nor a power cut
 // leaves a truncated file.
-bool SaveBackupRam(std::string& failure) {
+bool SaveBackupRam(Console& con, std::string& failure) {
     fs::path target;
     if (!ResolveTarget(target, failure))
         return false;
@@ -101,26 +94,7 @@ bool SaveBackupRam(std::string& failure) {
     if (!KeepOversizedFile(target, failure))
         return false;
 
-    const std::string temp = target.string() + ".new";
-    if (IsLink(temp)) {  // writing through it would put the page somewhere else
-        failure = Reason(temp, FileNotRegular);
-        return false;
-    }
-    int error = 0;
-    FILE* file = OpenRegularFile(temp.c_str(), "wb", &error);
-    if (!file) {
-        failure = Reason(temp, error);
-        return false;
-    }
-    bool written = WritePage(file, bramPage, error);
-    if (std::fclose(file) != 0 && written) {
-        error = errno;
-        written = false;
-    }
-    if (written)
-        error = ReplaceFileDurably(temp.c_str(), target.string().c_str());
-    if (!written || error != 0) {
-        std::remove(temp.c_str());
+    if (const int error = WriteFileDurably(target.string().c_str(), con.bramPage, PageSize)) {
         failure = FileErrorText(error);
         return false;
     }
@@ -129,42 +103,59 @@ bool SaveBackupRam(std::string& failure) {
 
 }  // namespace
 
-void LoadBackupRam() {
+void LoadBackupRam(Console& con) {
     int error = 0;
     if (FILE* f = OpenRegularFile(BramFile, "rb", &error)) {
-        std::fread(bramPage, 1, PageSize, f);
+        std::fread(con.bramPage, 1, PageSize, f);
         std::fclose(f);
     } else if (error == FileNotRegular) {
         ReportRefusedFile(BramFile);
     }
-    if (std::memcmp(bramPage, "HUBM", 4) == 0)
+    if (std::memcmp(con.bramPage, "HUBM", 4) == 0)
         return;
-    std::memcpy(bramPage, "HUBM", 4);
-    bramPage[4] = 0x00;  // 0xA000
-    bramPage[5] = 0xA0;
-    bramPage[6] = 0x10;  // 0x8010
-    bramPage[7] = 0x80;
-    bramPage[10] = 0x00;
-    bramPage[11] = 0x00;
+    std::memcpy(con.bramPage, "HUBM", 4);
+    con.bramPage[4] = 0x00;  // 0xA000
+    con.bramPage[5] = 0xA0;
+    con.bramPage[6] = 0x10;  // 0x8010
+    con.bramPage[7] = 0x80;
+    con.bramPage[10] = 0x00;
+    con.bramPage[11] = 0x00;
 }
 
-bool SaveMemoryDumps() {
+bool SaveMemoryDumps(Console& con) {
     std::error_code ec;
     const bool hadFile = fs::exists(BramFile, ec);
     std::string failure;
-    const bool saved = SaveBackupRam(failure);
+    const bool saved = SaveBackupRam(con, failure);
     if (!saved) {
         // The user's progress is at stake: said on standard error and shown by the front end.
         char message[512];
         std::snprintf(message, sizeof message, "cannot save the backup RAM to %s: %s; %s", BramFile,
                       failure.c_str(), hadFile ? "the previous file is kept" : "no file was written");
         std::fprintf(stderr, "%s\n", message);
-        HostReportError(message);
+        platform::MessageBox(presentState.window, message, AppTitle, platform::MB_OK | platform::MB_ICONERROR);
     }
 
     if (FILE* f = OpenDumpFile(RamFile)) {
-        std::fwrite(ramBlock, 1, PageSize, f);
+        std::fwrite(con.ramBlock, 1, PageSize, f);
         std::fclose(f);
     }
     return saved;
+}
+
+void video_dump(const Console& con) {
+    if (FILE* f = OpenDumpFile("vram.bin")) {
+        // Words are stored as the host holds them; write them little-endian whatever the host.
+        for (uint16_t word : con.vdc.vram) {
+            std::fputc(word & 0xFF, f);
+            std::fputc(word >> 8, f);
+        }
+        std::fclose(f);
+    }
+    // Text-mode lines of the original platform: CR-LF on every system.
+    if (FILE* f = OpenDumpFile("vregs.bin")) {
+        for (int r = 0; r < VdcDumpedRegisters; ++r)
+            std::fprintf(f, "%2i %4.4X\r\n", r, static_cast<unsigned>(con.vdc.registers[r]));
+        std::fclose(f);
+    }
 }
