@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -188,35 +189,174 @@ int64_t Heard(const ChipPsg& psg, int n) {
     return Centred(c.wave[c.index]);
 }
 
-// The first time a scheduled counter fires, and which channels fire then.
-void UpdateNextEvent(ChipPsgClock& k) {
-    uint64_t next = k.due_at[0];
-#pragma GCC unroll 6
-    for (int n = 1; n < ChipPsgChannels; ++n)
-        next = std::min(next, k.due_at[n]);
-    uint32_t due = 0;
-#pragma GCC unroll 6
-    for (int n = 0; n < ChipPsgChannels; ++n)
-        due |= uint32_t{k.due_at[n] == next} << n;
-    k.next_event = next;
-    k.due_mask = next == Never ? 0 : static_cast<uint8_t>(due);
+// Where time t (units from the frame's start) falls: its interval, and how
+// far into it.
+struct Slot {
+    uint32_t index;
+    uint32_t into;
+};
+inline Slot SlotOf(const ChipPsgClock& k, uint64_t t) {
+    const uint32_t position = static_cast<uint32_t>(t) + k.filled;
+    const uint32_t index = position / k.interval;
+    return {index, position - index * k.interval};
 }
 
-// The channel's share of the mix at `level` (0 when dense: a dense channel
-// is integrated over each span instead).
-inline void SetLevel(ChipPsg& psg, int n, int64_t level) {
+// The mix steps by (left, right) at t.
+inline void AddStep(ChipPsg& psg, uint64_t t, int64_t left, int64_t right) {
+    const Slot s = SlotOf(psg.clock, t);
+    const int64_t rest = psg.clock.interval - s.into;
+    psg.steps.left[s.index] += left * rest;
+    psg.steps.left[s.index + 1] += left * s.into;
+    psg.steps.right[s.index] += right * rest;
+    psg.steps.right[s.index + 1] += right * s.into;
+}
+
+// An area (already in gain units) belonging to one interval only.
+inline void AddArea(ChipPsg& psg, uint32_t slot, int64_t left, int64_t right) {
+    psg.steps.left[slot] += left;
+    psg.steps.left[slot + 1] -= left;
+    psg.steps.right[slot] += right;
+    psg.steps.right[slot + 1] -= right;
+}
+
+// The channel's share of the mix becomes `level` at t.
+inline void SetLevel(ChipPsg& psg, int n, uint64_t t, int64_t level) {
     ChipPsgChannel& c = psg.channels[n];
-    ChipPsgClock& k = psg.clock;
     const int64_t left = level * c.gain_left, right = level * c.gain_right;
-    k.mix_left += left - c.level_left;
-    k.mix_right += right - c.level_right;
-    c.level_left = left;
-    c.level_right = right;
-    k.due_at[n] = c.dense ? Never : c.next;
+    if (left != c.level_left || right != c.level_right) {
+        AddStep(psg, t, left - c.level_left, right - c.level_right);
+        psg.clock.mix_left += left - c.level_left;
+        psg.clock.mix_right += right - c.level_right;
+        c.level_left = left;
+        c.level_right = right;
+    }
 }
 
-void SetDense(ChipPsgClock& k, int n, bool dense) {
-    k.dense_mask = static_cast<uint8_t>((k.dense_mask & ~(1u << n)) | (dense ? 1u << n : 0u));
+// Steps within one interval: integrated interval by interval instead of
+// stepped, and no share in the mix's level.
+bool Dense(const ChipPsg& psg, int n) {
+    return psg.channels[n].stream == StreamWave && !LfoActive(psg) &&
+           Period(psg.channels[n]) * TickUnits < psg.clock.interval;
+}
+
+// A waveform channel from its counter's firing at c.next to `end`: each
+// firing moves the index on and steps the mix by the change in level.
+void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
+    const uint64_t segment = Period(c) * TickUnits;
+    const ChipPsgClock& k = psg.clock;
+    const int64_t gain_left = c.gain_left, gain_right = c.gain_right;
+    const uint32_t interval = k.interval;
+    uint64_t t = c.next;
+    uint32_t index = c.index;
+    int64_t level = Centred(c.wave[index]);
+    int64_t* left = psg.steps.left;
+    int64_t* right = psg.steps.right;
+    while (t < end) {
+        index = (index + 1) & (ChipPsgWaveSamples - 1);
+        const int64_t next_level = Centred(c.wave[index]);
+        const int64_t change = next_level - level;
+        level = next_level;
+        const uint32_t position = static_cast<uint32_t>(t) + k.filled;
+        const uint32_t slot = position / interval;
+        const int64_t into = position - slot * interval;
+        const int64_t before = change * (interval - into), after = change * into;
+        left[slot] += before * gain_left;
+        left[slot + 1] += after * gain_left;
+        right[slot] += before * gain_right;
+        right[slot + 1] += after * gain_right;
+        t += segment;
+    }
+    c.index = static_cast<uint8_t>(index);
+    c.next = t;
+    const int64_t now_left = level * gain_left, now_right = level * gain_right;
+    psg.clock.mix_left += now_left - c.level_left;
+    psg.clock.mix_right += now_right - c.level_right;
+    c.level_left = now_left;
+    c.level_right = now_right;
+}
+
+// The noise register of a channel from c.next to `end`.
+void RunNoise(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
+    const uint64_t segment = NoiseTicks(c.noise) * TickUnits;
+    int64_t level = c.lfsr & 1 ? FullLevel : -FullLevel;
+    uint64_t t = c.next;
+    while (t < end) {
+        StepLfsr(c);
+        const int64_t next_level = c.lfsr & 1 ? FullLevel : -FullLevel;
+        if (next_level != level) {
+            const int64_t change = next_level - level;
+            AddStep(psg, t, change * c.gain_left, change * c.gain_right);
+            level = next_level;
+        }
+        t += segment;
+    }
+    c.next = t;
+    const int64_t now_left = level * c.gain_left, now_right = level * c.gain_right;
+    psg.clock.mix_left += now_left - c.level_left;
+    psg.clock.mix_right += now_right - c.level_right;
+    c.level_left = now_left;
+    c.level_right = now_right;
+}
+
+// A dense channel over [t, end), an interval's piece at a time.
+void RunDense(ChipPsg& psg, ChipPsgChannel& c, uint64_t t, uint64_t end) {
+    const uint64_t segment = Period(c) * TickUnits;
+    c.countdown = c.next - t;
+    while (t < end) {
+        const Slot s = SlotOf(psg.clock, t);
+        const uint64_t stop = std::min(end, t + (psg.clock.interval - s.into));
+        const int64_t area = IntegrateWave(c, stop - t, segment);
+        AddArea(psg, s.index, area * c.gain_left, area * c.gain_right);
+        t = stop;
+    }
+    c.next = end + c.countdown;
+}
+
+// Channels 0 and 1 under the LFO, firing by firing in time order: channel
+// 0's reload reads channel 1's sample of that moment (channel 0 first when
+// both fire at once).
+void RunLfo(ChipPsg& psg, uint64_t end) {
+    ChipPsgChannel& c0 = psg.channels[0];
+    ChipPsgChannel& c1 = psg.channels[1];
+    for (;;) {
+        const uint64_t t = std::min(c0.next, c1.next);
+        if (t >= end)
+            return;
+        if (c0.next == t) {
+            c0.index = (c0.index + 1) & (ChipPsgWaveSamples - 1);
+            c0.next = t + ChannelTicks(psg, 0) * TickUnits;
+            SetLevel(psg, 0, t, Centred(c0.wave[c0.index]));
+        }
+        if (c1.next == t) {
+            c1.index = (c1.index + 1) & (ChipPsgWaveSamples - 1);
+            c1.next = t + ChannelTicks(psg, 1) * TickUnits;
+        }
+    }
+}
+
+// Every channel up to time t (units), from wherever each stands.
+void RunChannels(ChipPsg& psg, uint64_t from, uint64_t t) {
+    const bool lfo = LfoActive(psg);
+    for (int n = lfo ? 2 : 0; n < ChipPsgChannels; ++n) {
+        ChipPsgChannel& c = psg.channels[n];
+        if (c.stream == StreamNone)
+            continue;
+        if (Dense(psg, n))
+            RunDense(psg, c, from, t);
+        else if (c.next >= t)
+            continue;
+        else if (c.stream == StreamNoise)
+            RunNoise(psg, c, t);
+        else
+            RunWave(psg, c, t);
+    }
+    if (lfo) {
+        if (psg.channels[0].stream == StreamNone)
+            psg.channels[0].next = Never;
+        if (psg.channels[1].stream == StreamNone)
+            psg.channels[1].next = Never;
+        RunLfo(psg, t);
+    }
 }
 
 // After a register write reaching channel n at time t: a counter that stops
@@ -230,68 +370,22 @@ void Refresh(ChipPsg& psg, int n, uint64_t t) {
     c.stream = StreamOf(psg, n);
     c.next = c.stream == StreamWave ? t + c.countdown : c.stream == StreamNoise ? t + c.noise_countdown : Never;
     UpdateGains(psg, n);
-    // Too fast to schedule: steps within one 96 kHz interval.
-    c.dense = c.stream == StreamWave && ChannelTicks(psg, n) * TickUnits < psg.clock.interval;
-    SetDense(psg.clock, n, c.dense);
-    SetLevel(psg, n, c.dense ? 0 : Heard(psg, n));
-    UpdateNextEvent(psg.clock);
+    SetLevel(psg, n, t, Dense(psg, n) ? 0 : Heard(psg, n));
 }
 
-// Every scheduled channel whose counter runs out at t steps on, reloaded with
-// the period of this moment. Channel 0 before channel 1: its reload reads the
-// LFO's sample before the LFO moves.
-void Step(ChipPsg& psg, uint64_t t) {
-    for (uint32_t due = psg.clock.due_mask; due != 0; due &= due - 1) {
-        const int n = std::countr_zero(due);
-        ChipPsgChannel& c = psg.channels[n];
-        int64_t level;
-        if (c.stream == StreamWave) {
-            c.index = (c.index + 1) & (ChipPsgWaveSamples - 1);
-            const uint64_t segment = ChannelTicks(psg, n) * TickUnits;
-            c.next = t + segment;
-            if (segment < psg.clock.interval) {
-                c.dense = true;
-                SetDense(psg.clock, n, true);
-            }
-            level = c.dense || Muted(psg, n) ? 0 : Centred(c.wave[c.index]);
-        } else {
-            StepLfsr(c);
-            c.next = t + NoiseTicks(c.noise) * TickUnits;
-            level = c.lfsr & 1 ? FullLevel : -FullLevel;
-        }
-        SetLevel(psg, n, level);
-    }
-    UpdateNextEvent(psg.clock);
-}
-
-// The fast channels over [t, stop).
-void IntegrateDense(ChipPsg& psg, uint64_t t, uint64_t stop) {
-    for (int n = 0; n < ChipPsgChannels; ++n) {
-        ChipPsgChannel& c = psg.channels[n];
-        if (!c.dense)
-            continue;
-        c.countdown = c.next - t;
-        const int64_t area = IntegrateWave(c, stop - t, ChannelTicks(psg, n) * TickUnits);
-        c.next = stop + c.countdown;
-        if (!Muted(psg, n)) {
-            psg.clock.area_left += area * c.gain_left;
-            psg.clock.area_right += area * c.gain_right;
-        }
-    }
-}
-
-void EmitInterval(ChipPsg& psg) {
+// At clock 0 of a frame, where the first interval's area is steps[0] (its
+// share so far and the rest at the level now) and every later one the
+// level's: the interval of the rate asked for from here on.
+void StartFrame(ChipPsg& psg) {
     ChipPsgClock& k = psg.clock;
-    ChipPsgResampler& r = psg.resampler;
-    const double scale = k.scale;
-    if (r.pending < 2 * ChipPsgMaxFrameSamples) {
-        r.input[2 * r.pending] = static_cast<float>(static_cast<double>(k.area_left) * scale);
-        r.input[2 * r.pending + 1] = static_cast<float>(static_cast<double>(k.area_right) * scale);
-        ++r.pending;
-    }
-    k.area_left = 0;
-    k.area_right = 0;
-    k.filled = 0;
+    const int64_t area_left = psg.steps.left[0] - k.mix_left * (k.interval - k.filled);
+    const int64_t area_right = psg.steps.right[0] - k.mix_right * (k.interval - k.filled);
+    SetInterval(k, k.rate_adjust);
+    k.filled = std::min(k.filled, k.interval - 1);
+    psg.steps.left[0] = area_left + k.mix_left * (k.interval - k.filled);
+    psg.steps.right[0] = area_right + k.mix_right * (k.interval - k.filled);
+    psg.steps.left[1] = k.mix_left * k.interval - psg.steps.left[0];
+    psg.steps.right[1] = k.mix_right * k.interval - psg.steps.right[0];
 }
 
 SpeexResamplerState* Resampler(ChipPsg& psg) { return static_cast<SpeexResamplerState*>(psg.resampler.state.get()); }
@@ -307,7 +401,7 @@ void RestartResampler(ChipPsg& psg) {
 
 int16_t ToSample(float v) {
     const float scaled = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
-    return static_cast<int16_t>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+    return static_cast<int16_t>(scaled + std::copysign(0.5f, scaled));
 }
 
 // Little-endian, field by field.
@@ -355,8 +449,8 @@ bool chip_psg_reset(ChipPsg& psg) {
         c.lfsr = 1;
         c.next = Never;
     }
-    psg.clock.next_event = Never;
-    std::fill(std::begin(psg.clock.due_at), std::end(psg.clock.due_at), Never);
+    std::fill(std::begin(psg.steps.left), std::end(psg.steps.left), 0);
+    std::fill(std::begin(psg.steps.right), std::end(psg.steps.right), 0);
     if (!psg.resampler.state) {
         int error = 0;
         psg.resampler.state.reset(speex_resampler_init(2, IntermediateRate, ChipPsgOutputRate, ResamplerQuality, &error));
@@ -370,34 +464,7 @@ void chip_psg_run(ChipPsg& psg, uint32_t clock) {
     clock = std::min(clock, ChipPsgMaxFrameClocks);
     if (clock <= k.now)
         return;
-    uint64_t t = uint64_t{k.now} * ClockUnits;
-    const uint64_t end = uint64_t{clock} * ClockUnits;
-    while (t < end) {
-        if (k.filled >= k.interval)
-            EmitInterval(psg);
-        const uint64_t interval_end = t + (k.interval - k.filled);
-        if (interval_end <= end && interval_end < k.next_event && !k.dense_mask) {
-            // The common case: nothing fires before the interval is full.
-            const int64_t length = static_cast<int64_t>(interval_end - t);
-            k.area_left += k.mix_left * length;
-            k.area_right += k.mix_right * length;
-            EmitInterval(psg);
-            t = interval_end;
-            continue;
-        }
-        const uint64_t stop = std::min(std::min(end, t + (k.interval - k.filled)), k.next_event);
-        const uint64_t length = stop - t;
-        k.area_left += k.mix_left * static_cast<int64_t>(length);
-        k.area_right += k.mix_right * static_cast<int64_t>(length);
-        if (k.dense_mask)
-            IntegrateDense(psg, t, stop);
-        k.filled += static_cast<uint32_t>(length);
-        t = stop;
-        if (k.filled >= k.interval)
-            EmitInterval(psg);
-        if (t == k.next_event)
-            Step(psg, t);
-    }
+    RunChannels(psg, uint64_t{k.now} * ClockUnits, uint64_t{clock} * ClockUnits);
     k.now = clock;
 }
 
@@ -454,19 +521,40 @@ void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
 
 size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples, size_t capacity) {
     chip_psg_run(psg, frame_clocks);
-    // The next frame starts at clock 0.
-    const uint64_t base = uint64_t{psg.clock.now} * ClockUnits;
-    for (int n = 0; n < ChipPsgChannels; ++n) {
-        ChipPsgChannel& c = psg.channels[n];
-        if (c.next != Never)
-            c.next -= base;
-        if (psg.clock.due_at[n] != Never)
-            psg.clock.due_at[n] -= base;
-    }
-    if (psg.clock.next_event != Never)
-        psg.clock.next_event -= base;
-    psg.clock.now = 0;
+    ChipPsgClock& k = psg.clock;
     ChipPsgResampler& r = psg.resampler;
+    ChipPsgSteps& steps = psg.steps;
+    // The finished intervals' areas, and the last one's start carried over.
+    const uint64_t end = uint64_t{k.now} * ClockUnits;
+    const Slot last = SlotOf(k, end);
+    int64_t left = 0, right = 0;
+    const uint32_t kept = std::min<uint32_t>(last.index, 2 * ChipPsgMaxFrameSamples - r.pending);
+    float* input = r.input + 2 * r.pending;
+    const float scale = k.scale;
+    // Emptied as they are read, for the next frame.
+    for (uint32_t i = 0; i < kept; ++i) {
+        left += std::exchange(steps.left[i], 0);
+        right += std::exchange(steps.right[i], 0);
+        input[2 * i] = static_cast<float>(left) * scale;
+        input[2 * i + 1] = static_cast<float>(right) * scale;
+    }
+    for (uint32_t i = kept; i <= last.index; ++i) {
+        left += std::exchange(steps.left[i], 0);
+        right += std::exchange(steps.right[i], 0);
+    }
+    r.pending += kept;
+    steps.left[last.index + 1] = 0;
+    steps.right[last.index + 1] = 0;
+    // The next frame starts at clock 0, at the rate now asked for.
+    for (ChipPsgChannel& c : psg.channels)
+        if (c.next != Never)
+            c.next -= end;
+    k.now = 0;
+    k.filled = last.into;
+    steps.left[0] = left;
+    steps.right[0] = right;
+    StartFrame(psg);
+
     SpeexResamplerState* s = Resampler(psg);
     capacity = std::min(capacity, ChipPsgMaxFrameSamples);
     if (!s) {
@@ -488,8 +576,9 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
 }
 
 void chip_psg_set_rate_adjust(ChipPsg& psg, int32_t ppm) {
-    ppm = std::clamp(ppm, -ChipPsgMaxRateAdjust, ChipPsgMaxRateAdjust);
-    SetInterval(psg.clock, ppm);
+    psg.clock.rate_adjust = std::clamp(ppm, -ChipPsgMaxRateAdjust, ChipPsgMaxRateAdjust);
+    if (psg.clock.now == 0)
+        StartFrame(psg);
 }
 
 void chip_psg_save(const ChipPsg& psg, uint8_t* bytes) {
@@ -517,8 +606,10 @@ void chip_psg_save(const ChipPsg& psg, uint8_t* bytes) {
     w.u32(k.now);
     w.u32(k.filled);
     w.u32(static_cast<uint32_t>(k.rate_adjust));
-    w.u64(static_cast<uint64_t>(k.area_left));
-    w.u64(static_cast<uint64_t>(k.area_right));
+    // The first interval's area up to the frame's start.
+    const int64_t before = k.interval - k.filled;
+    w.u64(static_cast<uint64_t>(psg.steps.left[0] - k.mix_left * before));
+    w.u64(static_cast<uint64_t>(psg.steps.right[0] - k.mix_right * before));
     const ChipPsgResampler& r = psg.resampler;
     const bool left_over = r.pending == 1;
     w.u8(left_over);
@@ -563,8 +654,8 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     clock.now = r.u32();
     clock.filled = r.u32();
     clock.rate_adjust = static_cast<int32_t>(r.u32());
-    clock.area_left = static_cast<int64_t>(r.u64());
-    clock.area_right = static_cast<int64_t>(r.u64());
+    const int64_t area_left = static_cast<int64_t>(r.u64());
+    const int64_t area_right = static_cast<int64_t>(r.u64());
     const uint8_t left_over = r.u8();
     const float waiting[2] = {std::bit_cast<float>(r.u32()), std::bit_cast<float>(r.u32())};
     valid = valid && left_over <= 1 && std::abs(waiting[0]) <= 1.0f && std::abs(waiting[1]) <= 1.0f;
@@ -574,8 +665,8 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
         return false;
     SetInterval(clock, clock.rate_adjust);
     const int64_t most = static_cast<int64_t>(clock.interval) * FullLevel * GainOne * ChipPsgChannels;
-    if (clock.filled >= clock.interval || clock.area_left < -most || clock.area_left > most ||
-        clock.area_right < -most || clock.area_right > most)
+    if (clock.filled >= clock.interval || area_left < -most || area_left > most || area_right < -most ||
+        area_right > most)
         return false;
 
     psg.selected = selected;
@@ -583,13 +674,14 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     psg.lfo = lfo;
     std::copy(std::begin(channels), std::end(channels), psg.channels);
     psg.clock = clock;
-    psg.clock.next_event = Never;
-    std::fill(std::begin(psg.clock.due_at), std::end(psg.clock.due_at), Never);
+    std::fill(std::begin(psg.steps.left), std::end(psg.steps.left), 0);
+    std::fill(std::begin(psg.steps.right), std::end(psg.steps.right), 0);
     for (ChipPsgChannel& c : psg.channels)
         c.next = Never;
     const uint64_t t = uint64_t{clock.now} * ClockUnits;
     for (int n = 0; n < ChipPsgChannels; ++n)
         Refresh(psg, n, t);
+    AddArea(psg, SlotOf(psg.clock, t).index, area_left, area_right);
     RestartResampler(psg);
     psg.resampler.pending = left_over;
     psg.resampler.input[0] = waiting[0];

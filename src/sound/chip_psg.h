@@ -25,12 +25,15 @@
 //
 // How it sounds: the channels' DAC steps are integrated exactly (in integers)
 // over intervals of 1/96000 s of chip time, and speexdsp's band-limited
-// resampler halves that to 48 kHz. Synthesis is scheduled: the mix changes
-// only when a channel's counter fires; a channel stepping faster than an
-// interval is integrated over each span instead. Samples are aligned with the
+// resampler halves that to 48 kHz. Each channel runs on its own from one
+// write to the next: every firing of its counter adds the change in its
+// level to the two intervals it touches (ChipPsgSteps), and the frame's end
+// sums them into areas; a channel stepping faster than an interval is
+// integrated interval by interval instead. Samples are aligned with the
 // writes that made them; the resampler looks half a millisecond ahead, so the
 // last 24 or so of a frame come out at the start of the next.
-// chip_psg_set_rate_adjust stretches or shrinks the interval by up to 0.5 %,
+// chip_psg_set_rate_adjust stretches or shrinks the interval by up to 0.5 %
+// (from the next frame when called within one),
 // so a player can keep its device queue at its target (dynamic rate control);
 // at 0 (the start, and what a recording should use) the output is
 // sample-exact and identical for identical writes.
@@ -41,7 +44,7 @@
 // state starts it from silence, and from there on plays exactly as the saved
 // machine would have.
 //
-//   ChipPsgChannel, ChipPsgLfo, ChipPsgClock, ChipPsgResampler, ChipPsg
+//   ChipPsgChannel, ChipPsgLfo, ChipPsgClock, ChipPsgSteps, ChipPsgResampler, ChipPsg
 //   chip_psg_reset          power-on state
 //   chip_psg_write          a register write at a clock (registers 0 to 9)
 //   chip_psg_run            synthesise up to a clock (writes do it themselves)
@@ -92,9 +95,8 @@ struct ChipPsgChannel {
     int32_t gain_left;
     int32_t gain_right;
     uint8_t stream;  // which counter runs: none, the waveform's or the noise's
-    bool dense;      // steps within a 96 kHz interval: integrated per span, not scheduled
     uint64_t next;   // when the running counter fires, in time units from the frame's start
-    int64_t level_left;  // what the channel adds to the mix now (scheduled channels)
+    int64_t level_left;  // what the channel adds to the mix now (0 while integrated per interval)
     int64_t level_right;
 };
 
@@ -107,20 +109,23 @@ struct ChipPsgLfo {
 // PSG tick (5632) and the 96 kHz interval (210000) are both whole.
 struct ChipPsgClock {
     uint32_t now;       // the clock synthesised up to, in this frame
-    uint32_t filled;    // time units of the current interval already integrated
+    uint32_t filled;    // time units of the frame's first interval before the frame began
     uint32_t interval;  // time units per 96 kHz interval, after the rate adjustment
-    int32_t rate_adjust;  // parts per million
-    double scale;       // an interval's area to full scale
-    int64_t area_left;  // the current interval's integral so far
-    int64_t area_right;
-    // Derived, not saved: the scheduled channels' sum, the first counter to
-    // fire, and the channels integrated per span.
+    int32_t rate_adjust;  // parts per million, in force from the next frame
+    float scale;        // an interval's area to full scale
+    // Derived, not saved: the sum of the channels' levels.
     int64_t mix_left;
     int64_t mix_right;
-    uint64_t due_at[ChipPsgChannels];  // each scheduled channel's next, the others never
-    uint64_t next_event;
-    uint8_t due_mask;  // the channels whose counters fire at next_event
-    uint8_t dense_mask;
+};
+
+// The frame's interval areas as steps: a level change at a time adds its
+// share to the interval it falls in and the rest to the next, so that the
+// running sum of `steps` is each interval's area. Two more than a frame's
+// intervals: the last one runs on into the next frame.
+inline constexpr size_t ChipPsgStepSlots = 2 * ChipPsgMaxFrameSamples + 2;
+struct ChipPsgSteps {
+    int64_t left[ChipPsgStepSlots];
+    int64_t right[ChipPsgStepSlots];
 };
 
 // speexdsp's resampler and the 96 kHz samples waiting for it. Not saved.
@@ -140,6 +145,7 @@ struct ChipPsg {
     ChipPsgLfo lfo;
     ChipPsgChannel channels[ChipPsgChannels];
     ChipPsgClock clock;
+    ChipPsgSteps steps;
     ChipPsgResampler resampler;
 };
 
