@@ -1,5 +1,6 @@
 #include "frontend/audio_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -10,14 +11,40 @@
 namespace {
 
 constexpr platform::WaveFormat StreamFormat{AudioSampleRate, 1, 8};
+constexpr platform::WaveFormat ChipStreamFormat{ChipSampleRate, 2, 16};
+
+// The handed-over frames, oldest first; the last one again where they run out.
+void PlayQueue(int16_t* out) {
+    AudioStream& a = audioStream;
+    const uint32_t take = std::min(a.queueCount, ChipBufferFrames);
+    for (uint32_t i = 0; i < take; ++i) {
+        const uint32_t at = 2 * ((a.queueFirst + i) % ChipQueueFrames);
+        out[2 * i] = a.queue[at];
+        out[2 * i + 1] = a.queue[at + 1];
+    }
+    a.queueFirst = (a.queueFirst + take) % ChipQueueFrames;
+    a.queueCount -= take;
+    if (take > 0) {
+        a.lastFrame[0] = out[2 * take - 2];
+        a.lastFrame[1] = out[2 * take - 1];
+    }
+    for (uint32_t i = take; i < ChipBufferFrames; ++i) {
+        out[2 * i] = a.lastFrame[0];
+        out[2 * i + 1] = a.lastFrame[1];
+    }
+}
 
 void Mix(uint8_t* data) {
     std::lock_guard<std::mutex> hold(audioStream.sourceLock);
-    if (audioStream.source)
+    if (audioStream.chip)
+        PlayQueue(reinterpret_cast<int16_t*>(data));
+    else if (audioStream.source)
         psg_mix(*audioStream.source, data, AudioBufferBytes);
     else
         std::memset(data, 128, AudioBufferBytes);
 }
+
+uint32_t BufferCount() { return audioStream.chip ? ChipBufferCount : AudioBufferCount; }
 
 void ShowWaveError(platform::Window* window, int error) {
     char text[256];
@@ -44,8 +71,8 @@ void CloseStream() {
     if (!audioStream.device)
         return;
     platform::WaveReset(audioStream.device);  // hands every buffer back; the callback ignores them
-    for (AudioBuffer& b : audioStream.buffers)
-        platform::WaveUnprepare(audioStream.device, &b.header);
+    for (uint32_t i = 0; i < BufferCount(); ++i)
+        platform::WaveUnprepare(audioStream.device, &audioStream.buffers[i].header);
     platform::WaveClose(audioStream.device);
     audioStream.device = nullptr;
 }
@@ -57,7 +84,8 @@ platform::HResult OpenStream(platform::Window* window) {
         DebugLog("no wave output devices are available\n");
         return platform::E_FAIL;
     }
-    int result = platform::WaveOpen(&audioStream.device, StreamFormat, wave_done_callback);
+    int result =
+        platform::WaveOpen(&audioStream.device, audioStream.chip ? ChipStreamFormat : StreamFormat, wave_done_callback);
     if (result < 0) {
         audioStream.device = nullptr;
         ShowWaveError(window, result);
@@ -65,8 +93,10 @@ platform::HResult OpenStream(platform::Window* window) {
     }
 
     SetRunning(true);
-    for (AudioBuffer& b : audioStream.buffers) {
-        b.header = {b.data, AudioBufferBytes, &b, 0};
+    const uint32_t bytes = audioStream.chip ? ChipBufferBytes : AudioBufferBytes;
+    for (uint32_t i = 0; i < BufferCount(); ++i) {
+        AudioBuffer& b = audioStream.buffers[i];
+        b.header = {b.data, bytes, &b, 0};
         // Start from the PSG's present sound: a buffer of zero bytes would
         // play as a full-scale click, not silence.
         Mix(b.data);
@@ -100,7 +130,7 @@ AudioStream::~AudioStream() {
 }
 
 platform::HResult sound_switch(platform::Window* window, bool on) {
-    audioStream.buffer_count = AudioBufferCount;
+    audioStream.buffer_count = BufferCount();
     if (on)
         return OpenStream(window);
     CloseStream();
@@ -110,6 +140,48 @@ platform::HResult sound_switch(platform::Window* window, bool on) {
 void SetSoundSource(PsgState* psg) {
     std::lock_guard<std::mutex> hold(audioStream.sourceLock);
     audioStream.source = psg;
+}
+
+void SetChipSound(platform::Window* window, bool chip) {
+    if (audioStream.chip == chip)
+        return;
+    const bool open = audioStream.device != nullptr;
+    if (open)
+        CloseStream();
+    {
+        std::lock_guard<std::mutex> hold(audioStream.sourceLock);
+        audioStream.chip = chip;
+        audioStream.queueFirst = audioStream.queueCount = 0;
+        audioStream.lastFrame[0] = audioStream.lastFrame[1] = 0;
+    }
+    audioStream.buffer_count = BufferCount();
+    if (open)
+        OpenStream(window);
+}
+
+void PushFrameSound(std::span<const int16_t> samples) {
+    if (frameSoundHook)
+        frameSoundHook(samples);
+    if (!audioStream.running)
+        return;
+    std::lock_guard<std::mutex> hold(audioStream.sourceLock);
+    AudioStream& a = audioStream;
+    const uint32_t frames = std::min<uint32_t>(static_cast<uint32_t>(samples.size() / 2), ChipQueueFrames - a.queueCount);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const uint32_t at = 2 * ((a.queueFirst + a.queueCount + i) % ChipQueueFrames);
+        a.queue[at] = samples[2 * i];
+        a.queue[at + 1] = samples[2 * i + 1];
+    }
+    a.queueCount += frames;
+}
+
+int32_t SoundRateAdjust() {
+    if (!audioStream.running || frameSoundHook)
+        return 0;
+    std::lock_guard<std::mutex> hold(audioStream.sourceLock);
+    // Proportional: a frame's worth (800) off the target asks for the most.
+    const int32_t off = static_cast<int32_t>(audioStream.queueCount) - static_cast<int32_t>(ChipQueueTarget);
+    return std::clamp(-off * 5000 / 800, -5000, 5000);
 }
 
 void wave_done_callback(platform::WaveDevice*, platform::WaveBuffer* buffer) {

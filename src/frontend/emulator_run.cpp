@@ -236,6 +236,7 @@ int RunEmulator(int argc, const char* const* argv) {
         ResetConsole(*con);
         if (options.startMode == 0) {
             runningConsole = con.get();
+            SetChipSound(presentState.window, options.hardwareMode);
             SetSoundSource(&con->psg);
             for (;;) {
                 SetInput(*con, FrameInputNow());
@@ -243,6 +244,10 @@ int RunEmulator(int argc, const char* const* argv) {
                 RunFrame(*con);
                 if (!con->frameHandedOver)
                     break;
+                if (options.hardwareMode) {
+                    PushFrameSound(LastSound(*con).samples);
+                    chip_psg_set_rate_adjust(con->chipPsg, SoundRateAdjust());
+                }
                 PresentFrame();
                 while (frameHold && frameHold())
                     PresentFrame();
