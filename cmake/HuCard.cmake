@@ -11,7 +11,7 @@ function(add_hucard output source)
   get_filename_component(name ${output} NAME_WE)
   get_filename_component(dir ${output} DIRECTORY)
   set(object ${dir}/${name}.o)
-  file(STRINGS ${source} includes REGEX "^\\.include \"[A-Za-z0-9_]+\\.s\"")
+  file(STRINGS ${source} includes REGEX "^\\.include \"[A-Za-z0-9_]+\\.(s|inc)\"")
   list(TRANSFORM includes REPLACE "^\\.include \"(.*)\"$" "${HUCARD_DIR}/\\1")
   add_custom_command(
     OUTPUT ${output}
