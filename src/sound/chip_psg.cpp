@@ -393,6 +393,15 @@ SpeexResamplerState* Resampler(ChipPsg& psg) { return static_cast<SpeexResampler
 void RestartResampler(ChipPsg& psg) {
     psg.resampler.pending = 0;
     if (SpeexResamplerState* s = Resampler(psg)) {
+        // speexdsp's reset clears the filter memory of the first channel
+        // only as far as it reaches into the second's: silence pushed
+        // through clears what each channel uses.
+        const float silence[2 * 64] = {};
+        float discarded[2 * 64];
+        for (int i = 0; i < 2; ++i) {
+            spx_uint32_t in = 64, out = 64;
+            speex_resampler_process_interleaved_float(s, silence, &in, discarded, &out);
+        }
         speex_resampler_reset_mem(s);
         // Output starts with the first input sample, not the filter's delay.
         speex_resampler_skip_zeros(s);
