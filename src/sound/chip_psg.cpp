@@ -388,10 +388,19 @@ void StartFrame(ChipPsg& psg) {
     psg.steps.right[1] = k.mix_right * k.interval - psg.steps.right[0];
 }
 
+// The last ChipPsgHistory sample frames of the `taken` from the front of the input.
+void Remember(ChipPsgResampler& r, uint32_t taken) {
+    const uint32_t kept = taken < ChipPsgHistory ? ChipPsgHistory - taken : 0;
+    std::memmove(r.history, r.history + 2 * (ChipPsgHistory - kept), sizeof(float) * 2 * kept);
+    std::memcpy(r.history + 2 * kept, r.input + 2 * (taken - (ChipPsgHistory - kept)),
+                sizeof(float) * 2 * (ChipPsgHistory - kept));
+}
+
 SpeexResamplerState* Resampler(ChipPsg& psg) { return static_cast<SpeexResamplerState*>(psg.resampler.state.get()); }
 
 void RestartResampler(ChipPsg& psg) {
     psg.resampler.pending = 0;
+    std::fill(std::begin(psg.resampler.history), std::end(psg.resampler.history), 0.0f);
     if (SpeexResamplerState* s = Resampler(psg)) {
         // speexdsp's reset clears the filter memory of the first channel
         // only as far as it reaches into the second's: silence pushed
@@ -576,6 +585,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     spx_uint32_t consumed = r.pending & ~1u;
     spx_uint32_t produced = static_cast<spx_uint32_t>(capacity);
     speex_resampler_process_interleaved_float(s, r.input, &consumed, r.output, &produced);
+    Remember(r, consumed);
     // What did not fit waits for the next frame.
     std::memmove(r.input, r.input + 2 * consumed, sizeof(float) * 2 * (r.pending - consumed));
     r.pending -= consumed;
@@ -624,6 +634,8 @@ void chip_psg_save(const ChipPsg& psg, uint8_t* bytes) {
     w.u8(left_over);
     w.u32(left_over ? std::bit_cast<uint32_t>(r.input[0]) : 0);
     w.u32(left_over ? std::bit_cast<uint32_t>(r.input[1]) : 0);
+    for (float v : r.history)
+        w.u32(std::bit_cast<uint32_t>(v));
 }
 
 bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
@@ -668,6 +680,11 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     const uint8_t left_over = r.u8();
     const float waiting[2] = {std::bit_cast<float>(r.u32()), std::bit_cast<float>(r.u32())};
     valid = valid && left_over <= 1 && std::abs(waiting[0]) <= 1.0f && std::abs(waiting[1]) <= 1.0f;
+    float history[2 * ChipPsgHistory];
+    for (float& v : history) {
+        v = std::bit_cast<float>(r.u32());
+        valid = valid && std::abs(v) <= 1.0f;  // false for NaN too
+    }
     valid = valid && clock.now <= ChipPsgMaxFrameClocks && clock.rate_adjust >= -ChipPsgMaxRateAdjust &&
             clock.rate_adjust <= ChipPsgMaxRateAdjust;
     if (!valid)
@@ -692,6 +709,13 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
         Refresh(psg, n, t);
     AddArea(psg, SlotOf(psg.clock, t).index, area_left, area_right);
     RestartResampler(psg);
+    // The filter's memory as the saved machine's: the samples it last took,
+    // taken again.
+    if (SpeexResamplerState* s = Resampler(psg)) {
+        std::copy(std::begin(history), std::end(history), psg.resampler.history);
+        spx_uint32_t in = ChipPsgHistory, out = ChipPsgMaxFrameSamples;
+        speex_resampler_process_interleaved_float(s, history, &in, psg.resampler.output, &out);
+    }
     psg.resampler.pending = left_over;
     psg.resampler.input[0] = waiting[0];
     psg.resampler.input[1] = waiting[1];

@@ -39,10 +39,10 @@
 // sample-exact and identical for identical writes.
 //
 // Save states: chip_psg_save writes ChipPsgStateBytes bytes (little-endian,
-// field by field) between frames, chip_psg_load reads them back. The
-// resampler's memory of the last quarter millisecond is not kept: a loaded
-// state starts it from silence, and from there on plays exactly as the saved
-// machine would have.
+// field by field) between frames, chip_psg_load reads them back. The state
+// keeps the last 96 kHz samples the resampler took (more than its filter
+// spans), and a load passes them through it again, so a loaded state plays
+// on sample for sample as the saved machine would have.
 //
 //   ChipPsgChannel, ChipPsgLfo, ChipPsgClock, ChipPsgSteps, ChipPsgResampler, ChipPsg
 //   chip_psg_reset          power-on state
@@ -128,13 +128,16 @@ struct ChipPsgSteps {
     int64_t right[ChipPsgStepSlots];
 };
 
-// speexdsp's resampler and the 96 kHz samples waiting for it. Not saved.
+// speexdsp's resampler, the 96 kHz samples waiting for it, and the last it
+// took.
+inline constexpr uint32_t ChipPsgHistory = 64;  // sample frames
 struct ChipPsgResampler {
     struct Release {
         void operator()(void* state) const;
     };
     std::unique_ptr<void, Release> state;
     uint32_t pending;  // 96 kHz sample frames in `input`
+    float history[2 * ChipPsgHistory];  // oldest first
     float input[2 * 2 * ChipPsgMaxFrameSamples];
     float output[2 * ChipPsgMaxFrameSamples];
 };
@@ -163,7 +166,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
 void chip_psg_set_rate_adjust(ChipPsg& psg, int32_t ppm);
 
 inline constexpr size_t ChipPsgStateBytes =
-    4 + ChipPsgChannels * (7 + ChipPsgWaveSamples + 8 + 8 + 4) + 4 + 4 + 4 + 8 + 8 + 1 + 4 + 4;
+    4 + ChipPsgChannels * (7 + ChipPsgWaveSamples + 8 + 8 + 4) + 4 + 4 + 4 + 8 + 8 + 1 + 4 + 4 + 8 * ChipPsgHistory;
 // Between frames (after chip_psg_end_frame), where nothing waits for the
 // resampler but the odd 96 kHz sample the state keeps.
 void chip_psg_save(const ChipPsg& psg, uint8_t* bytes);

@@ -417,12 +417,8 @@ TEST(SaveStateSound, AStateSavedMidNoteResumesTheNote) {
     const SoundRun run = PlaySavedNote();
     EXPECT_EQ(run.error, "");
     ASSERT_GT(Loudness(run.before), 1000) << "the note does not play";
-    // The saved machine's resampler still held its last half millisecond;
-    // the loaded one starts after it, its filter settling from silence.
-    ASSERT_GE(run.before.size(), run.after.size());
-    const size_t held = run.before.size() - run.after.size(), settled = 2 * 32;
-    EXPECT_LE(held, 2 * 48u);
-    EXPECT_TRUE(std::equal(run.before.begin() + held + settled, run.before.end(), run.after.begin() + settled));
+    // Sample for sample as after the save.
+    EXPECT_TRUE(run.after == run.before);
 }
 
 TEST(SaveStateVersions, AChipStateOfTheSecondVersionLoadsWithThePsgAtPowerOn) {

@@ -413,15 +413,9 @@ TEST(ChipPsg, ALoadedStatePlaysOnAsTheSavedOne) {
         saved.end_frame();
         loaded.end_frame();
     }
-    // The saved machine's resampler still held the last half millisecond
-    // before the save; the loaded one starts at the frame's end, its filter
-    // from silence for a quarter millisecond.
-    const size_t held = saved.raw.size() - before - loaded.raw.size();
-    EXPECT_LE(held, 2 * 48u);
-    const std::vector<int16_t> continued(saved.raw.begin() + before + held, saved.raw.end());
-    const size_t settled = 2 * 32;
-    ASSERT_EQ(continued.size(), loaded.raw.size());
-    EXPECT_TRUE(std::equal(continued.begin() + settled, continued.end(), loaded.raw.begin() + settled));
+    // Sample for sample: the resampler's memory comes back with the state.
+    const std::vector<int16_t> continued(saved.raw.begin() + before, saved.raw.end());
+    EXPECT_TRUE(continued == loaded.raw);
     EXPECT_GT(Rms(loaded.left, 0.01, 0.15), 100);
 }
 
