@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -50,9 +51,15 @@ void ComponentLog(const char* line) { DebugLog("%s", line); }
 // into it; kept only when a thumbnail is asked for.
 bool keepPicture = false;
 Picture lastPicture;
-// Under the chip's rules, every frame's sound as the console played it.
+// Under the chip's rules, every frame's sound as the console played it; what
+// the wave device plays is then not needed.
 std::vector<int16_t> chipSound;
-void RecordFrameSound(std::span<const int16_t> samples) { chipSound.insert(chipSound.end(), samples.begin(), samples.end()); }
+bool chipSoundSeen = false;
+void RecordFrameSound(std::span<const int16_t> samples) {
+    if (!std::exchange(chipSoundSeen, true))
+        platform::headless::RecordPlayedWave(false);
+    chipSound.insert(chipSound.end(), samples.begin(), samples.end());
+}
 
 void BeforeEachFrame() {
     script->BeforeFrame();

@@ -8,8 +8,9 @@
 // holds buffers it has been handed back, the device waits (up to
 // WaveRefillWait) for them to be written again, so that a recording does not
 // depend on how quickly the owner refills: a scripted run records the same
-// bytes every time. For the same reason it returns only once every buffer
-// it handed back has been written again (or WaveRefillWait has passed).
+// bytes every time. For the same reason, while recording, it returns only
+// once every buffer it handed back has been written again (or WaveRefillWait
+// has passed).
 //
 //   ConsumeWaveSamples              play samples from the queue
 //   PlayedWave                      every byte played so far, in order

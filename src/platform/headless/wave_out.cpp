@@ -218,10 +218,11 @@ void ConsumeWaveSamples(size_t samples) {
             hold.lock();
         }
     }
-    // Every buffer handed back is written again before the caller goes on,
-    // so what fills it is what stood at this moment of the run.
-    s.written.wait_for(hold, WaveRefillWait,
-                       [&s] { return !s.device.open || s.queue.size() >= s.prepared; });
+    // While recording, every buffer handed back is written again before the
+    // caller goes on, so what fills it is what stood at this moment of the run.
+    if (s.recording)
+        s.written.wait_for(hold, WaveRefillWait,
+                           [&s] { return !s.device.open || s.queue.size() >= s.prepared; });
 }
 
 uint32_t WaveDeviceRate() {
