@@ -13,10 +13,15 @@ namespace {
 constexpr platform::WaveFormat StreamFormat{AudioSampleRate, 1, 8};
 constexpr platform::WaveFormat ChipStreamFormat{ChipSampleRate, 2, 16};
 
-// The handed-over frames, oldest first; the last one again where they run out.
+// The handed-over frames, oldest first; the last one again where they run
+// out (a late frame holds the sound for a moment rather than click). At
+// the start the queue first fills up to its target, so that the frames do
+// not each come out with a gap.
 void PlayQueue(int16_t* out) {
     AudioStream& a = audioStream;
-    const uint32_t take = std::min(a.queueCount, ChipBufferFrames);
+    if (a.queueFilling && a.queueCount >= ChipQueueTarget)
+        a.queueFilling = false;
+    const uint32_t take = a.queueFilling ? 0 : std::min(a.queueCount, ChipBufferFrames);
     for (uint32_t i = 0; i < take; ++i) {
         const uint32_t at = 2 * ((a.queueFirst + i) % ChipQueueFrames);
         out[2 * i] = a.queue[at];
@@ -152,6 +157,7 @@ void SetChipSound(platform::Window* window, bool chip) {
         std::lock_guard<std::mutex> hold(audioStream.sourceLock);
         audioStream.chip = chip;
         audioStream.queueFirst = audioStream.queueCount = 0;
+        audioStream.queueFilling = true;
         audioStream.lastFrame[0] = audioStream.lastFrame[1] = 0;
     }
     audioStream.buffer_count = BufferCount();

@@ -10,8 +10,8 @@
 // frames just after a frame is handed over (a frame's 800 and a margin) by
 // the rate the console's resampler is asked for (SoundRateAdjust), so it
 // neither runs dry nor grows over a long run. From a register write to the
-// device: up to a frame until the frame ends, about 15 ms in the queue and
-// 16 in the buffers, some 40 ms in all.
+// device: up to a frame until the frame ends, about 17 ms in the queue and
+// 16 in the buffers, some 45 ms in all.
 //
 //   AudioBuffer, ReturnedBuffers, AudioStream, audioStream   the stream's state
 //   SetSoundSource       the PSG records the stream plays: the running console's
@@ -53,7 +53,7 @@ inline constexpr uint32_t ChipBufferCount = 3;
 inline constexpr uint32_t ChipBufferFrames = 256;  // 16-bit stereo: 4 bytes each
 inline constexpr uint32_t ChipBufferBytes = 4 * ChipBufferFrames;
 inline constexpr uint32_t ChipQueueFrames = 8192;  // room in the queue of handed-over frames
-inline constexpr uint32_t ChipQueueTarget = 1100;  // 23 ms after a push, 6 ms before the next
+inline constexpr uint32_t ChipQueueTarget = 1200;  // 25 ms after a push, 8 ms before the next
 
 struct AudioBuffer {
     platform::WaveBuffer header;  // user points at this block
@@ -90,6 +90,7 @@ struct AudioStream {
     int16_t queue[2 * ChipQueueFrames];
     uint32_t queueFirst;
     uint32_t queueCount;
+    bool queueFilling;  // at the start: silent until the queue reaches its target
     int16_t lastFrame[2];  // repeated when the queue runs dry, so an underrun does not click
 
     ~AudioStream();  // a stream still open at exit is closed

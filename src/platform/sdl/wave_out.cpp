@@ -160,8 +160,9 @@ int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback don
     wanted.freq = static_cast<int>(format.samplesPerSecond);
     wanted.format = mono8 ? AUDIO_U8 : AUDIO_S16SYS;
     wanted.channels = static_cast<Uint8>(format.channels);
-    // About 46 ms at 11025 Hz; 5 ms at 48 kHz, which is played with little latency.
-    wanted.samples = mono8 ? 512 : 256;
+    // About 46 ms at 11025 Hz; at 48 kHz 5 ms, a whole number of
+    // milliseconds, which drivers that pace by the millisecond keep exactly.
+    wanted.samples = mono8 ? 512 : static_cast<Uint16>(format.samplesPerSecond / 200);
     wanted.callback = FillStream;
     // No changes allowed: SDL converts to whatever the hardware plays.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
