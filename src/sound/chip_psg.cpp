@@ -334,30 +334,38 @@ void RunLfo(ChipPsg& psg, uint64_t end) {
     }
 }
 
-// Every channel up to time t (units), from wherever each stands.
-void RunChannels(ChipPsg& psg, uint64_t from, uint64_t t) {
+// The channels of `mask` up to time t (units), from wherever each stands:
+// they sound apart, so each waits until something reaches it. Under the LFO
+// channels 0 and 1 go together.
+void RunChannels(ChipPsg& psg, uint32_t mask, uint64_t t) {
     const bool lfo = LfoActive(psg);
-    for (int n = lfo ? 2 : 0; n < ChipPsgChannels; ++n) {
+    if (lfo && (mask & 3))
+        mask |= 3;
+    for (uint32_t left = lfo ? mask & ~3u : mask; left != 0; left &= left - 1) {
+        const int n = std::countr_zero(left);
         ChipPsgChannel& c = psg.channels[n];
-        if (c.stream == StreamNone)
-            continue;
-        if (Dense(psg, n))
-            RunDense(psg, c, from, t);
-        else if (c.next >= t)
-            continue;
-        else if (c.stream == StreamNoise)
-            RunNoise(psg, c, t);
-        else
-            RunWave(psg, c, t);
+        if (c.stream == StreamNone) {
+        } else if (Dense(psg, n)) {
+            RunDense(psg, c, c.done, t);
+        } else if (c.next < t) {
+            if (c.stream == StreamNoise)
+                RunNoise(psg, c, t);
+            else
+                RunWave(psg, c, t);
+        }
+        c.done = t;
     }
-    if (lfo) {
-        if (psg.channels[0].stream == StreamNone)
-            psg.channels[0].next = Never;
-        if (psg.channels[1].stream == StreamNone)
-            psg.channels[1].next = Never;
+    if (lfo && (mask & 3)) {
+        for (int n = 0; n < 2; ++n) {
+            if (psg.channels[n].stream == StreamNone)
+                psg.channels[n].next = Never;
+            psg.channels[n].done = t;
+        }
         RunLfo(psg, t);
     }
 }
+
+constexpr uint32_t AllChannels = (1u << ChipPsgChannels) - 1;
 
 // After a register write reaching channel n at time t: a counter that stops
 // keeps what it had left, one that starts goes on from there.
@@ -479,28 +487,30 @@ bool chip_psg_reset(ChipPsg& psg) {
 
 void chip_psg_run(ChipPsg& psg, uint32_t clock) {
     ChipPsgClock& k = psg.clock;
-    clock = std::min(clock, ChipPsgMaxFrameClocks);
-    if (clock <= k.now)
-        return;
-    RunChannels(psg, uint64_t{k.now} * ClockUnits, uint64_t{clock} * ClockUnits);
-    k.now = clock;
+    k.now = std::max(k.now, std::min(clock, ChipPsgMaxFrameClocks));
+    RunChannels(psg, AllChannels, uint64_t{k.now} * ClockUnits);
 }
 
 void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
-    chip_psg_run(psg, clock);
-    const uint64_t t = uint64_t{psg.clock.now} * ClockUnits;
+    ChipPsgClock& k = psg.clock;
+    k.now = std::max(k.now, std::min(clock, ChipPsgMaxFrameClocks));
+    const uint64_t t = uint64_t{k.now} * ClockUnits;
+    // Only the channels a register reaches are brought up to the write.
     switch (reg) {
     case RegSelect: psg.selected = value & 7; return;
     case RegMainBalance:
+        RunChannels(psg, AllChannels, t);
         psg.main_balance = value;
         for (int n = 0; n < ChipPsgChannels; ++n)
             Refresh(psg, n, t);
         return;
     case RegLfoFrequency:
+        RunChannels(psg, 3, t);
         psg.lfo.frequency = value;
         Refresh(psg, 1, t);
         return;
     case RegLfoControl:
+        RunChannels(psg, 3, t);
         psg.lfo.control = value;
         if (value & LfoHold)
             psg.channels[1].index = 0;
@@ -509,8 +519,9 @@ void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
         return;
     default: break;
     }
-    if (psg.selected >= ChipPsgChannels)
+    if (psg.selected >= ChipPsgChannels || reg > RegNoise)
         return;
+    RunChannels(psg, 1u << psg.selected, t);
     ChipPsgChannel& c = psg.channels[psg.selected];
     switch (reg) {
     case RegPeriodLow: c.period = static_cast<uint16_t>((c.period & 0x0F00) | value); break;
@@ -564,9 +575,11 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     steps.left[last.index + 1] = 0;
     steps.right[last.index + 1] = 0;
     // The next frame starts at clock 0, at the rate now asked for.
-    for (ChipPsgChannel& c : psg.channels)
+    for (ChipPsgChannel& c : psg.channels) {
         if (c.next != Never)
             c.next -= end;
+        c.done = 0;
+    }
     k.now = 0;
     k.filled = last.into;
     steps.left[0] = left;
@@ -702,9 +715,11 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     psg.clock = clock;
     std::fill(std::begin(psg.steps.left), std::end(psg.steps.left), 0);
     std::fill(std::begin(psg.steps.right), std::end(psg.steps.right), 0);
-    for (ChipPsgChannel& c : psg.channels)
-        c.next = Never;
     const uint64_t t = uint64_t{clock.now} * ClockUnits;
+    for (ChipPsgChannel& c : psg.channels) {
+        c.next = Never;
+        c.done = t;
+    }
     for (int n = 0; n < ChipPsgChannels; ++n)
         Refresh(psg, n, t);
     AddArea(psg, SlotOf(psg.clock, t).index, area_left, area_right);

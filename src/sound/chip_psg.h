@@ -96,6 +96,7 @@ struct ChipPsgChannel {
     int32_t gain_right;
     uint8_t stream;  // which counter runs: none, the waveform's or the noise's
     uint64_t next;   // when the running counter fires, in time units from the frame's start
+    uint64_t done;   // time units synthesised up to (a write brings only its own channels up to date)
     int64_t level_left;  // what the channel adds to the mix now (0 while integrated per interval)
     int64_t level_right;
 };
@@ -108,7 +109,7 @@ struct ChipPsgLfo {
 // Where synthesis stands. Time units: 2816 to a 7.16 MHz clock, so that the
 // PSG tick (5632) and the 96 kHz interval (210000) are both whole.
 struct ChipPsgClock {
-    uint32_t now;       // the clock synthesised up to, in this frame
+    uint32_t now;       // the latest clock given, in this frame
     uint32_t filled;    // time units of the frame's first interval before the frame began
     uint32_t interval;  // time units per 96 kHz interval, after the rate adjustment
     int32_t rate_adjust;  // parts per million, in force from the next frame
