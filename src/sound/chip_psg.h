@@ -25,11 +25,12 @@
 //
 // How it sounds: the channels' DAC steps are integrated exactly (in integers)
 // over intervals of 1/96000 s of chip time, and speexdsp's band-limited
-// resampler halves that to 48 kHz. Each channel runs on its own from one
-// write to the next: every firing of its counter adds the change in its
-// level to the two intervals it touches (ChipPsgSteps), and the frame's end
-// sums them into areas; a channel stepping faster than an interval is
-// integrated interval by interval instead. Samples are aligned with the
+// resampler halves that to 48 kHz (at its quality 1: lower ones let high
+// notes alias). The channels sound apart, so each runs on its own until a
+// write reaches it or the frame ends: every firing of its counter adds the
+// change in its level to the two intervals it touches (ChipPsgSteps), and the
+// frame's end sums them into areas; a channel stepping faster than an
+// interval is integrated interval by interval instead. Samples are aligned with the
 // writes that made them; the resampler looks half a millisecond ahead, so the
 // last 24 or so of a frame come out at the start of the next.
 // chip_psg_set_rate_adjust stretches or shrinks the interval by up to 0.5 %
@@ -47,7 +48,7 @@
 //   ChipPsgChannel, ChipPsgLfo, ChipPsgClock, ChipPsgSteps, ChipPsgResampler, ChipPsg
 //   chip_psg_reset          power-on state
 //   chip_psg_write          a register write at a clock (registers 0 to 9)
-//   chip_psg_run            synthesise up to a clock (writes do it themselves)
+//   chip_psg_run            synthesise every channel up to a clock
 //   chip_psg_end_frame      the frame's 48 kHz samples
 //   chip_psg_set_rate_adjust   dynamic rate control, in parts per million
 //   chip_psg_save, chip_psg_load   the chip's state as bytes
