@@ -406,23 +406,68 @@ void Remember(ChipPsgResampler& r, uint32_t taken) {
 
 SpeexResamplerState* Resampler(ChipPsg& psg) { return static_cast<SpeexResamplerState*>(psg.resampler.state.get()); }
 
-void RestartResampler(ChipPsg& psg) {
-    psg.resampler.pending = 0;
-    std::fill(std::begin(psg.resampler.history), std::end(psg.resampler.history), 0.0f);
-    if (SpeexResamplerState* s = Resampler(psg)) {
-        // speexdsp's reset clears the filter memory of the first channel
-        // only as far as it reaches into the second's: silence pushed
-        // through clears what each channel uses.
-        const float silence[2 * 64] = {};
-        float discarded[2 * 64];
-        for (int i = 0; i < 2; ++i) {
-            spx_uint32_t in = 64, out = 64;
-            speex_resampler_process_interleaved_float(s, silence, &in, discarded, &out);
-        }
-        speex_resampler_reset_mem(s);
-        // Output starts with the first input sample, not the filter's delay.
-        speex_resampler_skip_zeros(s);
+// speexdsp from silence, its output starting with the next sample taken.
+void Restart(SpeexResamplerState* s) {
+    // speexdsp's reset clears the filter memory of the first channel only as
+    // far as it reaches into the second's: silence pushed through clears what
+    // each channel uses.
+    const float silence[2 * ChipPsgHistory] = {};
+    float discarded[2 * ChipPsgHistory];
+    for (int i = 0; i < 2; ++i) {
+        spx_uint32_t in = ChipPsgHistory, out = ChipPsgHistory;
+        speex_resampler_process_interleaved_float(s, silence, &in, discarded, &out);
     }
+    speex_resampler_reset_mem(s);
+    // Output starts with the first input sample, not the filter's delay.
+    speex_resampler_skip_zeros(s);
+}
+
+// speexdsp's memory rebuilt from the samples it last took: as after them.
+void Prime(ChipPsg& psg) {
+    ChipPsgResampler& r = psg.resampler;
+    r.stale = false;
+    r.started = true;
+    if (SpeexResamplerState* s = Resampler(psg)) {
+        Restart(s);
+        float discarded[2 * ChipPsgHistory];
+        spx_uint32_t in = ChipPsgHistory, out = ChipPsgHistory;
+        speex_resampler_process_interleaved_float(s, r.history, &in, discarded, &out);
+    }
+}
+
+// Power-on: from silence, the first samples taken aligned with the first
+// samples given.
+void RestartResampler(ChipPsg& psg) {
+    ChipPsgResampler& r = psg.resampler;
+    r.pending = 0;
+    std::fill(std::begin(r.history), std::end(r.history), 0.0f);
+    r.stale = false;
+    r.started = false;
+    if (SpeexResamplerState* s = Resampler(psg))
+        Restart(s);
+}
+
+// What a level held longer than the filter comes out as, per unit.
+float DcGain(ChipPsg& psg) {
+    ChipPsgResampler& r = psg.resampler;
+    std::fill(std::begin(r.history), std::end(r.history), 1.0f);
+    Prime(psg);
+    float out[2 * ChipPsgHistory];
+    spx_uint32_t in = ChipPsgHistory, produced = ChipPsgHistory;
+    speex_resampler_process_interleaved_float(Resampler(psg), r.history, &in, out, &produced);
+    return produced > 0 ? out[2 * produced - 2] : 1.0f;
+}
+
+// The first `count` sample frames of `input` and all of the history hold
+// one level a side: the resampler would put out that level throughout.
+bool Steady(const ChipPsgResampler& r, uint32_t count) {
+    const float left = r.history[0], right = r.history[1];
+    bool steady = true;
+    for (uint32_t i = 0; i < ChipPsgHistory; ++i)
+        steady &= r.history[2 * i] == left && r.history[2 * i + 1] == right;
+    for (uint32_t i = 0; i < count; ++i)
+        steady &= r.input[2 * i] == left && r.input[2 * i + 1] == right;
+    return steady;
 }
 
 int16_t ToSample(float v) {
@@ -480,6 +525,8 @@ bool chip_psg_reset(ChipPsg& psg) {
     if (!psg.resampler.state) {
         int error = 0;
         psg.resampler.state.reset(speex_resampler_init(2, IntermediateRate, ChipPsgOutputRate, ResamplerQuality, &error));
+        if (psg.resampler.state)
+            psg.resampler.dc_gain = DcGain(psg);
     }
     RestartResampler(psg);
     return psg.resampler.state != nullptr;
@@ -597,7 +644,22 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     // where it stood.
     spx_uint32_t consumed = r.pending & ~1u;
     spx_uint32_t produced = static_cast<spx_uint32_t>(capacity);
-    speex_resampler_process_interleaved_float(s, r.input, &consumed, r.output, &produced);
+    if (r.started && Steady(r, consumed) && consumed / 2 <= produced) {
+        // Silence, or a level held: what the filter would give, without it.
+        produced = consumed / 2;
+        const float left = r.input[0] * r.dc_gain, right = r.input[1] * r.dc_gain;
+        for (uint32_t i = 0; i < produced; ++i) {
+            r.output[2 * i] = left;
+            r.output[2 * i + 1] = right;
+        }
+        r.stale = true;
+    } else {
+        if (r.stale)
+            Prime(psg);
+        speex_resampler_process_interleaved_float(s, r.input, &consumed, r.output, &produced);
+        // Past the filter's delay, its output keeps pace with its input.
+        r.started = r.started || consumed >= ChipPsgHistory;
+    }
     Remember(r, consumed);
     // What did not fit waits for the next frame.
     std::memmove(r.input, r.input + 2 * consumed, sizeof(float) * 2 * (r.pending - consumed));
@@ -723,14 +785,11 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     for (int n = 0; n < ChipPsgChannels; ++n)
         Refresh(psg, n, t);
     AddArea(psg, SlotOf(psg.clock, t).index, area_left, area_right);
-    RestartResampler(psg);
     // The filter's memory as the saved machine's: the samples it last took,
-    // taken again.
-    if (SpeexResamplerState* s = Resampler(psg)) {
-        std::copy(std::begin(history), std::end(history), psg.resampler.history);
-        spx_uint32_t in = ChipPsgHistory, out = ChipPsgMaxFrameSamples;
-        speex_resampler_process_interleaved_float(s, history, &in, psg.resampler.output, &out);
-    }
+    // taken again before it is next used.
+    std::copy(std::begin(history), std::end(history), psg.resampler.history);
+    psg.resampler.stale = true;
+    psg.resampler.started = true;
     psg.resampler.pending = left_over;
     psg.resampler.input[0] = waiting[0];
     psg.resampler.input[1] = waiting[1];

@@ -32,7 +32,8 @@
 // frame's end sums them into areas; a channel stepping faster than an
 // interval is integrated interval by interval instead. Samples are aligned with the
 // writes that made them; the resampler looks half a millisecond ahead, so the
-// last 24 or so of a frame come out at the start of the next.
+// last 24 or so of a frame come out at the start of the next. A frame that
+// holds one level throughout (silence most often) skips the filter.
 // chip_psg_set_rate_adjust stretches or shrinks the interval by up to 0.5 %
 // (from the next frame when called within one),
 // so a player can keep its device queue at its target (dynamic rate control);
@@ -140,6 +141,11 @@ struct ChipPsgResampler {
     std::unique_ptr<void, Release> state;
     uint32_t pending;  // 96 kHz sample frames in `input`
     float history[2 * ChipPsgHistory];  // oldest first
+    // speexdsp has not seen the history (frames of one held level, which
+    // need no filter, or a restart): it takes it again before it is used.
+    bool stale;
+    bool started;   // past the delay of its start: as many out as in, halved
+    float dc_gain;  // what it makes of a level held, per unit
     float input[2 * 2 * ChipPsgMaxFrameSamples];
     float output[2 * ChipPsgMaxFrameSamples];
 };
