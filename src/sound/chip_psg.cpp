@@ -203,6 +203,7 @@ inline Slot SlotOf(const ChipPsgClock& k, uint64_t t) {
 
 // The mix steps by (left, right) at t.
 inline void AddStep(ChipPsg& psg, uint64_t t, int64_t left, int64_t right) {
+    psg.clock.stepped = true;
     const Slot s = SlotOf(psg.clock, t);
     const int64_t rest = psg.clock.interval - s.into;
     psg.steps.left[s.index] += left * rest;
@@ -213,6 +214,7 @@ inline void AddStep(ChipPsg& psg, uint64_t t, int64_t left, int64_t right) {
 
 // An area (already in gain units) belonging to one interval only.
 inline void AddArea(ChipPsg& psg, uint32_t slot, int64_t left, int64_t right) {
+    psg.clock.stepped = true;
     psg.steps.left[slot] += left;
     psg.steps.left[slot + 1] -= left;
     psg.steps.right[slot] += right;
@@ -251,11 +253,13 @@ void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     int64_t level = Centred(c.wave[index]);
     int64_t* left = psg.steps.left;
     int64_t* right = psg.steps.right;
+    bool stepped = false;
     while (t < end) {
         index = (index + 1) & (ChipPsgWaveSamples - 1);
         const int64_t next_level = Centred(c.wave[index]);
         const int64_t change = next_level - level;
         level = next_level;
+        stepped |= change != 0;
         const uint32_t position = static_cast<uint32_t>(t) + k.filled;
         const uint32_t slot = position / interval;
         const int64_t into = position - slot * interval;
@@ -268,6 +272,7 @@ void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     }
     c.index = static_cast<uint8_t>(index);
     c.next = t;
+    psg.clock.stepped |= stepped && (gain_left != 0 || gain_right != 0);
     const int64_t now_left = level * gain_left, now_right = level * gain_right;
     psg.clock.mix_left += now_left - c.level_left;
     psg.clock.mix_right += now_right - c.level_right;
@@ -607,20 +612,34 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     const uint32_t kept = std::min<uint32_t>(last.index, 2 * ChipPsgMaxFrameSamples - r.pending);
     float* input = r.input + 2 * r.pending;
     const float scale = k.scale;
-    // Emptied as they are read, for the next frame.
-    for (uint32_t i = 0; i < kept; ++i) {
-        left += std::exchange(steps.left[i], 0);
-        right += std::exchange(steps.right[i], 0);
-        input[2 * i] = static_cast<float>(left) * scale;
-        input[2 * i + 1] = static_cast<float>(right) * scale;
+    if (k.stepped) {
+        // Emptied as they are read, for the next frame.
+        for (uint32_t i = 0; i < kept; ++i) {
+            left += std::exchange(steps.left[i], 0);
+            right += std::exchange(steps.right[i], 0);
+            input[2 * i] = static_cast<float>(left) * scale;
+            input[2 * i + 1] = static_cast<float>(right) * scale;
+        }
+        for (uint32_t i = kept; i <= last.index; ++i) {
+            left += std::exchange(steps.left[i], 0);
+            right += std::exchange(steps.right[i], 0);
+        }
+        steps.left[last.index + 1] = 0;
+        steps.right[last.index + 1] = 0;
+    } else {
+        // No level changed: the first interval as it was carried over, every
+        // later one at the level held.
+        const int64_t held_left = k.mix_left * k.interval, held_right = k.mix_right * k.interval;
+        for (uint32_t i = 0; i < kept; ++i) {
+            input[2 * i] = static_cast<float>(i == 0 ? steps.left[0] : held_left) * scale;
+            input[2 * i + 1] = static_cast<float>(i == 0 ? steps.right[0] : held_right) * scale;
+        }
+        left = last.index == 0 ? steps.left[0] : held_left;
+        right = last.index == 0 ? steps.right[0] : held_right;
+        steps.left[0] = steps.left[1] = steps.right[0] = steps.right[1] = 0;
     }
-    for (uint32_t i = kept; i <= last.index; ++i) {
-        left += std::exchange(steps.left[i], 0);
-        right += std::exchange(steps.right[i], 0);
-    }
+    k.stepped = false;
     r.pending += kept;
-    steps.left[last.index + 1] = 0;
-    steps.right[last.index + 1] = 0;
     // The next frame starts at clock 0, at the rate now asked for.
     for (ChipPsgChannel& c : psg.channels) {
         if (c.next != Never)

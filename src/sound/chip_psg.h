@@ -116,9 +116,11 @@ struct ChipPsgClock {
     uint32_t interval;  // time units per 96 kHz interval, after the rate adjustment
     int32_t rate_adjust;  // parts per million, in force from the next frame
     float scale;        // an interval's area to full scale
-    // Derived, not saved: the sum of the channels' levels.
+    // Derived, not saved: the sum of the channels' levels, and whether it
+    // has changed in this frame.
     int64_t mix_left;
     int64_t mix_right;
+    bool stepped;
 };
 
 // The frame's interval areas as steps: a level change at a time adds its
