@@ -97,6 +97,13 @@ platform::HResult OpenStream(platform::Window* window) {
         return platform::E_FAIL;
     }
 
+    {
+        // Each opening plays the frames handed over from then on.
+        std::lock_guard<std::mutex> hold(audioStream.sourceLock);
+        audioStream.queueFirst = audioStream.queueCount = 0;
+        audioStream.queueFilling = true;
+        audioStream.lastFrame[0] = audioStream.lastFrame[1] = 0;
+    }
     SetRunning(true);
     const uint32_t bytes = audioStream.chip ? ChipBufferBytes : AudioBufferBytes;
     for (uint32_t i = 0; i < BufferCount(); ++i) {
@@ -156,9 +163,6 @@ void SetChipSound(platform::Window* window, bool chip) {
     {
         std::lock_guard<std::mutex> hold(audioStream.sourceLock);
         audioStream.chip = chip;
-        audioStream.queueFirst = audioStream.queueCount = 0;
-        audioStream.queueFilling = true;
-        audioStream.lastFrame[0] = audioStream.lastFrame[1] = 0;
     }
     audioStream.buffer_count = BufferCount();
     if (open)

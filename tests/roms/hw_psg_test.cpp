@@ -300,10 +300,11 @@ TEST(HwPsg, IdenticalRunsGiveIdenticalFilesInBothRuleSets) {
     for (bool hardware : {true, false}) {
         const std::vector<uint8_t> first = Record("psg_on_off", 300, hardware);
         // Not silence: the file holds the notes.
-        if (hardware)
+        if (hardware) {
             EXPECT_GT(Rms(Parse(first).left), 0.02);
-        else
+        } else {
             EXPECT_GT(std::count_if(first.begin() + 44, first.end(), [](uint8_t b) { return b != 128; }), 1000);
+        }
         for (int run = 1; run < 5; ++run)
             EXPECT_TRUE(Record("psg_on_off", 300, hardware) == first) << (hardware ? "-hw" : "described") << ", run " << run;
     }
