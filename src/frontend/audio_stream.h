@@ -4,14 +4,14 @@
 // pulled by the device and never waits for, or paces, the emulation.
 //
 // Under the chip's rules (SetChipSound) the stream plays the console's own
-// sound instead: 48 kHz 16-bit stereo in three buffers of 256 sample frames
-// (16 ms), which the worker refills from the frames the emulation thread
-// hands over (PushFrameSound) through a queue held at ChipQueueTarget
+// sound instead: 48 kHz 16-bit stereo in four buffers of 256 sample frames
+// (21 ms, more than a frame), which the worker refills from the frames the
+// emulation thread hands over (PushFrameSound) through a queue held at ChipQueueTarget
 // frames just after a frame is handed over (a frame's 800 and a margin) by
 // the rate the console's resampler is asked for (SoundRateAdjust), so it
 // neither runs dry nor grows over a long run. From a register write to the
-// device: up to a frame until the frame ends, about 17 ms in the queue and
-// 16 in the buffers, some 45 ms in all.
+// device: up to a frame until the frame ends, about 13 ms in the queue and
+// 19 in the buffers, some 45 ms in all.
 //
 //   AudioBuffer, ReturnedBuffers, AudioStream, audioStream   the stream's state
 //   SetSoundSource       the PSG records the stream plays: the running console's
@@ -49,11 +49,11 @@ inline constexpr uint32_t AudioBufferCount = 6;
 inline constexpr uint32_t AudioBufferBytes = 1024;  // about 93 ms each
 inline constexpr uint32_t AudioSampleRate = 11025;
 inline constexpr uint32_t ChipSampleRate = 48000;
-inline constexpr uint32_t ChipBufferCount = 3;
+inline constexpr uint32_t ChipBufferCount = 4;
 inline constexpr uint32_t ChipBufferFrames = 256;  // 16-bit stereo: 4 bytes each
 inline constexpr uint32_t ChipBufferBytes = 4 * ChipBufferFrames;
 inline constexpr uint32_t ChipQueueFrames = 8192;  // room in the queue of handed-over frames
-inline constexpr uint32_t ChipQueueTarget = 1200;  // 25 ms after a push, 8 ms before the next
+inline constexpr uint32_t ChipQueueTarget = 1000;  // 21 ms after a push, 4 ms before the next
 
 struct AudioBuffer {
     platform::WaveBuffer header;  // user points at this block
