@@ -431,6 +431,7 @@ void Restart(SpeexResamplerState* s) {
 void Prime(ChipPsg& psg) {
     ChipPsgResampler& r = psg.resampler;
     r.stale = false;
+    r.right_stale = false;
     r.started = true;
     if (SpeexResamplerState* s = Resampler(psg)) {
         Restart(s);
@@ -447,6 +448,7 @@ void RestartResampler(ChipPsg& psg) {
     r.pending = 0;
     std::fill(std::begin(r.history), std::end(r.history), 0.0f);
     r.stale = false;
+    r.right_stale = false;
     r.started = false;
     if (SpeexResamplerState* s = Resampler(psg))
         Restart(s);
@@ -463,16 +465,29 @@ float DcGain(ChipPsg& psg) {
     return produced > 0 ? out[2 * produced - 2] : 1.0f;
 }
 
+// The first `count` sample frames of `input`, and the history, alike on
+// both sides: the right side's filter would give what the left one gives.
+bool Mono(const ChipPsgResampler& r, uint32_t count) {
+    for (uint32_t i = 0; i < ChipPsgHistory; ++i)
+        if (r.history[2 * i] != r.history[2 * i + 1])
+            return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (r.input[2 * i] != r.input[2 * i + 1])
+            return false;
+    return true;
+}
+
 // The first `count` sample frames of `input` and all of the history hold
 // one level a side: the resampler would put out that level throughout.
 bool Steady(const ChipPsgResampler& r, uint32_t count) {
     const float left = r.history[0], right = r.history[1];
-    bool steady = true;
     for (uint32_t i = 0; i < ChipPsgHistory; ++i)
-        steady &= r.history[2 * i] == left && r.history[2 * i + 1] == right;
+        if (r.history[2 * i] != left || r.history[2 * i + 1] != right)
+            return false;
     for (uint32_t i = 0; i < count; ++i)
-        steady &= r.input[2 * i] == left && r.input[2 * i + 1] == right;
-    return steady;
+        if (r.input[2 * i] != left || r.input[2 * i + 1] != right)
+            return false;
+    return true;
 }
 
 int16_t ToSample(float v) {
@@ -672,8 +687,19 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
             r.output[2 * i + 1] = right;
         }
         r.stale = true;
-    } else {
+    } else if (Mono(r, consumed)) {
+        // Both sides alike: the left filtered, the right a copy of it.
         if (r.stale)
+            Prime(psg);
+        speex_resampler_set_input_stride(s, 2);
+        speex_resampler_set_output_stride(s, 2);
+        speex_resampler_process_float(s, 0, r.input, &consumed, r.output, &produced);
+        for (uint32_t i = 0; i < produced; ++i)
+            r.output[2 * i + 1] = r.output[2 * i];
+        r.right_stale = true;
+        r.started = r.started || consumed >= ChipPsgHistory;
+    } else {
+        if (r.stale || r.right_stale)
             Prime(psg);
         speex_resampler_process_interleaved_float(s, r.input, &consumed, r.output, &produced);
         // Past the filter's delay, its output keeps pace with its input.

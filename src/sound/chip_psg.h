@@ -33,7 +33,8 @@
 // interval is integrated interval by interval instead. Samples are aligned with the
 // writes that made them; the resampler looks half a millisecond ahead, so the
 // last 24 or so of a frame come out at the start of the next. A frame that
-// holds one level throughout (silence most often) skips the filter.
+// holds one level throughout (silence most often) skips the filter, and one
+// alike on both sides filters one side.
 // chip_psg_set_rate_adjust stretches or shrinks the interval by up to 0.5 %
 // (from the next frame when called within one),
 // so a player can keep its device queue at its target (dynamic rate control);
@@ -146,6 +147,7 @@ struct ChipPsgResampler {
     // speexdsp has not seen the history (frames of one held level, which
     // need no filter, or a restart): it takes it again before it is used.
     bool stale;
+    bool right_stale;  // frames alike on both sides filtered the left only
     bool started;   // past the delay of its start: as many out as in, halved
     float dc_gain;  // what it makes of a level held, per unit
     float input[2 * 2 * ChipPsgMaxFrameSamples];

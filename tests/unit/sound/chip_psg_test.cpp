@@ -299,6 +299,21 @@ TEST(ChipPsg, LfoSwingsChannel0AndSilencesChannel1) {
 
 // --- balance and volume ----------------------------------------------------
 
+// The same left side whether the right one matches it or not (one side
+// filtered and copied, or both filtered), and whether a side holds still.
+TEST(ChipPsg, EachSideSoundsTheSameWhateverTheOtherDoes) {
+    Chip alike, apart;
+    for (Chip* chip : {&alike, &apart})
+        chip->tone(0, 2, 254, waves.sine);
+    apart.tone(Seconds(0.2), 3, 100, waves.square, 31, 0x0F);  // the right side only
+    apart.at(Seconds(0.4), 0, 3);
+    apart.at(Seconds(0.4), 4, 0x00);
+    for (Chip* chip : {&alike, &apart})
+        chip->play_until(Seconds(0.6));
+    ASSERT_GT(Rms(apart.right, 0.25, 0.35), 100);
+    EXPECT_TRUE(alike.left == apart.left);
+}
+
 TEST(ChipPsg, BalanceSendsEachSideItsShare) {
     struct Case {
         uint8_t channel_balance, main_balance;
