@@ -678,13 +678,14 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     // where it stood.
     spx_uint32_t consumed = r.pending & ~1u;
     spx_uint32_t produced = static_cast<spx_uint32_t>(capacity);
-    if (r.started && Steady(r, consumed) && consumed / 2 <= produced) {
+    const bool steady = r.started && Steady(r, consumed) && consumed / 2 <= produced;
+    if (steady) {
         // Silence, or a level held: what the filter would give, without it.
         produced = consumed / 2;
-        const float left = r.input[0] * r.dc_gain, right = r.input[1] * r.dc_gain;
+        const int16_t left = ToSample(r.input[0] * r.dc_gain), right = ToSample(r.input[1] * r.dc_gain);
         for (uint32_t i = 0; i < produced; ++i) {
-            r.output[2 * i] = left;
-            r.output[2 * i + 1] = right;
+            samples[2 * i] = left;
+            samples[2 * i + 1] = right;
         }
         r.stale = true;
     } else if (Mono(r, consumed)) {
@@ -709,8 +710,9 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     // What did not fit waits for the next frame.
     std::memmove(r.input, r.input + 2 * consumed, sizeof(float) * 2 * (r.pending - consumed));
     r.pending -= consumed;
-    for (size_t i = 0; i < 2 * size_t{produced}; ++i)
-        samples[i] = ToSample(r.output[i]);
+    if (!steady)
+        for (size_t i = 0; i < 2 * size_t{produced}; ++i)
+            samples[i] = ToSample(r.output[i]);
     return produced;
 }
 
