@@ -4,7 +4,8 @@
 ; the background and sixteen sprites are drawn and the vertical blank
 ; scrolls. The timer runs with its interrupt enabled, so under the chip's
 ; rules (-hw) it interrupts every 8192 cycles; it uses only addresses both
-; sets of rules answer.
+; sets of rules answer. Assembled with TUNE defined (busy_tune.s), all six
+; channels of the PSG are heard as well.
 .include "pce.inc"
 
 SAT_BASE    = $7F00
@@ -106,6 +107,28 @@ reset:
     VDC_SET 14, $0004
     VDC_SET 5, $00C8            ; background, sprites, vertical-blank interrupt
 
+.ifdef TUNE
+    ; All six channels heard, each at its own pitch (periods 40 to 225) at
+    ; full volume and balance; the loop below leaves their waveforms and
+    ; periods alone.
+    lda #$FF
+    sta a:PSG_BAL
+    ldx #5
+@channels:
+    stx a:PSG_CH
+    lda #$FF
+    sta a:PSG_CHBAL
+    stz a:PSG_CTRL
+    tia tune_wave, PSG_DATA, 32
+    lda tune_periods,x
+    sta a:PSG_FREQ_LO
+    stz a:PSG_FREQ_HI
+    lda #$9F
+    sta a:PSG_CTRL
+    dex
+    bpl @channels
+.endif
+
     lda #$07
     sta a:TIMER_COUNT
     lda #$01
@@ -150,13 +173,17 @@ main:
     lda count
     and #$07
     sta a:PSG_CH
+.ifndef TUNE
     lda sum
     sta a:PSG_FREQ_LO
+.endif
     lda #$9F
     sta a:PSG_CTRL
+.ifndef TUNE
     lda sum
     and #$1F
     sta a:PSG_DATA
+.endif
     lda #$01
     sta a:JOYPAD
     lda a:JOYPAD
@@ -198,5 +225,13 @@ table:
 .repeat 256, i
     .byte (i * 37) & $FF
 .endrepeat
+.ifdef TUNE
+tune_wave:                      ; a triangle
+.repeat 32, i
+    .byte (i < 16) * (2 * i) + (i >= 16) * (63 - 2 * i)
+.endrepeat
+tune_periods:
+    .byte 40, 77, 114, 151, 188, 225
+.endif
 
 VECTORS irq, vblank, timer, irq, reset

@@ -2,20 +2,24 @@
 // Runs the front end on the headless platform: the words are the command line
 // the desktop program would receive, and WinMain runs exactly as there. Time
 // is virtual (1000/60 ms per presented frame), so identical runs give
-// identical files. Exit statuses: see ExitStatus.
+// identical files (the sound too: under -hw the file holds every emulated
+// frame's sound, sample for sample). Exit statuses: see ExitStatus.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "exec6280/exec6280_log.h"
 #include "frontend/app_entry.h"
+#include "frontend/audio_stream.h"
 #include "frontend/debug_log.h"
 #include "frontend/emulator_run.h"
 #include "frontend/frame_picture.h"
@@ -48,6 +52,15 @@ void ComponentLog(const char* line) { DebugLog("%s", line); }
 // into it; kept only when a thumbnail is asked for.
 bool keepPicture = false;
 Picture lastPicture;
+// Under the chip's rules, every frame's sound as the console played it; what
+// the wave device plays is then not needed.
+std::vector<int16_t> chipSound;
+bool chipSoundSeen = false;
+void RecordFrameSound(std::span<const int16_t> samples) {
+    if (!std::exchange(chipSoundSeen, true))
+        platform::headless::RecordPlayedWave(false);
+    chipSound.insert(chipSound.end(), samples.begin(), samples.end());
+}
 
 void BeforeEachFrame() {
     script->BeforeFrame();
@@ -122,7 +135,9 @@ int main(int argc, char** argv) {
                    "nothing when it is all one colour");
     app.add_option("--thumbnail-size", thumbnailSize, "The thumbnail's largest side (at most 256 wide; default 128)")
         ->check(CLI::Range(1, 4096));
-    app.add_option("--wav", wav, "Switch the sound on at start and write what was played (11025 Hz, 8-bit, mono)");
+    app.add_option("--wav", wav,
+                   "Switch the sound on at start and write what was played (11025 Hz, 8-bit, mono; "
+                   "with -hw what the console played, 48000 Hz, 16-bit, stereo)");
     app.add_option("--keys", keys, "Key script: FRAME:KEY+ / FRAME:KEY- pairs, comma-separated (H, UP, RETURN, 0x41...)");
     app.add_option("--menu", menu, "Menu script: FRAME:COMMAND pairs, comma-separated command numbers");
     app.add_flag("--stats", stats, "Print frames and wall-clock frames per second to standard error at exit");
@@ -159,6 +174,8 @@ int main(int argc, char** argv) {
     frontEnd.framePresenterHook = BeforeEachFrame;
     // Only a sound file needs what was played; kept otherwise, it would grow with every second of sound.
     platform::headless::RecordPlayedWave(!wav.empty());
+    if (!wav.empty())
+        frontEnd.frameSoundHook = RecordFrameSound;
     keepPicture = !thumbnail.empty();
 
     const auto start = std::chrono::steady_clock::now();
@@ -175,7 +192,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
         status = OutputNotWritten;
     }
-    if (!wav.empty() && !platform::headless::WriteWave(wav, platform::headless::PlayedWave(), error)) {
+    const bool waveWritten =
+        wav.empty() || (frontEnd.runOutcome.hardwareMode
+                            ? platform::headless::WriteStereoWave(wav, chipSound, ChipSampleRate, error)
+                            : platform::headless::WriteWave(wav, platform::headless::PlayedWave(), error));
+    if (!waveWritten) {
         std::fprintf(stderr, "orbek-headless: %s\n", error.c_str());
         status = OutputNotWritten;
     }

@@ -30,6 +30,20 @@ void RunFrame(Console& con) {
     con.loopMark.period = 0;
     if (con.frameHandedOver || !Stopped(con))
         con.rules->runScanlines(con);
+    if (con.rules->rules != Rules::Chip)
+        return;
+    con.soundFrames = 0;
+    if (con.frameHandedOver) {
+        con.soundFrames = static_cast<uint32_t>(
+            chip_psg_end_frame(con.chipPsg, con.soundClocks, con.sound, ChipPsgMaxFrameSamples));
+        con.soundClocks = 0;
+    }
+}
+
+FrameSound LastSound(const Console& con) {
+    if (con.rules->rules != Rules::Chip)
+        return {{}, 0};
+    return {{con.sound, 2 * size_t{con.soundFrames}}, ChipPsgOutputRate};
 }
 
 bool Stopped(const Console& con) { return (con.machine.RunFlags & (RunFlagIllegal | RunFlagTrap | RunFlagStop)) != 0; }

@@ -27,6 +27,7 @@
 //   Stopped, StopMessage  whether a stop bit is set; what the run prints for it
 //   LastFrame             the finished frame: width, lines, palette-index pixels
 //   PictureRow            a line of the picture, to draw into
+//   LastSound             the finished frame's sound under the chip's rules
 //   SetInput              the input record for the frames that follow
 //   BackupRam, SystemRam  the battery-backed page and the work RAM, to read or fill
 #pragma once
@@ -39,6 +40,7 @@
 #include "core/io_page.h"
 #include "core/machine_state.h"
 #include "input/joypad.h"
+#include "sound/chip_psg.h"
 #include "sound/psg.h"
 #include "video/frame_buffer.h"
 #include "video/pattern_cache.h"
@@ -156,8 +158,16 @@ struct Console {
     // RunFrame returned with a finished frame: the line's work goes on at the next call.
     bool frameHandedOver = false;
 
-    // Sound and input.
+    // Sound and input. The described rules' PSG records (the audio stream's
+    // worker mixes them), and the chip's PSG, which plays each frame's sound
+    // from the clocks run since the last frame's end (soundClocks) into
+    // `sound`. The chip's PSG is reset (and its resampler made) under the
+    // chip's rules only.
     PsgState psg{};
+    ChipPsg chipPsg{};
+    uint32_t soundClocks = 0;
+    uint32_t soundFrames = 0;  // sample frames in `sound`
+    int16_t sound[2 * ChipPsgMaxFrameSamples] = {};
     PadState pad{};
     FrameInput input{};
 
@@ -182,6 +192,15 @@ FramePicture LastFrame(const Console& con);
 // Column 0 of a line of the frame buffer as the rules lay it out, for
 // drawing into the picture (on-screen text) and putting it back.
 uint8_t* PictureRow(Console& con, int line);
+
+// Interleaved left, right 16-bit samples at `rate`, what the last finished
+// frame played (the resampler's look-ahead comes out a frame late); empty
+// (rate 0) under the described rules, whose sound is the audio stream's.
+struct FrameSound {
+    std::span<const int16_t> samples;
+    uint32_t rate;
+};
+FrameSound LastSound(const Console& con);
 
 void SetInput(Console& con, const FrameInput& input);
 std::span<uint8_t> BackupRam(Console& con);

@@ -7,6 +7,7 @@
 #include "core/machine_state.h"
 #include "core/scheduler.h"
 #include "input/joypad.h"
+#include "sound/chip_psg.h"
 #include "sound/psg.h"
 #include "video/vce.h"
 #include "video/vdc.h"
@@ -158,8 +159,12 @@ void WriteIoHardware(Console& con, uint16_t address, uint8_t value) {
     }
     case IoPsg: {  // A0-A3: registers 0-9
         const uint8_t reg = address & 0x0F;
-        if (reg <= 9)
+        if (reg <= 9) {
             psg_write(con, reg, value);
+            // At the clock of this cycle: what the frame has run so far.
+            const int32_t clocks = (con.timerMark - con.machine.cycleBudget) << con.cpuClockShift;
+            chip_psg_write(con.chipPsg, con.soundClocks + static_cast<uint32_t>(clocks), reg, value);
+        }
         else
             Unanswered(con, address, true);
         return;

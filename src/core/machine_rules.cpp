@@ -26,5 +26,9 @@ void SelectMachineRules(Console& con, Rules rules) {
     con.tmaLatch = 0;
     con.vce.control = 0;
     palette_pairs_rebuild_all(con, hardware);
+    con.soundClocks = 0;
+    con.soundFrames = 0;
+    if (hardware)
+        chip_psg_reset(con.chipPsg);
     vdc_hardware_reset(con);
 }

@@ -18,6 +18,7 @@
 #include "core/memory_map.h"
 #include "core/scheduler.h"
 #include "input/joypad.h"
+#include "sound/chip_psg.h"
 #include "sound/psg.h"
 #include "video/frame_buffer.h"
 #include "video/pattern_cache.h"
@@ -29,7 +30,8 @@
 // The file, little-endian throughout:
 //   header   "ORBKSTAT", u32 format version, u32 cartridge CRC32, u8 rules
 //            (0 described, 1 the chip's), 3 zero bytes, u32 payload length
-//   payload  the records below, field by field, in the order of Fields
+//   payload  the records below, field by field, in the order of Fields, the
+//            picture, and under the chip's rules the chip's PSG (chip_psg_save)
 //   trailer  u32 CRC32 of everything before it
 //
 // Left out on purpose: the backup RAM (a state must not undo a game saved to
@@ -288,7 +290,12 @@ size_t PayloadSize(bool hardware) {
         return counter.n;
     };
     static const size_t described = fields(false), chip = fields(true);
-    return (hardware ? chip : described) + size_t{FrameLines} * PictureWidth(hardware);
+    return (hardware ? chip + ChipPsgStateBytes : described) + size_t{FrameLines} * PictureWidth(hardware);
+}
+
+// Version 2 kept no chip PSG.
+size_t PayloadSize(bool hardware, uint32_t version) {
+    return PayloadSize(hardware) - (hardware && version < 3 ? ChipPsgStateBytes : 0);
 }
 
 void Put32(uint8_t* p, uint32_t v) {
@@ -451,6 +458,8 @@ void SaveMachineState(Console& con, std::vector<uint8_t>& out) {
     con.machine.RunFlags = runFlags;
     for (int line = 0; line < FrameLines; ++line)
         writer.Bytes(PictureRow(con, line), PictureWidth(HardwareRules(con)));
+    if (HardwareRules(con))
+        chip_psg_save(con.chipPsg, p + HeaderSize + payload - ChipPsgStateBytes);
 
     const size_t body = HeaderSize + payload;
     Put32(p + body, Crc32({p, body}));
@@ -473,15 +482,15 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
         error = "State file is from a newer version of Orbek";
         return false;
     }
-    // Version 1 differs only in what the chip's rules keep.
-    if (version < StateFormatVersion && !(version == 1 && p[16] == 0)) {
+    // Versions 1 and 2 differ only in what the chip's rules keep.
+    if (version < 2 && !(version == 1 && p[16] == 0)) {
         error = "State file is from an older version of Orbek";
         return false;
     }
     // The payload's size follows the rules the state was saved under, so a
     // state of the other rules is told as such below, not as damaged.
     const size_t payload = Get32(p + 20);
-    if (payload != PayloadSize(false) && payload != PayloadSize(true)) {
+    if (payload != PayloadSize(false) && payload != PayloadSize(true, version)) {
         error = "State file is damaged";
         return false;
     }
@@ -505,7 +514,7 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
                          : "State was saved in Hardware Mode; turn it on to load it";
         return false;
     }
-    if (payload != PayloadSize(hardware)) {
+    if (payload != PayloadSize(hardware, version)) {
         error = "State file is damaged";
         return false;
     }
@@ -520,7 +529,16 @@ bool LoadMachineState(Console& con, std::span<const uint8_t> bytes, std::string&
         error = "State file is damaged";
         return false;
     }
+    // The chip's PSG checks its bytes and takes them only when they are whole.
+    const bool chipPsgKept = hardware && version >= 3;
+    if (chipPsgKept && !chip_psg_load(con.chipPsg, p + body - ChipPsgStateBytes, ChipPsgStateBytes)) {
+        error = "State file is damaged";
+        return false;
+    }
     Commit(con, staging);
+    if (hardware && !chipPsgKept)
+        chip_psg_reset(con.chipPsg);
+    con.soundClocks = 0;
     Rebuild(con, hardware);
     if (hardware) {
         vdc_picture_shape_hardware(con);

@@ -5,7 +5,7 @@
 //   CartridgeCrc32      the CRC32 of the loaded cartridge image
 //   Crc32               the zlib CRC32 of some bytes
 //   StateFormatVersion  the layout's version; loads refuse newer ones, and older
-//                       ones but the described rules' version 1, whose layout is the same
+//                       ones but version 2 and the described rules' version 1
 //
 // Both are called between frames (from the frame presenter or its message
 // pump), never in the middle of an instruction or a scanline.
@@ -19,8 +19,9 @@
 struct Console;
 
 // 2: the chip's rules keep the picture's own width and shape and the card's
-// bank switching.
-inline constexpr uint32_t StateFormatVersion = 2;
+// bank switching. 3: and the chip's PSG (a version 2 state of the chip's
+// rules loads with the PSG as at power-on).
+inline constexpr uint32_t StateFormatVersion = 3;
 
 // out is replaced; its capacity is reused, so a kept vector allocates once.
 void SaveMachineState(Console& con, std::vector<uint8_t>& out);

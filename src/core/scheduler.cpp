@@ -54,7 +54,9 @@ void RunScanlines(Console& con) {
 // program touches it; a pass ends by the cycle the timer next requests in,
 // so that request too is entered between instructions.
 void CatchUpTimer(Console& con) {
-    RunTimer(con, (con.timerMark - con.machine.cycleBudget) << con.cpuClockShift);
+    const int32_t clocks = (con.timerMark - con.machine.cycleBudget) << con.cpuClockShift;
+    RunTimer(con, clocks);
+    con.soundClocks += static_cast<uint32_t>(clocks);
     con.timerMark = con.machine.cycleBudget;
 }
 

@@ -1,5 +1,6 @@
 #include "frontend/audio_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -11,14 +12,45 @@
 namespace {
 
 constexpr platform::WaveFormat StreamFormat{AudioSampleRate, 1, 8};
+constexpr platform::WaveFormat ChipStreamFormat{ChipSampleRate, 2, 16};
+
+// The handed-over frames, oldest first; the last one again where they run
+// out (a late frame holds the sound for a moment rather than click). At
+// the start the queue first fills up to its target, so that the frames do
+// not each come out with a gap.
+void PlayQueue(int16_t* out) {
+    AudioStream& a = fe().audioStream;
+    if (a.queueFilling && a.queueCount >= ChipQueueTarget)
+        a.queueFilling = false;
+    const uint32_t take = a.queueFilling ? 0 : std::min(a.queueCount, ChipBufferFrames);
+    for (uint32_t i = 0; i < take; ++i) {
+        const uint32_t at = 2 * ((a.queueFirst + i) % ChipQueueFrames);
+        out[2 * i] = a.queue[at];
+        out[2 * i + 1] = a.queue[at + 1];
+    }
+    a.queueFirst = (a.queueFirst + take) % ChipQueueFrames;
+    a.queueCount -= take;
+    if (take > 0) {
+        a.lastFrame[0] = out[2 * take - 2];
+        a.lastFrame[1] = out[2 * take - 1];
+    }
+    for (uint32_t i = take; i < ChipBufferFrames; ++i) {
+        out[2 * i] = a.lastFrame[0];
+        out[2 * i + 1] = a.lastFrame[1];
+    }
+}
 
 void Mix(uint8_t* data) {
     std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
-    if (fe().audioStream.source)
+    if (fe().audioStream.chip)
+        PlayQueue(reinterpret_cast<int16_t*>(data));
+    else if (fe().audioStream.source)
         psg_mix(*fe().audioStream.source, data, AudioBufferBytes);
     else
         std::memset(data, 128, AudioBufferBytes);
 }
+
+uint32_t BufferCount() { return fe().audioStream.chip ? ChipBufferCount : AudioBufferCount; }
 
 void ShowWaveError(platform::Window* window, int error) {
     char text[256];
@@ -45,8 +77,8 @@ void CloseStream() {
     if (!fe().audioStream.device)
         return;
     platform::WaveReset(fe().audioStream.device);  // hands every buffer back; the callback ignores them
-    for (AudioBuffer& b : fe().audioStream.buffers)
-        platform::WaveUnprepare(fe().audioStream.device, &b.header);
+    for (uint32_t i = 0; i < BufferCount(); ++i)
+        platform::WaveUnprepare(fe().audioStream.device, &fe().audioStream.buffers[i].header);
     platform::WaveClose(fe().audioStream.device);
     fe().audioStream.device = nullptr;
 }
@@ -58,16 +90,26 @@ platform::HResult OpenStream(platform::Window* window) {
         DebugLog("no wave output devices are available\n");
         return platform::E_FAIL;
     }
-    int result = platform::WaveOpen(&fe().audioStream.device, StreamFormat, wave_done_callback);
+    int result =
+        platform::WaveOpen(&fe().audioStream.device, fe().audioStream.chip ? ChipStreamFormat : StreamFormat, wave_done_callback);
     if (result < 0) {
         fe().audioStream.device = nullptr;
         ShowWaveError(window, result);
         return platform::E_FAIL;
     }
 
+    {
+        // Each opening plays the frames handed over from then on.
+        std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+        fe().audioStream.queueFirst = fe().audioStream.queueCount = 0;
+        fe().audioStream.queueFilling = true;
+        fe().audioStream.lastFrame[0] = fe().audioStream.lastFrame[1] = 0;
+    }
     SetRunning(true);
-    for (AudioBuffer& b : fe().audioStream.buffers) {
-        b.header = {b.data, AudioBufferBytes, &b, 0};
+    const uint32_t bytes = fe().audioStream.chip ? ChipBufferBytes : AudioBufferBytes;
+    for (uint32_t i = 0; i < BufferCount(); ++i) {
+        AudioBuffer& b = fe().audioStream.buffers[i];
+        b.header = {b.data, bytes, &b, 0};
         // Start from the PSG's present sound: a buffer of zero bytes would
         // play as a full-scale click, not silence.
         Mix(b.data);
@@ -101,7 +143,7 @@ AudioStream::~AudioStream() {
 }
 
 platform::HResult sound_switch(platform::Window* window, bool on) {
-    fe().audioStream.buffer_count = AudioBufferCount;
+    fe().audioStream.buffer_count = BufferCount();
     if (on)
         return OpenStream(window);
     CloseStream();
@@ -111,6 +153,46 @@ platform::HResult sound_switch(platform::Window* window, bool on) {
 void SetSoundSource(PsgState* psg) {
     std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
     fe().audioStream.source = psg;
+}
+
+void SetChipSound(platform::Window* window, bool chip) {
+    if (fe().audioStream.chip == chip)
+        return;
+    const bool open = fe().audioStream.device != nullptr;
+    if (open)
+        CloseStream();
+    {
+        std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+        fe().audioStream.chip = chip;
+    }
+    fe().audioStream.buffer_count = BufferCount();
+    if (open)
+        OpenStream(window);
+}
+
+void PushFrameSound(std::span<const int16_t> samples) {
+    if (fe().frameSoundHook)
+        fe().frameSoundHook(samples);
+    if (!fe().audioStream.running)
+        return;
+    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+    AudioStream& a = fe().audioStream;
+    const uint32_t frames = std::min<uint32_t>(static_cast<uint32_t>(samples.size() / 2), ChipQueueFrames - a.queueCount);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const uint32_t at = 2 * ((a.queueFirst + a.queueCount + i) % ChipQueueFrames);
+        a.queue[at] = samples[2 * i];
+        a.queue[at + 1] = samples[2 * i + 1];
+    }
+    a.queueCount += frames;
+}
+
+int32_t SoundRateAdjust() {
+    if (!fe().audioStream.running || fe().frameSoundHook)
+        return 0;
+    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+    // Proportional: a frame's worth (800) off the target asks for the most.
+    const int32_t off = static_cast<int32_t>(fe().audioStream.queueCount) - static_cast<int32_t>(ChipQueueTarget);
+    return std::clamp(-off * 5000 / 800, -5000, 5000);
 }
 
 void wave_done_callback(platform::WaveDevice*, platform::WaveBuffer* buffer) {

@@ -3,8 +3,23 @@
 // by a worker thread from the PSG (psg_mix) and queued again, so the sound is
 // pulled by the device and never waits for, or paces, the emulation.
 //
+// Under the chip's rules (SetChipSound) the stream plays the console's own
+// sound instead: 48 kHz 16-bit stereo in four buffers of 256 sample frames
+// (21 ms, more than a frame), which the worker refills from the frames the
+// emulation thread hands over (PushFrameSound) through a queue held at ChipQueueTarget
+// frames just after a frame is handed over (a frame's 800 and a margin) by
+// the rate the console's resampler is asked for (SoundRateAdjust), so it
+// neither runs dry nor grows over a long run. From a register write to the
+// device: up to a frame until the frame ends, about 13 ms in the queue and
+// 19 in the buffers, some 45 ms in all.
+//
 //   AudioBuffer, ReturnedBuffers, AudioStream   the stream's state (the front end's audioStream)
 //   SetSoundSource       the PSG records the stream plays: the running console's
+//   SetChipSound         the stream's format by the running console's rules
+//   PushFrameSound       a frame's sound, under the chip's rules (emulation thread)
+//   SoundRateAdjust      the resampler's rate adjustment that keeps the queue at its target
+//   FrameSoundHook       sees every frame's sound as it is pushed (a recording;
+//                        the front end's frameSoundHook)
 //   sound_switch         opens (on) or closes (off) the stream; the Sound command
 //   wave_done_callback   the device's callback: a played buffer goes to the worker
 //   sound_worker         the worker: mix each returned buffer and queue it again
@@ -23,6 +38,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "platform/platform.h"
@@ -33,10 +49,16 @@ struct PsgState;
 inline constexpr uint32_t AudioBufferCount = 6;
 inline constexpr uint32_t AudioBufferBytes = 1024;  // about 93 ms each
 inline constexpr uint32_t AudioSampleRate = 11025;
+inline constexpr uint32_t ChipSampleRate = 48000;
+inline constexpr uint32_t ChipBufferCount = 4;
+inline constexpr uint32_t ChipBufferFrames = 256;  // 16-bit stereo: 4 bytes each
+inline constexpr uint32_t ChipBufferBytes = 4 * ChipBufferFrames;
+inline constexpr uint32_t ChipQueueFrames = 8192;  // room in the queue of handed-over frames
+inline constexpr uint32_t ChipQueueTarget = 1000;  // 21 ms after a push, 4 ms before the next
 
 struct AudioBuffer {
     platform::WaveBuffer header;  // user points at this block
-    uint8_t data[AudioBufferBytes];
+    alignas(4) uint8_t data[AudioBufferBytes > ChipBufferBytes ? AudioBufferBytes : ChipBufferBytes];
 };
 
 // Buffers handed back and not yet taken by the worker, oldest first. Room for
@@ -63,12 +85,28 @@ struct AudioStream {
     // dropped under it; null between runs: silence.
     std::mutex sourceLock;
     PsgState* source;
+    // Under the chip's rules: the format chosen, and the handed-over sample
+    // frames not yet played (a ring, under sourceLock).
+    bool chip;
+    int16_t queue[2 * ChipQueueFrames];
+    uint32_t queueFirst;
+    uint32_t queueCount;
+    bool queueFilling;  // at the start: silent until the queue reaches its target
+    int16_t lastFrame[2];  // repeated when the queue runs dry, so an underrun does not click
 
     ~AudioStream();  // a stream still open at exit is closed
 };
 
 // audio_stream.cpp
 void SetSoundSource(PsgState* psg);
+// An open stream of the other format is opened again in this one.
+void SetChipSound(platform::Window* window, bool chip);
+// Interleaved left, right; what does not fit the queue is dropped.
+void PushFrameSound(std::span<const int16_t> samples);
+// Parts per million for chip_psg_set_rate_adjust: 0 while the stream is
+// closed or a recording is made (the front end's frameSoundHook set).
+int32_t SoundRateAdjust();
+using FrameSoundHook = void (*)(std::span<const int16_t> samples);
 // S_OK, or E_FAIL when there is no device, or when opening it or queueing the
 // first buffers failed (after an error box owned by window). Nothing is left
 // running after a failure. On while open, or off while closed, changes nothing.

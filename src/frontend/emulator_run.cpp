@@ -238,6 +238,7 @@ void RunConsole() {
         ResetConsole(*con);
         if (fe().options.startMode == 0) {
             fe().runningConsole = con.get();
+            SetChipSound(fe().presentState.window, fe().options.hardwareMode);
             SetSoundSource(&con->psg);
             for (;;) {
                 SetInput(*con, FrameInputNow());
@@ -245,6 +246,10 @@ void RunConsole() {
                 RunFrame(*con);
                 if (!con->frameHandedOver)
                     break;
+                if (fe().options.hardwareMode) {
+                    PushFrameSound(LastSound(*con).samples);
+                    chip_psg_set_rate_adjust(con->chipPsg, SoundRateAdjust());
+                }
                 PresentFrame();
                 while (fe().frameHold && fe().frameHold())
                     PresentFrame();

@@ -46,6 +46,7 @@ struct FrontEnd {
     CartridgeOpener cartridgeOpener = nullptr;
     PadAsleepHook padAsleepHook = nullptr;
     NextConsole nextConsole = nullptr;
+    FrameSoundHook frameSoundHook = nullptr;
 
     // File > Open of the Windows program: the chosen cartridge, and the
     // options of the console it replaced, while that one can come back.

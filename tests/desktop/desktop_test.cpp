@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -468,6 +469,55 @@ TEST_F(Desktop, EnableSoundPlaysTheToneIntoTheAudioDevice) {
     ASSERT_GT(toneSamples, Second / 2);
     const double hertz = static_cast<double>(periods) * Second / static_cast<double>(toneSamples);
     EXPECT_NEAR(hertz, ToneHertz, ToneHertz * 0.03) << periods << " periods in " << toneSamples << " samples";
+}
+
+// One side's pitch in 16-bit stereo samples: the median of the rising zero
+// crossings' rates over windows of 4000 sample frames (a frame handed over
+// late holds the sound for a moment; that window alone is off).
+double Hertz(const std::vector<int16_t>& stereo, size_t side, size_t from, size_t frames) {
+    std::vector<double> rates;
+    for (size_t window = from; window + 4000 <= from + frames; window += 4000) {
+        double first = -1, last = -1;
+        int crossings = 0;
+        for (size_t i = window + 1; i < window + 4000; ++i) {
+            const double a = stereo[2 * (i - 1) + side], b = stereo[2 * i + side];
+            if (a < 0 && b >= 0) {
+                const double at = (i - 1) + a / (a - b);
+                if (first < 0)
+                    first = at;
+                last = at;
+                ++crossings;
+            }
+        }
+        rates.push_back(crossings < 2 ? 0 : (crossings - 1) * 48000.0 / (last - first));
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
+TEST_F(Desktop, UnderTheChipsRulesTheSoundIs48kHzStereo) {
+    ASSERT_NO_FATAL_FAILURE(Start({RomPath("hw_psg_stereo").string(), "-hw"}));
+    Choose(OptionsMenu, OptionsItems, EnableSound);
+    // A second of both notes at 48000 sample frames a second, 16-bit stereo.
+    const std::filesystem::path audio = dir_ / "audio.raw";
+    constexpr size_t Second = 48000;
+    std::vector<int16_t> played;
+    size_t start = 0;
+    ASSERT_TRUE(WaitUntil(Answer, [&] {
+        const std::vector<uint8_t> bytes = std::filesystem::exists(audio) ? ReadFile(audio) : std::vector<uint8_t>{};
+        played.assign(bytes.size() / 2, 0);
+        std::memcpy(played.data(), bytes.data(), 2 * played.size());
+        start = static_cast<size_t>(std::find_if(played.begin(), played.end(), [](int16_t v) { return v != 0; }) -
+                                    played.begin()) / 2;
+        return played.size() / 2 >= start + Second + 4800;
+    })) << played.size() / 2 << " sample frames played";
+    ASSERT_NO_FATAL_FAILURE(EndWithEscape());
+    // From 0.1 s after the sound starts: the left note on the left, the right
+    // one on the right, each within the resampling rate's bending (0.5 %) and
+    // the pitch's own 0.5 %.
+    const size_t from = start + 4800;
+    EXPECT_NEAR(Hertz(played, 0, from, Second), 440.4, 440.4 * 0.01);
+    EXPECT_NEAR(Hertz(played, 1, from, Second), 880.8, 880.8 * 0.01);
 }
 
 TEST_F(Desktop, KeysMoveThePadOnceHMadeItLive) {

@@ -76,7 +76,7 @@ TEST(LibretroCore, DescribesItselfAsRetroArchExpects) {
     EXPECT_EQ(av.geometry.max_width, 512u) << "the chip's widest picture";
     EXPECT_EQ(av.geometry.max_height, 240u);
     EXPECT_NEAR(av.timing.fps, ChipFrameRate, 1e-9) << "the chip's rules are the default";
-    EXPECT_EQ(av.timing.sample_rate, 11025.0);
+    EXPECT_EQ(av.timing.sample_rate, 48000.0) << "the chip's PSG";
     EXPECT_EQ(runner->Memory(RETRO_MEMORY_SAVE_RAM).size(), 8192u);
     EXPECT_EQ(runner->Memory(RETRO_MEMORY_SYSTEM_RAM).size(), 8192u);
 }
@@ -174,8 +174,8 @@ std::vector<int16_t> ExpectedTone(size_t count) {
     return out;
 }
 
-TEST_P(Rules, PlaysTheCartridgesSoundAt11025Hz) {
-    auto runner = Start("sound_tone", GetParam());
+TEST(LibretroCore, PlaysTheCartridgesSoundAt11025HzUnderTheDescribedRules) {
+    auto runner = Start("sound_tone", "described");
     ASSERT_TRUE(runner);
     const int frames = 120;
     runner->Run(frames);
@@ -193,6 +193,31 @@ TEST_P(Rules, PlaysTheCartridgesSoundAt11025Hz) {
     const std::vector<int16_t> tone(start, left.end());
     ASSERT_GE(tone.size(), 11025u) << "no tone in " << left.size() << " samples";
     EXPECT_EQ(tone, ExpectedTone(tone.size()));
+}
+
+// hw_psg_pitch.s plays channel 0 at period 254 (440.4 Hz) from frame 40 to 68.
+TEST(LibretroCore, PlaysEachFramesOwnSoundAt48kHzUnderTheChipsRules) {
+    auto runner = Start("hw_psg_pitch", "hardware");
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner->AvInfo().timing.sample_rate, 48000.0);
+    const int frames = 70;
+    runner->Run(frames);
+    const std::vector<int16_t>& audio = runner->Audio();
+    // Every frame's samples; the resampler's last half millisecond comes with the next frame.
+    EXPECT_NEAR(audio.size() / 2.0, frames * 48000.0 / runner->AvInfo().timing.fps, 48);
+    std::vector<double> left;
+    for (size_t i = 0; i + 1 < audio.size(); i += 2) {
+        ASSERT_EQ(audio[i], audio[i + 1]) << "both sides at full balance, sample " << i / 2;
+        left.push_back(audio[i]);
+    }
+    const size_t from = 45 * 800, to = 65 * 800;
+    ASSERT_GT(left.size(), to);
+    std::vector<double> up;
+    for (size_t i = from; i < to; ++i)
+        if (left[i - 1] < 0 && left[i] >= 0)
+            up.push_back(i - 1 + left[i - 1] / (left[i - 1] - left[i]));
+    ASSERT_GE(up.size(), 100u);
+    EXPECT_NEAR((up.size() - 1) * 48000.0 / (up.back() - up.front()), 3579545.0 / (32 * 254), 440.4 * 0.005);
 }
 
 // sound_tone.s stops the run itself after about 1800 frames' worth of cycles
@@ -275,8 +300,10 @@ Replay RunSeven(RetroRunner& runner) {
 }
 
 TEST_P(Rules, AStateTakenAndPutBackRunsTheSameFramesAgain) {
-    // colour_cycle_window for the picture, which changes every frame; sound_tone for the sound.
-    for (const char* cartridge : {"colour_cycle_window", "sound_tone"}) {
+    // colour_cycle_window for the picture, which changes every frame; a tone
+    // for the sound (the chip's PSG is silent until the main balance is set).
+    const char* tone = GetParam() == std::string("hardware") ? "hw_psg_pitch" : "sound_tone";
+    for (const char* cartridge : {"colour_cycle_window", tone}) {
         SCOPED_TRACE(cartridge);
         auto runner = Start(cartridge, GetParam());
         ASSERT_TRUE(runner);

@@ -5,8 +5,9 @@
 //   picture   the console's frame at its own size (up to 320 x 240, under the
 //             chip's rules 256 to 512 x 240), as XRGB8888 from the 3-3-2 pixel
 //             bytes (pixel_conversion.h), shown at 4:3
-//   sound     the PSG mixed at 11025 Hz, 8-bit mono as the console makes it,
-//             handed over as 16-bit stereo
+//   sound     under the chip's rules the frame's own 48 kHz 16-bit stereo
+//             (LastSound); under the described ones the PSG mixed at 11025 Hz,
+//             8-bit mono as the console makes it, handed over as 16-bit stereo
 //   pad       RetroPad 1: D-pad, A = button I, B = button II, Select, Start = Run
 //   options   "orbek_rules": the chip's rules (the default) or the described
 //             ones; a change switches the console off and on again, as the
@@ -28,6 +29,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include "core/console.h"
 #include "core/memory_map.h"
 #include "core/save_state.h"
+#include "sound/chip_psg.h"
 #include "sound/mixer.h"
 #include "video/frame_buffer.h"
 #include "video/vdc_hardware.h"
@@ -50,7 +53,10 @@ constexpr const char* RulesDescribed = "described";
 // of it, a frame HwFrameLines lines. The described rules run 60 frames a second.
 constexpr double ChipClockHz = 7159090.0;
 constexpr double DescribedFrameRate = 60.0;
+// The described rules' mixer plays 11025 Hz mono (sent as stereo); the
+// chip's PSG gives each frame's own 48 kHz stereo samples.
 constexpr unsigned SampleRate = 11025;
+unsigned SampleRateOf(Rules rules) { return rules == Rules::Chip ? ChipPsgOutputRate : SampleRate; }
 // Enough for one frame at the lowest frame rate the core reports.
 constexpr size_t MaxFrameSamples = SampleRate / 50 + 1;
 
@@ -218,7 +224,21 @@ void SendPicture() {
     core.video(core.pixels, unsigned(width), unsigned(lines), size_t(width) * sizeof(uint32_t));
 }
 
+void SendBatch(const int16_t* samples, size_t count) {
+    for (size_t sent = 0; sent < count;) {
+        const size_t taken = core.audioBatch(samples + 2 * sent, count - sent);
+        if (taken == 0)
+            break;
+        sent += taken;
+    }
+}
+
 void SendSound() {
+    if (core.rules == Rules::Chip) {
+        const std::span<const int16_t> sound = LastSound(*core.console).samples;
+        SendBatch(sound.data(), sound.size() / 2);
+        return;
+    }
     core.samplesOwed += SampleRate / FrameRate(core.rules);
     const size_t count = std::min(size_t(core.samplesOwed), MaxFrameSamples);
     core.samplesOwed -= double(count);
@@ -232,12 +252,7 @@ void SendSound() {
         core.audio[2 * i] = sample;
         core.audio[2 * i + 1] = sample;
     }
-    for (size_t sent = 0; sent < count;) {
-        const size_t taken = core.audioBatch(core.audio + 2 * sent, count - sent);
-        if (taken == 0)
-            break;
-        sent += taken;
-    }
+    SendBatch(core.audio, count);
 }
 
 bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
@@ -291,7 +306,7 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
     info->geometry.max_height = FrameLines;
     info->geometry.aspect_ratio = 4.0f / 3.0f;
     info->timing.fps = FrameRate(core.rules);
-    info->timing.sample_rate = SampleRate;
+    info->timing.sample_rate = SampleRateOf(core.rules);
 }
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}

@@ -47,4 +47,24 @@ bool WriteWave(const std::string& path, const std::vector<uint8_t>& samples, std
     return true;
 }
 
+bool WriteStereoWave(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate, std::string& error) {
+    SF_INFO format{};
+    format.samplerate = static_cast<int>(rate);
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &format);
+    if (!file) {
+        error = "cannot create " + path + ": " + sf_strerror(nullptr);
+        return false;
+    }
+    const sf_count_t written =
+        samples.empty() ? 0 : sf_write_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    const bool complete = written == static_cast<sf_count_t>(samples.size());
+    if (sf_close(file) != 0 || !complete) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace platform::headless

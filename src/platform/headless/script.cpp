@@ -130,9 +130,10 @@ void FrameScript::BeforeFrame() {
     const uint64_t done = frames_++;
     const uint32_t frame = frames_;
     SetClock(static_cast<uint32_t>(done * 1000 / FramesPerSecond));
-    if (done > 0)
-        ConsumeWaveSamples(static_cast<size_t>(done * WaveSamplesPerSecond / FramesPerSecond -
-                                               (done - 1) * WaveSamplesPerSecond / FramesPerSecond));
+    if (done > 0) {
+        const uint64_t rate = WaveDeviceRate();
+        ConsumeWaveSamples(static_cast<size_t>(done * rate / FramesPerSecond - (done - 1) * rate / FramesPerSecond));
+    }
     for (const KeyEvent& k : keys_)
         if (k.frame == frame)
             SetKey(k.key, k.held);

@@ -32,7 +32,6 @@ struct MenuEvent {
 bool ParseMenuScript(const std::string& text, std::vector<MenuEvent>& events, std::string& error);
 
 inline constexpr uint32_t FramesPerSecond = 60;
-inline constexpr uint32_t WaveSamplesPerSecond = 11025;
 
 class FrameScript {
 public:

@@ -8,12 +8,14 @@
 // holds buffers it has been handed back, the device waits (up to
 // WaveRefillWait) for them to be written again, so that a recording does not
 // depend on how quickly the owner refills: a scripted run records the same
-// bytes every time.
+// bytes every time. For the same reason, while recording, it returns only
+// once every buffer it handed back has been written again (or WaveRefillWait
+// has passed).
 //
 //   ConsumeWaveSamples              play samples from the queue
 //   PlayedWave                      every byte played so far, in order
 //   RecordPlayedWave                whether played bytes are kept (on by default)
-//   QueuedWaveBuffers, WaveDeviceOpen   the device's state
+//   QueuedWaveBuffers, WaveDeviceOpen, WaveDeviceRate   the device's state
 //   RefusedWaveCalls                calls made on a device that was not open
 //   SetWaveDeviceCount              0 makes WaveOpen fail with WaveErrorBadDevice
 //   FailWaveOpen, FailWaveWrite     failure injection
@@ -41,6 +43,8 @@ void RecordPlayedWave(bool record);
 
 size_t QueuedWaveBuffers();
 bool WaveDeviceOpen();
+// Sample frames a second of the device last opened (11025 before any).
+uint32_t WaveDeviceRate();
 // Prepare, write, unprepare, reset and close calls refused with
 // WaveErrorInvalidHandle because the device was closed (or never opened).
 size_t RefusedWaveCalls();

@@ -15,6 +15,7 @@ namespace platform {
 struct WaveDevice {
     WaveDoneCallback done = nullptr;
     uint32_t blockBytes = 1;
+    uint32_t rate = 11025;
     bool open = false;
 };
 
@@ -86,6 +87,7 @@ int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback don
         return WaveErrorBadFormat;
     s.device.done = done;
     s.device.blockBytes = format.channels * format.bitsPerSample / 8u;
+    s.device.rate = format.samplesPerSecond;
     s.device.open = true;
     s.queue.clear();
     s.playedInFront = 0;
@@ -215,6 +217,17 @@ void ConsumeWaveSamples(size_t samples) {
             hold.lock();
         }
     }
+    // While recording, every buffer handed back is written again before the
+    // caller goes on, so what fills it is what stood at this moment of the run.
+    if (s.recording)
+        s.written.wait_for(hold, WaveRefillWait,
+                           [&s] { return !s.device.open || s.queue.size() >= s.prepared; });
+}
+
+uint32_t WaveDeviceRate() {
+    DeviceState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    return s.device.rate;
 }
 
 const std::vector<uint8_t>& PlayedWave() { return State().played; }

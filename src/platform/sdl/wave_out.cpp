@@ -23,6 +23,7 @@ struct WaveDevice {
     WaveDoneCallback done = nullptr;
     SDL_AudioDeviceID id = 0;
     bool open = false;
+    uint8_t silence = 0x80;  // the byte of silence in the device's format
 };
 
 }  // namespace platform
@@ -119,7 +120,7 @@ void FillStream(void*, Uint8* stream, int length) {
             hold.lock();
         }
     }
-    std::memset(stream + filled, 0x80, size - filled);
+    std::memset(stream + filled, s.device.silence, size - filled);
 }
 
 }  // namespace
@@ -142,7 +143,10 @@ int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback don
     *device = nullptr;
     if (WaveDeviceCount() == 0)
         return WaveErrorBadDevice;
-    if (format.samplesPerSecond == 0 || format.channels != 1 || format.bitsPerSample != 8)
+    // 8-bit unsigned mono, or 16-bit signed stereo.
+    const bool mono8 = format.channels == 1 && format.bitsPerSample == 8;
+    const bool stereo16 = format.channels == 2 && format.bitsPerSample == 16;
+    if (format.samplesPerSecond == 0 || !(mono8 || stereo16))
         return WaveErrorBadFormat;
 
     std::lock_guard<std::mutex> opening(openLock);
@@ -154,9 +158,11 @@ int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback don
     }
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(format.samplesPerSecond);
-    wanted.format = AUDIO_U8;
-    wanted.channels = 1;
-    wanted.samples = 512;  // about 46 ms at 11025 Hz
+    wanted.format = mono8 ? AUDIO_U8 : AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(format.channels);
+    // About 46 ms at 11025 Hz; at 48 kHz 5 ms, a whole number of
+    // milliseconds, which drivers that pace by the millisecond keep exactly.
+    wanted.samples = mono8 ? 512 : static_cast<Uint16>(format.samplesPerSecond / 200);
     wanted.callback = FillStream;
     // No changes allowed: SDL converts to whatever the hardware plays.
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
@@ -166,7 +172,7 @@ int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback don
     }
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        s.device = {done, id, true};
+        s.device = {done, id, true, static_cast<uint8_t>(mono8 ? 0x80 : 0)};
         s.queue = BufferQueue();
         s.playedInFront = 0;
         s.prepared = 0;

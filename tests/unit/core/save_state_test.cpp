@@ -3,8 +3,11 @@
 // is refused with its reason and leaves the machine as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "support/scoped_cwd.h"
 #include "support/test_support.h"
 #include "video/frame_buffer.h"
+#include "sound/chip_psg.h"
 #include "sound/psg.h"
 #include "video/pattern_cache.h"
 #include "video/vce.h"
@@ -378,3 +382,64 @@ TEST(SaveState, NamesTheCartridgeByTheCrc32OfItsPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frames' sound of the chip's PSG from `from` to `to`, saved at `save`
+// and loaded at `load` (0: never), on the pitch cartridge, whose first note
+// plays from frame 10 to 38.
+struct SoundRun {
+    std::vector<int16_t> before, after;  // (save, load], and after the load
+    std::string error = "not loaded";
+};
+SoundRun PlaySavedNote(const std::function<void(std::vector<uint8_t>&)>& change = {}) {
+    constexpr int Save = 15, Load = 25;
+    const orbek_test::Program program;
+    SoundRun run;
+    std::vector<uint8_t> state;
+    RunCartridge({orbek_test::RomPath("hw_psg_pitch").string(), "-hw"}, Load + 10, [&](Console& con, int frame) {
+        const std::span<const int16_t> sound = LastSound(con).samples;
+        if (frame > Save && frame <= Load)
+            run.before.insert(run.before.end(), sound.begin(), sound.end());
+        else if (frame > Load)
+            run.after.insert(run.after.end(), sound.begin(), sound.end());
+        if (frame == Save) {
+            SaveMachineState(con, state);
+            if (change)
+                change(state);
+        }
+        if (frame == Load && LoadMachineState(con, state, run.error))
+            run.error.clear();
+    });
+    return run;
+}
+
+double Loudness(const std::vector<int16_t>& samples) {
+    double sum = 0;
+    for (int16_t v : samples)
+        sum += double(v) * v;
+    return samples.empty() ? 0 : std::sqrt(sum / samples.size());
+}
+
+}  // namespace
+
+TEST(SaveStateSound, AStateSavedMidNoteResumesTheNote) {
+    const SoundRun run = PlaySavedNote();
+    EXPECT_EQ(run.error, "");
+    ASSERT_GT(Loudness(run.before), 1000) << "the note does not play";
+    // Sample for sample as after the save.
+    EXPECT_TRUE(run.after == run.before);
+}
+
+TEST(SaveStateVersions, AChipStateOfTheSecondVersionLoadsWithThePsgAtPowerOn) {
+    const SoundRun run = PlaySavedNote([](std::vector<uint8_t>& state) {
+        // The second version's layout: the same without the chip's PSG.
+        state.erase(state.end() - 4 - ChipPsgStateBytes, state.end() - 4);
+        Put32(state, 8, 2);
+        Put32(state, 20, static_cast<uint32_t>(state.size() - 24 - 4));
+        Resealed(state);
+    });
+    EXPECT_EQ(run.error, "");
+    EXPECT_GT(Loudness(run.before), 1000);
+    EXPECT_LT(Loudness(run.after), 1);
+}

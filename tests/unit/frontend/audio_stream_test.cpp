@@ -2,8 +2,10 @@
 // worker's life, and what the user sees when the device fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -162,6 +164,46 @@ TEST_F(AudioStreamTest, ToneIsMixedInOrderAcrossBuffers) {
     }
     headless::ConsumeWaveSamples(500);  // part of a buffer
     EXPECT_EQ(Played(), ExpectedTone(10 * Buffer + 500));
+}
+
+// Under the chip's rules: the frames handed over, in order, once the queue
+// has filled to its target; the rate asked for pulls the queue back to it.
+TEST_F(AudioStreamTest, ChipFramesPlayInOrderAndTheRateHoldsTheQueueAtItsTarget) {
+    SetChipSound(nullptr, true);
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    EXPECT_EQ(fe().audioStream.buffer_count, ChipBufferCount);
+    EXPECT_EQ(headless::WaveDeviceRate(), ChipSampleRate);
+    std::vector<int16_t> frame(2 * 800), sent;
+    int16_t next = 1;
+    for (int f = 0; f < 6; ++f) {
+        for (size_t i = 0; i < 800; ++i) {
+            frame[2 * i] = next;
+            frame[2 * i + 1] = static_cast<int16_t>(-next);
+            ++next;
+        }
+        PushFrameSound(frame);
+        sent.insert(sent.end(), frame.begin(), frame.end());
+        if (f == 0) {
+            EXPECT_GT(SoundRateAdjust(), 0) << "below the target: more samples";
+        }
+        headless::ConsumeWaveSamples(800);
+    }
+    // Two frames more than were played.
+    PushFrameSound(frame);
+    PushFrameSound(frame);
+    EXPECT_LT(SoundRateAdjust(), 0) << "above the target: fewer samples";
+    // Silence while the queue fills, then every frame as it was sent.
+    const std::vector<uint8_t> bytes = Played();
+    std::vector<int16_t> played(bytes.size() / 2);
+    std::memcpy(played.data(), bytes.data(), 2 * played.size());
+    const auto start = std::find_if(played.begin(), played.end(), [](int16_t v) { return v != 0; });
+    ASSERT_NE(start, played.end()) << "nothing of the frames was played";
+    const std::vector<int16_t> heard(start, played.end());
+    ASSERT_GE(heard.size(), 2u * 1600);
+    EXPECT_TRUE(std::equal(heard.begin(), heard.end(), sent.begin()));
+    EXPECT_EQ(sound_switch(nullptr, false), platform::S_OK);
+    SetChipSound(nullptr, false);
+    ExpectNothingLeft();
 }
 
 TEST_F(AudioStreamTest, CloseWhileTheWorkerWaitsEndsItPromptlyAndReopenWorks) {

@@ -1,0 +1,3 @@
+; The busy cartridge with all six PSG channels heard.
+TUNE = 1
+.include "busy.s"
