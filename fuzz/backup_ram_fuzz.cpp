@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const platform::headless::Platform platform;  // a failed save tells it in a box
     std::filesystem::remove("bram.bin.bak");
     if (FILE* f = std::fopen("bram.bin", "wb")) {
         std::fwrite(data, 1, size, f);
