@@ -352,6 +352,8 @@ template <Rules R>
     }
     const uint8_t opcode = page[branch];
     const uint32_t bytes = (opcode & 0x0F) == 0x0F ? 3 : 2;
+    if (branch + bytes > PageSize)
+        return {};  // its offset is in the next bank
     const int32_t target = static_cast<int32_t>(branch + bytes) + static_cast<int8_t>(page[branch + bytes - 1]);
     if (target < 0 || static_cast<uint32_t>(target) > pc)
         return {};

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/cartridge.h"
 #include "core/console.h"
@@ -88,5 +89,32 @@ INSTANTIATE_TEST_SUITE_P(, IdleLoops, testing::Combine(testing::ValuesIn(Cases),
                              return std::string(std::get<0>(info.param).cartridge) +
                                     (std::get<1>(info.param) == Rules::Chip ? "_hw" : "_described");
                          });
+
+// A BRA at the last byte of a bank, its offset the first byte of the bank
+// after: the loop is not looked at past its own bank, and runs as before.
+TEST(IdleLoopsAtABanksEnd, ABranchWhoseOffsetIsInTheNextBankRunsAsItWould) {
+    std::vector<uint8_t> image(2 * PageSize, 0xEA);
+    const uint8_t start[] = {0xFE,  // $E000: BRA $DFFF's offset
+                             0x78, 0xA9, 0x01, 0x53, 0x40, 0x4C, 0xFF, 0xDF};  // SEI; LDA #1; TAM #$40; JMP $DFFF
+    std::copy(std::begin(start), std::end(start), image.begin());
+    image[PageSize - 2] = 0x01;  // reset vector $E001
+    image[PageSize - 1] = 0xE0;
+    image[2 * PageSize - 1] = 0x80;  // bank 1's last byte, at $DFFF: BRA
+    for (Rules rules : {Rules::Described, Rules::Chip}) {
+        orbek_test::FreshConsole skipping(ConsoleOptions{.rules = rules});
+        orbek_test::FreshConsole running(ConsoleOptions{.rules = rules, .skipIdleLoops = false});
+        for (Console* con : {&skipping.con, &running.con}) {
+            ASSERT_EQ(LoadCartridge(*con, image), CartridgeProblem::None);
+            ResetConsole(*con);
+        }
+        for (int frame = 0; frame < 20; ++frame) {
+            RunFrame(skipping.con);
+            RunFrame(running.con);
+            ASSERT_EQ(Registers(skipping.con), Registers(running.con)) << "frame " << frame;
+        }
+        EXPECT_EQ(running.con.machine.PC, 0xDFFF) << "the loop did not run";
+        EXPECT_FALSE(Stopped(running.con));
+    }
+}
 
 }  // namespace
