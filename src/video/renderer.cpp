@@ -183,13 +183,13 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
         }
         if (run % 2 != 0) {
-            shuffle.Single<Numbers>(tiles.Row(*p), *p, TileBytes, out + at, numbers + at);
+            shuffle.Single<Numbers>(tiles.Row(*p), *p, TileBytes, out + at, Numbers ? numbers + at : nullptr);
             at += TileBytes;
         }
     }
     if (span.tailBytes != 0) {
         const uint32_t entry = tiles.Entry(span.wholeTiles);
-        shuffle.Single<Numbers>(tiles.Row(entry), entry, span.tailBytes, out + at, numbers + at);
+        shuffle.Single<Numbers>(tiles.Row(entry), entry, span.tailBytes, out + at, Numbers ? numbers + at : nullptr);
     }
 }
 #endif
