@@ -563,7 +563,7 @@ void Run(Console& con) {
     c.Load();
     if constexpr (Chip) {
         // A block move can spend more than a line: the lines it covers run nothing.
-        if (F == Fetch::Window && c.budget + c.held < 0)
+        if (F == Fetch::Window && c.budget + c.Held() < 0)
             goto lineDone;
     }
     if (F == Fetch::Step || c.windowEnd != 0) [[likely]] {
@@ -915,8 +915,8 @@ void Run(Console& con) {
 
 spent:
     c.pos = 0;  // every way here has advanced ip to the next opcode
-    c.budget += c.held;
-    c.held = 0;
+    c.budget += c.Held();
+    c.Held() = 0;
     if (c.budget < 0)
         goto lineDone;
     if (c.ip >= c.windowEnd)

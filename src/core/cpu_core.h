@@ -92,7 +92,7 @@ struct CpuCore {
     // p holds the other six bits, and its N and Z bits are stale.
     uint8_t p;
     uint32_t nz;
-    // The cycles left in the line are budget + held + 1. Every instruction
+    // The cycles left in the line are budget + Held() + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
     // below the bytes left in the window, a budget still not negative after
     // an instruction also means its successor starts inside the window: one
@@ -100,7 +100,11 @@ struct CpuCore {
     // the handlers' tail adds held back and tells a spent line from a spent
     // window. A closed window (end 0) leaves nothing, so the first test
     // after the instruction fails. A step holds nothing back.
-    int32_t budget, held;
+    int32_t budget;
+    // The held-back cycles are rarely touched, so they wait in machine's
+    // budget, which is stale while the line runs and rewritten by every
+    // store: that leaves a host register for the flags.
+    CPU_INLINE int32_t& Held() const { return con.machine.cycleBudget; }
     // Under the chip's rules: zeroPage, held here so that no byte store makes
     // it be loaded again.
     ZeroPage zp;
@@ -112,7 +116,7 @@ struct CpuCore {
         s = con.machine.S;
         SetP(con.machine.P);
         budget = con.machine.cycleBudget - 1;
-        held = 0;
+        Held() = 0;
         if constexpr (Chip)
             zp = con.zeroPage;
         Sync(con.machine.PC);
@@ -121,7 +125,7 @@ struct CpuCore {
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget + held + 1); }
+    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget + Held() + 1); }
     // The end of a line stores in place: no call is left for anything to
     // be carried across.
     CPU_INLINE void StoreInline() const {
@@ -131,7 +135,7 @@ struct CpuCore {
         con.machine.S = s;
         con.machine.P = P();
         con.machine.PC = Pc();
-        con.machine.cycleBudget = budget + held + 1;
+        con.machine.cycleBudget = budget + Held() + 1;
     }
     [[gnu::noinline]] static void StoreRegisters(Console& con, uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
@@ -171,7 +175,7 @@ struct CpuCore {
     CPU_INLINE void ClampTo(int32_t left) {
         if constexpr (F == Fetch::Window) {
             if (left <= budget) [[unlikely]] {
-                held += budget - (left - 1);
+                Held() += budget - (left - 1);
                 budget = left - 1;
             }
         }
