@@ -88,10 +88,13 @@ struct CpuCore {
     // at every point of a handler.
     uintptr_t ip, pos = 0, windowEnd, origin;
     uint8_t a, x, y, s;
-    // P's N and Z live apart, as the last result they came from (see Nz):
-    // p holds the other six bits, and its N and Z bits are stale.
+    // P's N and Z live apart, as the last result they came from (see Nz),
+    // and so do C (carry: 0 or 1) and V (bit 7 of overflow): the compares
+    // and the adders set them with no read of p. p holds T, B, D and I; its
+    // other bits are stale.
     uint8_t p;
     uint32_t nz;
+    uint8_t carry, overflow;
     // The cycles left in the line are budget + Held() + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
     // below the bytes left in the window, a budget still not negative after
@@ -418,6 +421,7 @@ struct CpuCore {
     // is bit 7 or bit 8 (bit 8 serves the instructions whose N and Z come
     // from different bytes). P() builds the flag byte through nzFlagTable
     // where it is seen: pushes and the stores back into `machine`.
+    // V is bit 7 of overflow, as the adders' sign test leaves it.
 
     CPU_INLINE void Nz(uint8_t v) { nz = v; }
     CPU_INLINE void NzFrom(uint8_t forZ, uint8_t forN) {
@@ -426,16 +430,20 @@ struct CpuCore {
     CPU_INLINE bool Negative() const { return nz & 0x180; }
     CPU_INLINE bool Zero() const { return (nz & 0xFF) == 0; }
     CPU_INLINE uint8_t P() const {
-        return static_cast<uint8_t>((p & 0x7D) | nzFlagTable[nz & 0xFF] | ((nz >> 1) & FlagN));
+        return static_cast<uint8_t>((p & 0x3C) | carry | ((overflow >> 1) & FlagV) | nzFlagTable[nz & 0xFF] |
+                                    ((nz >> 1) & FlagN));
     }
     CPU_INLINE static uint32_t UnpackNz(uint8_t flags) {
         return (~flags & FlagZ) | static_cast<uint32_t>(flags & FlagN) << 1;
     }
     CPU_INLINE void SetP(uint8_t flags) {
         p = flags;
+        carry = flags & FlagC;
+        overflow = static_cast<uint8_t>(flags << 1);
         nz = UnpackNz(flags);
     }
-    CPU_INLINE void Carry(bool c) { p = (p & 0xFE) | uint8_t{c}; }
+    CPU_INLINE void Carry(bool c) { carry = c; }
+    CPU_INLINE bool Overflow() const { return overflow & 0x80; }
 
     // ---- ALU: t is A, or the zero-page byte at X under SET ---------------
 
@@ -451,9 +459,10 @@ struct CpuCore {
                 AdcDecimal(t, v);
             return;
         }
-        const uint32_t sum = t + v + (p & FlagC);
+        const uint32_t sum = t + v + carry;
+        carry = static_cast<uint8_t>(sum >> 8);
         // V: both operands of one sign, the result of the other.
-        p = (p & 0xBC) | static_cast<uint8_t>(sum >> 8) | (((t ^ sum) & (v ^ sum) & 0x80) >> 1);
+        overflow = static_cast<uint8_t>((t ^ sum) & (v ^ sum));
         nz = t = static_cast<uint8_t>(sum);
     }
     CPU_INLINE void Sbc(uint8_t& t, uint8_t v) {
@@ -464,28 +473,29 @@ struct CpuCore {
                 SbcDecimal(t, v);
             return;
         }
-        const int32_t diff = int32_t{t} - v - (1 - (p & FlagC));
+        const int32_t diff = int32_t{t} - v - (1 - carry);
+        carry = diff >= 0;
         // V: operands of different signs, the result of the subtrahend's.
-        p = (p & 0xBC) | uint8_t{diff >= 0} | static_cast<uint8_t>(((t ^ v) & (t ^ diff) & 0x80) >> 1);
+        overflow = static_cast<uint8_t>((t ^ v) & (t ^ diff));
         nz = t = static_cast<uint8_t>(diff);
     }
     // Decimal mode works digit by digit and keeps N, V and Z.
     void AdcDecimal(uint8_t& t, uint8_t v) {
-        uint32_t low = (t & 0x0F) + (p & FlagC) + (v & 0x0F);
+        uint32_t low = (t & 0x0F) + carry + (v & 0x0F);
         uint32_t high = (t >> 4) + (v >> 4);
         if (low > 9) {
             low -= 10;
             ++high;
         }
-        const bool carry = high > 9;
-        if (carry)
+        const bool out = high > 9;
+        if (out)
             high -= 10;
-        Carry(carry);
+        Carry(out);
         t = static_cast<uint8_t>(high << 4 | (low & 0x0F));
     }
     // Digits are 8-bit unsigned: one that drops below 0 wraps and counts as above 9.
     void SbcDecimal(uint8_t& t, uint8_t v) {
-        uint8_t low = static_cast<uint8_t>((t & 0x0F) - (1 - (p & FlagC)) - (v & 0x0F));
+        uint8_t low = static_cast<uint8_t>((t & 0x0F) - (1 - carry) - (v & 0x0F));
         uint8_t high = static_cast<uint8_t>((t >> 4) - (v >> 4));
         if (low > 9) {
             low = static_cast<uint8_t>(low + 10);
@@ -501,7 +511,7 @@ struct CpuCore {
     // The chip's decimal mode: a digit above 9 is corrected by 6, N and Z
     // come from the result, V stays, and it costs a cycle more.
     void AdcDecimalChip(uint8_t& t, uint8_t v) {
-        uint32_t low = (t & 0x0Fu) + (v & 0x0Fu) + (p & FlagC);
+        uint32_t low = (t & 0x0Fu) + (v & 0x0Fu) + carry;
         if (low > 9)
             low += 6;
         uint32_t sum = (t & 0xF0u) + (v & 0xF0u) + (low > 0x0F ? 0x10 : 0) + (low & 0x0F);
@@ -512,7 +522,7 @@ struct CpuCore {
         budget -= DecimalCost;
     }
     void SbcDecimalChip(uint8_t& t, uint8_t v) {
-        const int32_t borrow = 1 - (p & FlagC);
+        const int32_t borrow = 1 - carry;
         int32_t low = (t & 0x0F) - (v & 0x0F) - borrow;
         int32_t high = (t >> 4) - (v >> 4);
         if (low < 0) {
@@ -531,7 +541,7 @@ struct CpuCore {
         nz = static_cast<uint8_t>(r - v);
     }
     CPU_INLINE void Bit(uint8_t v) {
-        p = (p & 0xBF) | (v & FlagV);
+        overflow = static_cast<uint8_t>(v << 1);
         NzFrom(a & v, v);
     }
 
@@ -550,13 +560,13 @@ struct CpuCore {
         return r;
     }
     CPU_INLINE uint8_t Rol(uint8_t v) {
-        const uint8_t r = static_cast<uint8_t>(v << 1 | (p & FlagC));
+        const uint8_t r = static_cast<uint8_t>(v << 1 | carry);
         Carry(v >> 7);
         Nz(r);
         return r;
     }
     CPU_INLINE uint8_t Ror(uint8_t v) {
-        const uint8_t r = static_cast<uint8_t>((p & FlagC) << 7 | v >> 1);
+        const uint8_t r = static_cast<uint8_t>(carry << 7 | v >> 1);
         Carry(v & 1);
         Nz(r);
         return r;
@@ -582,7 +592,7 @@ struct CpuCore {
         return r;
     }
     CPU_INLINE void Tst(uint8_t mask, uint8_t forZ, uint8_t forNv) {
-        p = (p & 0xBF) | (forNv & FlagV);
+        overflow = static_cast<uint8_t>(forNv << 1);
         NzFrom(mask & forZ, forNv);
     }
 
