@@ -475,18 +475,18 @@ void IdleAfterPass(Console& con) {
 #define BBR(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 0);
 #define BBS(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 1);
 
-// The three stores into the video controller, between Store and Load like
-// every call; under the chip's rules they reach the chip-rule ports, as the
+// The three stores into the video controller, device calls like any I/O
+// access; under the chip's rules they reach the chip-rule ports, as the
 // I/O decoder's writes do.
 #define VIDEO_STORE(port)                  \
     {                                      \
         const uint8_t v = c.Imm();         \
         c.Store();                         \
         if constexpr (Chip)                \
-            port##_hardware(c.con, v);            \
+            port##_hardware(c.con, v);     \
         else                               \
-            port(c.con, v);                    \
-        c.Load();                          \
+            port(c.con, v);                \
+        c.AfterDevice();                   \
     }
 
 // A handler: its label, its opcode byte counted as fetched, and the charge of

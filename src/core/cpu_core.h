@@ -10,6 +10,7 @@
 //   Clamp            the budget held down to the bytes left in the window
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
 //   Open, Sync, Jump, MoveTo   the code window, opened and moved
+//   AfterDevice      after a device call, the little it can change
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
 //   PageByte, MappedByte, MappedWord   instruction bytes: through readBank, or through ReadMemory
 //   Imm, Rel, PrefixedOpcode   operands by mode: #imm, a branch offset, the opcode after SET
@@ -292,15 +293,26 @@ struct CpuCore {
 
     // ---- Data through the memory map ---------------------------------------
 
-    // The registers are stored around an I/O access in the line loop, so
+    // The registers are stored around a device call in the line loop, so
     // none of them lives across a call and all can stay in host registers
-    // that calls clobber; the devices read none of them. A step runs out of
-    // line and needs no such care.
+    // that calls clobber. A device changes no register, MPR, zero page or
+    // budget, only RunFlags, so after the call only the held-back cycles
+    // come back (from the budget the store left) and a raised flag closes
+    // the window as a stop does. A cartridge write may switch banks, so
+    // everything is loaded again. A step runs out of line and needs no such
+    // care.
+    CPU_INLINE void AfterDevice() {
+        Held() = con.machine.cycleBudget - 1 - budget;
+        if (con.machine.RunFlags != 0) [[unlikely]] {
+            windowEnd = 0;
+            Clamp();
+        }
+    }
     CPU_INLINE uint8_t Read(uint16_t address) {
         if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
             Store();
-            const uint8_t v = ReadMemory(con, address);
-            Load();
+            const uint8_t v = con.rules->readIo(con, address);
+            AfterDevice();
             return v;
         }
         return ReadMemory(con, address);
@@ -311,11 +323,17 @@ struct CpuCore {
         const uint8_t bank = con.machine.mpr[address >> 13];
         const bool trapped = Chip ? con.bankTables.writeTrap[bank] : bank == BankIo;
         if (trapped) [[unlikely]] {
-            if constexpr (F == Fetch::Window)
+            if constexpr (F == Fetch::Step) {
+                TrappedWrite(con, bank, address, value);
+            } else if (!Chip || bank == BankIo) {
                 Store();
-            TrappedWrite(con, bank, address, value);
-            if constexpr (F == Fetch::Window)
+                con.rules->writeIo(con, address, value);
+                AfterDevice();
+            } else {
+                Store();
+                TrappedWrite(con, bank, address, value);
                 Load();
+            }
             return;
         }
         con.bankTables.writeBank[bank][address & 0x1FFF] = value;
