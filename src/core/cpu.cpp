@@ -481,7 +481,7 @@ void IdleAfterPass(Console& con) {
 #define VIDEO_STORE(port)                  \
     {                                      \
         const uint8_t v = c.Imm();         \
-        c.Store();                         \
+        c.BeforeDevice();                  \
         if constexpr (Chip)                \
             port##_hardware(c.con, v);     \
         else                               \

@@ -10,7 +10,7 @@
 //   Clamp            the budget held down to the bytes left in the window
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
 //   Open, Sync, Jump, MoveTo   the code window, opened and moved
-//   AfterDevice      after a device call, the little it can change
+//   BeforeDevice, AfterDevice   around a device call: the little it sees and changes
 //   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
 //   PageByte, MappedByte, MappedWord   instruction bytes: through readBank, or through ReadMemory
 //   Imm, Rel, PrefixedOpcode   operands by mode: #imm, a branch offset, the opcode after SET
@@ -293,14 +293,17 @@ struct CpuCore {
 
     // ---- Data through the memory map ---------------------------------------
 
-    // The registers are stored around a device call in the line loop, so
-    // none of them lives across a call and all can stay in host registers
-    // that calls clobber. A device changes no register, MPR, zero page or
-    // budget, only RunFlags, so after the call only the held-back cycles
-    // come back (from the budget the store left) and a raised flag closes
-    // the window as a stop does. A cartridge write may switch banks, so
-    // everything is loaded again. A step runs out of line and needs no such
-    // care.
+    // A device call in the line loop: devices look at no register and
+    // change none, nor an MPR, the zero page or the budget, only RunFlags.
+    // So before the call `machine` gets PC and the budget (the timer counts
+    // from it), and after it only the held-back cycles come back (from the
+    // budget stored) and a raised flag closes the window as a stop does.
+    // A cartridge write may switch banks: it stores and loads everything.
+    // A step runs out of line and needs no such care.
+    CPU_INLINE void BeforeDevice() const {
+        con.machine.PC = Pc();
+        con.machine.cycleBudget = budget + Held() + 1;
+    }
     CPU_INLINE void AfterDevice() {
         Held() = con.machine.cycleBudget - 1 - budget;
         if (con.machine.RunFlags != 0) [[unlikely]] {
@@ -310,7 +313,7 @@ struct CpuCore {
     }
     CPU_INLINE uint8_t Read(uint16_t address) {
         if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
-            Store();
+            BeforeDevice();
             const uint8_t v = con.rules->readIo(con, address);
             AfterDevice();
             return v;
@@ -326,7 +329,7 @@ struct CpuCore {
             if constexpr (F == Fetch::Step) {
                 TrappedWrite(con, bank, address, value);
             } else if (!Chip || bank == BankIo) {
-                Store();
+                BeforeDevice();
                 con.rules->writeIo(con, address, value);
                 AfterDevice();
             } else {
