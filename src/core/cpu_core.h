@@ -11,7 +11,7 @@
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
 //   Open, Sync, Jump, MoveTo   the code window, opened and moved
 //   BeforeDevice, AfterDevice   around a device call: the little it sees and changes
-//   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
+//   Read, Write      data through ReadMemory/WriteMemory, or a device call
 //   PageByte, MappedByte, MappedWord   instruction bytes: through readBank, or through ReadMemory
 //   Imm, Rel, PrefixedOpcode   operands by mode: #imm, a branch offset, the opcode after SET
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
@@ -107,7 +107,7 @@ struct CpuCore {
     int32_t budget;
     // The held-back cycles are rarely touched, so they wait in machine's
     // budget, which is stale while the line runs and rewritten by every
-    // store: that leaves a host register for the flags.
+    // store: one host register more for the working registers.
     CPU_INLINE int32_t& Held() const { return con.machine.cycleBudget; }
     // Under the chip's rules: zeroPage, held here so that no byte store makes
     // it be loaded again.
