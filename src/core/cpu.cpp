@@ -477,18 +477,18 @@ void IdleAfterPass(Console& con) {
 #define BBR(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 0);
 #define BBS(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 1);
 
-// The three stores into the video controller, between Store and Load like
-// every call; under the chip's rules they reach the chip-rule ports, as the
+// The three stores into the video controller, device calls like any I/O
+// access; under the chip's rules they reach the chip-rule ports, as the
 // I/O decoder's writes do.
 #define VIDEO_STORE(port)                  \
     {                                      \
         const uint8_t v = c.Imm();         \
-        c.Store();                         \
+        c.BeforeDevice();                  \
         if constexpr (Chip)                \
-            port##_hardware(c.con, v);            \
+            port##_hardware(c.con, v);     \
         else                               \
-            port(c.con, v);                    \
-        c.Load();                          \
+            port(c.con, v);                \
+        c.AfterDevice();                   \
     }
 
 // A handler: its label, its opcode byte counted as fetched, and the charge of
@@ -565,7 +565,7 @@ void Run(Console& con) {
     c.Load();
     if constexpr (Chip) {
         // A block move can spend more than a line: the lines it covers run nothing.
-        if (F == Fetch::Window && c.budget + c.held < 0)
+        if (F == Fetch::Window && c.budget + c.Held() < 0)
             goto lineDone;
     }
     if (F == Fetch::Step || c.windowEnd != 0) [[likely]] {
@@ -599,7 +599,7 @@ void Run(Console& con) {
     OP(0x15) /* ORA zp,X */ c.Ora(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0x16) /* ASL zp,X */ RMW_ZP(ZpX, Asl) NEXT
     OP(0x17) /* RMB1 zp */ RMB(1) NEXT
-    OP(0x18) /* CLC */ c.p &= ~FlagC; NEXT
+    OP(0x18) /* CLC */ c.carry = 0; NEXT
     OP(0x19) /* ORA abs,Y */ c.Ora(c.a, c.Read(c.AbsY())); NEXT
     OP(0x1A) /* INC A */ c.a = c.Inc(c.a); NEXT
     OP(0x1C) /* TRB abs */ RMW_MEM(Abs, Trb) NEXT
@@ -643,7 +643,7 @@ void Run(Console& con) {
     OP(0x35) /* AND zp,X */ c.And(c.a, c.ZpRead(c.ZpX())); NEXT
     OP(0x36) /* ROL zp,X */ RMW_ZP(ZpX, Rol) NEXT
     OP(0x37) /* RMB3 zp */ RMB(3) NEXT
-    OP(0x38) /* SEC */ c.p |= FlagC; NEXT
+    OP(0x38) /* SEC */ c.carry = 1; NEXT
     OP(0x39) /* AND abs,Y */ c.And(c.a, c.Read(c.AbsY())); NEXT
     OP(0x3A) /* DEC A */ c.a = c.Dec(c.a); NEXT
     OP(0x3C) /* BIT abs,X */ c.Bit(c.Read(c.AbsX())); NEXT
@@ -677,7 +677,7 @@ void Run(Console& con) {
     OP(0x4E) /* LSR abs */ RMW_MEM(Abs, Lsr) NEXT
     OP(0x4F) /* BBR4 zp, rel */ BBR(4) NEXT
 
-    OP(0x50) /* BVC rel */ c.Branch(!(c.p & FlagV)); NEXT
+    OP(0x50) /* BVC rel */ c.Branch(!c.Overflow()); NEXT
     OP(0x51) /* EOR (zp),Y */ c.Eor(c.a, c.Read(c.IndY())); NEXT
     OP(0x52) /* EOR (zp) */ c.Eor(c.a, c.Read(c.Ind())); NEXT
     OP(0x53) /* TAM #imm */ Tam(con, c); NEXT
@@ -712,7 +712,7 @@ void Run(Console& con) {
     OP(0x6E) /* ROR abs */ RMW_MEM(Abs, Ror) NEXT
     OP(0x6F) /* BBR6 zp, rel */ BBR(6) NEXT
 
-    OP(0x70) /* BVS rel */ c.Branch(c.p & FlagV); NEXT
+    OP(0x70) /* BVS rel */ c.Branch(c.Overflow()); NEXT
     OP(0x71) /* ADC (zp),Y */ c.Adc(c.a, c.Read(c.IndY())); NEXT
     OP(0x72) /* ADC (zp) */ c.Adc(c.a, c.Read(c.Ind())); NEXT
     OP(0x73) /* TII src, dst, len */
@@ -755,7 +755,7 @@ void Run(Console& con) {
     OP(0x8E) /* STX abs */ c.Write(c.Abs(), c.x); NEXT
     OP(0x8F) /* BBS0 zp, rel */ BBS(0) NEXT
 
-    OP(0x90) /* BCC rel */ c.Branch(!(c.p & FlagC)); NEXT
+    OP(0x90) /* BCC rel */ c.Branch(!c.carry); NEXT
     OP(0x91) /* STA (zp),Y */ c.Write(c.IndY(), c.a); NEXT
     OP(0x92) /* STA (zp) */ c.Write(c.Ind(), c.a); NEXT
     OP(0x93) /* TST #imm, abs */ {
@@ -793,7 +793,7 @@ void Run(Console& con) {
     OP(0xAE) /* LDX abs */ c.Nz(c.x = c.Read(c.Abs())); NEXT
     OP(0xAF) /* BBS2 zp, rel */ BBS(2) NEXT
 
-    OP(0xB0) /* BCS rel */ c.Branch(c.p & FlagC); NEXT
+    OP(0xB0) /* BCS rel */ c.Branch(c.carry); NEXT
     OP(0xB1) /* LDA (zp),Y */ c.Nz(c.a = c.Read(c.IndY())); NEXT
     OP(0xB2) /* LDA (zp) */ c.Nz(c.a = c.Read(c.Ind())); NEXT
     OP(0xB3) /* TST #imm, abs,X */ {
@@ -806,7 +806,7 @@ void Run(Console& con) {
     OP(0xB5) /* LDA zp,X */ c.Nz(c.a = c.ZpRead(c.ZpX())); NEXT
     OP(0xB6) /* LDX zp,Y */ c.Nz(c.x = c.ZpRead(c.ZpY())); NEXT
     OP(0xB7) /* SMB3 zp */ SMB(3) NEXT
-    OP(0xB8) /* CLV */ c.p &= ~FlagV; NEXT
+    OP(0xB8) /* CLV */ c.overflow = 0; NEXT
     OP(0xB9) /* LDA abs,Y */ c.Nz(c.a = c.Read(c.AbsY())); NEXT
     OP(0xBA) /* TSX */ c.Nz(c.x = c.s); NEXT
     OP(0xBC) /* LDY abs,X */ c.Nz(c.y = c.Read(c.AbsX())); NEXT
@@ -917,8 +917,8 @@ void Run(Console& con) {
 
 spent:
     c.pos = 0;  // every way here has advanced ip to the next opcode
-    c.budget += c.held;
-    c.held = 0;
+    c.budget += c.Held();
+    c.Held() = 0;
     if (c.budget < 0)
         goto lineDone;
     if (c.ip >= c.windowEnd)

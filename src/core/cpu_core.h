@@ -10,7 +10,8 @@
 //   Clamp            the budget held down to the bytes left in the window
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
 //   Open, Sync, Jump, MoveTo   the code window, opened and moved
-//   Read, Write      data through ReadMemory/WriteMemory, registers stored for I/O
+//   BeforeDevice, AfterDevice   around a device call: the little it sees and changes
+//   Read, Write      data through ReadMemory/WriteMemory, or a device call
 //   PageByte, MappedByte, MappedWord   instruction bytes: through readBank, or through ReadMemory
 //   Imm, Rel, PrefixedOpcode   operands by mode: #imm, a branch offset, the opcode after SET
 //   Zp*, Abs*, Ind*  effective addresses (RAM offsets or logical addresses)
@@ -88,11 +89,14 @@ struct CpuCore {
     // at every point of a handler.
     uintptr_t ip, pos = 0, windowEnd, origin;
     uint8_t a, x, y, s;
-    // P's N and Z live apart, as the last result they came from (see Nz):
-    // p holds the other six bits, and its N and Z bits are stale.
+    // P's N and Z live apart, as the last result they came from (see Nz),
+    // and so do C (carry: 0 or 1) and V (bit 7 of overflow): the compares
+    // and the adders set them with no read of p. p holds T, B, D and I; its
+    // other bits are stale.
     uint8_t p;
     uint32_t nz;
-    // The cycles left in the line are budget + held + 1. Every instruction
+    uint8_t carry, overflow;
+    // The cycles left in the line are budget + Held() + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
     // below the bytes left in the window, a budget still not negative after
     // an instruction also means its successor starts inside the window: one
@@ -100,7 +104,11 @@ struct CpuCore {
     // the handlers' tail adds held back and tells a spent line from a spent
     // window. A closed window (end 0) leaves nothing, so the first test
     // after the instruction fails. A step holds nothing back.
-    int32_t budget, held;
+    int32_t budget;
+    // The held-back cycles are rarely touched, so they wait in machine's
+    // budget, which is stale while the line runs and rewritten by every
+    // store: one host register more for the working registers.
+    CPU_INLINE int32_t& Held() const { return con.machine.cycleBudget; }
     // Under the chip's rules: zeroPage, held here so that no byte store makes
     // it be loaded again.
     ZeroPage zp;
@@ -112,7 +120,7 @@ struct CpuCore {
         s = con.machine.S;
         SetP(con.machine.P);
         budget = con.machine.cycleBudget - 1;
-        held = 0;
+        Held() = 0;
         if constexpr (Chip)
             zp = con.zeroPage;
         Sync(con.machine.PC);
@@ -121,7 +129,7 @@ struct CpuCore {
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget + held + 1); }
+    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget + Held() + 1); }
     // The end of a line stores in place: no call is left for anything to
     // be carried across.
     CPU_INLINE void StoreInline() const {
@@ -131,7 +139,7 @@ struct CpuCore {
         con.machine.S = s;
         con.machine.P = P();
         con.machine.PC = Pc();
-        con.machine.cycleBudget = budget + held + 1;
+        con.machine.cycleBudget = budget + Held() + 1;
     }
     [[gnu::noinline]] static void StoreRegisters(Console& con, uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
@@ -171,7 +179,7 @@ struct CpuCore {
     CPU_INLINE void ClampTo(int32_t left) {
         if constexpr (F == Fetch::Window) {
             if (left <= budget) [[unlikely]] {
-                held += budget - (left - 1);
+                Held() += budget - (left - 1);
                 budget = left - 1;
             }
         }
@@ -285,15 +293,29 @@ struct CpuCore {
 
     // ---- Data through the memory map ---------------------------------------
 
-    // The registers are stored around an I/O access in the line loop, so
-    // none of them lives across a call and all can stay in host registers
-    // that calls clobber; the devices read none of them. A step runs out of
-    // line and needs no such care.
+    // A device call in the line loop: devices look at no register and
+    // change none, nor an MPR, the zero page or the budget, only RunFlags.
+    // So before the call `machine` gets PC and the budget (the timer counts
+    // from it), and after it only the held-back cycles come back (from the
+    // budget stored) and a raised flag closes the window as a stop does.
+    // A cartridge write may switch banks: it stores and loads everything.
+    // A step runs out of line and needs no such care.
+    CPU_INLINE void BeforeDevice() const {
+        con.machine.PC = Pc();
+        con.machine.cycleBudget = budget + Held() + 1;
+    }
+    CPU_INLINE void AfterDevice() {
+        Held() = con.machine.cycleBudget - 1 - budget;
+        if (con.machine.RunFlags != 0) [[unlikely]] {
+            windowEnd = 0;
+            Clamp();
+        }
+    }
     CPU_INLINE uint8_t Read(uint16_t address) {
         if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
-            Store();
-            const uint8_t v = ReadMemory(con, address);
-            Load();
+            BeforeDevice();
+            const uint8_t v = con.rules->readIo(con, address);
+            AfterDevice();
             return v;
         }
         return ReadMemory(con, address);
@@ -304,11 +326,17 @@ struct CpuCore {
         const uint8_t bank = con.machine.mpr[address >> 13];
         const bool trapped = Chip ? con.bankTables.writeTrap[bank] : bank == BankIo;
         if (trapped) [[unlikely]] {
-            if constexpr (F == Fetch::Window)
+            if constexpr (F == Fetch::Step) {
+                TrappedWrite(con, bank, address, value);
+            } else if (!Chip || bank == BankIo) {
+                BeforeDevice();
+                con.rules->writeIo(con, address, value);
+                AfterDevice();
+            } else {
                 Store();
-            TrappedWrite(con, bank, address, value);
-            if constexpr (F == Fetch::Window)
+                TrappedWrite(con, bank, address, value);
                 Load();
+            }
             return;
         }
         con.bankTables.writeBank[bank][address & 0x1FFF] = value;
@@ -414,6 +442,7 @@ struct CpuCore {
     // is bit 7 or bit 8 (bit 8 serves the instructions whose N and Z come
     // from different bytes). P() builds the flag byte through nzFlagTable
     // where it is seen: pushes and the stores back into `machine`.
+    // V is bit 7 of overflow, as the adders' sign test leaves it.
 
     CPU_INLINE void Nz(uint8_t v) { nz = v; }
     CPU_INLINE void NzFrom(uint8_t forZ, uint8_t forN) {
@@ -422,16 +451,20 @@ struct CpuCore {
     CPU_INLINE bool Negative() const { return nz & 0x180; }
     CPU_INLINE bool Zero() const { return (nz & 0xFF) == 0; }
     CPU_INLINE uint8_t P() const {
-        return static_cast<uint8_t>((p & 0x7D) | nzFlagTable[nz & 0xFF] | ((nz >> 1) & FlagN));
+        return static_cast<uint8_t>((p & 0x3C) | carry | ((overflow >> 1) & FlagV) | nzFlagTable[nz & 0xFF] |
+                                    ((nz >> 1) & FlagN));
     }
     CPU_INLINE static uint32_t UnpackNz(uint8_t flags) {
         return (~flags & FlagZ) | static_cast<uint32_t>(flags & FlagN) << 1;
     }
     CPU_INLINE void SetP(uint8_t flags) {
         p = flags;
+        carry = flags & FlagC;
+        overflow = static_cast<uint8_t>(flags << 1);
         nz = UnpackNz(flags);
     }
-    CPU_INLINE void Carry(bool c) { p = (p & 0xFE) | uint8_t{c}; }
+    CPU_INLINE void Carry(bool c) { carry = c; }
+    CPU_INLINE bool Overflow() const { return overflow & 0x80; }
 
     // ---- ALU: t is A, or the zero-page byte at X under SET ---------------
 
@@ -447,9 +480,10 @@ struct CpuCore {
                 AdcDecimal(t, v);
             return;
         }
-        const uint32_t sum = t + v + (p & FlagC);
+        const uint32_t sum = t + v + carry;
+        carry = static_cast<uint8_t>(sum >> 8);
         // V: both operands of one sign, the result of the other.
-        p = (p & 0xBC) | static_cast<uint8_t>(sum >> 8) | (((t ^ sum) & (v ^ sum) & 0x80) >> 1);
+        overflow = static_cast<uint8_t>((t ^ sum) & (v ^ sum));
         nz = t = static_cast<uint8_t>(sum);
     }
     CPU_INLINE void Sbc(uint8_t& t, uint8_t v) {
@@ -460,28 +494,29 @@ struct CpuCore {
                 SbcDecimal(t, v);
             return;
         }
-        const int32_t diff = int32_t{t} - v - (1 - (p & FlagC));
+        const int32_t diff = int32_t{t} - v - (1 - carry);
+        carry = diff >= 0;
         // V: operands of different signs, the result of the subtrahend's.
-        p = (p & 0xBC) | uint8_t{diff >= 0} | static_cast<uint8_t>(((t ^ v) & (t ^ diff) & 0x80) >> 1);
+        overflow = static_cast<uint8_t>((t ^ v) & (t ^ diff));
         nz = t = static_cast<uint8_t>(diff);
     }
     // Decimal mode works digit by digit and keeps N, V and Z.
     void AdcDecimal(uint8_t& t, uint8_t v) {
-        uint32_t low = (t & 0x0F) + (p & FlagC) + (v & 0x0F);
+        uint32_t low = (t & 0x0F) + carry + (v & 0x0F);
         uint32_t high = (t >> 4) + (v >> 4);
         if (low > 9) {
             low -= 10;
             ++high;
         }
-        const bool carry = high > 9;
-        if (carry)
+        const bool out = high > 9;
+        if (out)
             high -= 10;
-        Carry(carry);
+        Carry(out);
         t = static_cast<uint8_t>(high << 4 | (low & 0x0F));
     }
     // Digits are 8-bit unsigned: one that drops below 0 wraps and counts as above 9.
     void SbcDecimal(uint8_t& t, uint8_t v) {
-        uint8_t low = static_cast<uint8_t>((t & 0x0F) - (1 - (p & FlagC)) - (v & 0x0F));
+        uint8_t low = static_cast<uint8_t>((t & 0x0F) - (1 - carry) - (v & 0x0F));
         uint8_t high = static_cast<uint8_t>((t >> 4) - (v >> 4));
         if (low > 9) {
             low = static_cast<uint8_t>(low + 10);
@@ -497,7 +532,7 @@ struct CpuCore {
     // The chip's decimal mode: a digit above 9 is corrected by 6, N and Z
     // come from the result, V stays, and it costs a cycle more.
     void AdcDecimalChip(uint8_t& t, uint8_t v) {
-        uint32_t low = (t & 0x0Fu) + (v & 0x0Fu) + (p & FlagC);
+        uint32_t low = (t & 0x0Fu) + (v & 0x0Fu) + carry;
         if (low > 9)
             low += 6;
         uint32_t sum = (t & 0xF0u) + (v & 0xF0u) + (low > 0x0F ? 0x10 : 0) + (low & 0x0F);
@@ -508,7 +543,7 @@ struct CpuCore {
         budget -= DecimalCost;
     }
     void SbcDecimalChip(uint8_t& t, uint8_t v) {
-        const int32_t borrow = 1 - (p & FlagC);
+        const int32_t borrow = 1 - carry;
         int32_t low = (t & 0x0F) - (v & 0x0F) - borrow;
         int32_t high = (t >> 4) - (v >> 4);
         if (low < 0) {
@@ -527,7 +562,7 @@ struct CpuCore {
         nz = static_cast<uint8_t>(r - v);
     }
     CPU_INLINE void Bit(uint8_t v) {
-        p = (p & 0xBF) | (v & FlagV);
+        overflow = static_cast<uint8_t>(v << 1);
         NzFrom(a & v, v);
     }
 
@@ -546,13 +581,13 @@ struct CpuCore {
         return r;
     }
     CPU_INLINE uint8_t Rol(uint8_t v) {
-        const uint8_t r = static_cast<uint8_t>(v << 1 | (p & FlagC));
+        const uint8_t r = static_cast<uint8_t>(v << 1 | carry);
         Carry(v >> 7);
         Nz(r);
         return r;
     }
     CPU_INLINE uint8_t Ror(uint8_t v) {
-        const uint8_t r = static_cast<uint8_t>((p & FlagC) << 7 | v >> 1);
+        const uint8_t r = static_cast<uint8_t>(carry << 7 | v >> 1);
         Carry(v & 1);
         Nz(r);
         return r;
@@ -578,7 +613,7 @@ struct CpuCore {
         return r;
     }
     CPU_INLINE void Tst(uint8_t mask, uint8_t forZ, uint8_t forNv) {
-        p = (p & 0xBF) | (forNv & FlagV);
+        overflow = static_cast<uint8_t>(forNv << 1);
         NzFrom(mask & forZ, forNv);
     }
 
