@@ -16,11 +16,15 @@ cp "$rom" picked.pce || fail "cannot copy $rom"
 orbek_exe_start
 dialog=$(wait_for_window Open) || exit 1
 sleep 0.5
-# The dialog starts in the folder it last showed: the whole path is typed
-# (Wine's drive Z: is the root of the file system), to the focused dialog so
-# that shifted characters arrive.
+# The dialog starts in the folder it last showed, and the working directory
+# follows the folder it shows when a file is chosen: it is taken to this
+# folder first (Wine's drive Z: is the root of the file system), then the
+# name is typed, each to the focused dialog so that shifted characters arrive.
 xdotool windowfocus --sync "$dialog"
-xdotool type "Z:${work//\//\\}\\picked"
+xdotool type "Z:${work//\//\\}"
+xdotool key Return
+sleep 0.5
+xdotool type "picked"
 xdotool key Return
 window=$(wait_for_window 'Orbek/Win32') || exit 1
 # The main window is there before the dialog: Escape waits for the cartridge.
