@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/command_keys.h"
 #include "player/game_menu.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ std::vector<uint32_t> Pump() {
 class CommandKeys : public testing::Test {
 protected:
     void SetUp() override {
+        dropped.clear();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         RegisterWindowClass({"Test Window", Procedure, true, true});
         sdl::SetKeyCommands(player::GameKeys, player::GameKeyCount);
@@ -65,6 +67,7 @@ protected:
         UnregisterWindowClass("Test Window");
         StopServices();
     }
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
     Window* window_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/picture_scaling.h"
 #include "platform/sdl/screen.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ protected:
         ReleaseDisplay(display);
         StopServices();
     }
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
     Display* display = nullptr;
     Window* window = nullptr;
 };

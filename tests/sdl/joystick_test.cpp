@@ -53,19 +53,25 @@ TEST(JoystickReading, AxesAndDpad) {
 }
 
 // The service tests plug in SDL's virtual devices, so they need a machine
-// with no joystick of its own.
+// with no joystick of its own. Each ends the service it started, which
+// unplugs what it left plugged in.
+class JoystickService : public testing::Test {
+protected:
+    void TearDown() override { platform::StopServices(); }
+    const orbek_test::KeptEnvironment kept{"XDG_CONFIG_HOME"};
+};
 #define SKIP_WITH_A_JOYSTICK_PLUGGED_IN()                    \
     if (platform::JoystickCount() != 0)                      \
         GTEST_SKIP() << "a joystick is plugged in"
 
-TEST(JoystickService, NoJoystickReadsNegative) {
+TEST_F(JoystickService, NoJoystickReadsNegative) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     JoystickPosition p{1, 2, 3};
     EXPECT_LT(platform::ReadJoystick(p), 0);
 }
 
 // A device without a game-controller mapping: raw axes 0 and 1, hat 0, buttons 0 and 1.
-TEST(JoystickService, RawJoystickPluggedInLaterAndOut) {
+TEST_F(JoystickService, RawJoystickPluggedInLaterAndOut) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 3, 1);
     ASSERT_GE(index, 0) << SDL_GetError();
@@ -106,7 +112,7 @@ TEST(JoystickService, RawJoystickPluggedInLaterAndOut) {
 }
 
 // A pad SDL knows: left stick and D-pad drive the axes, A and B are buttons 1 and 2.
-TEST(JoystickService, GameControllerByItsLayout) {
+TEST_F(JoystickService, GameControllerByItsLayout) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -157,7 +163,7 @@ TEST(JoystickService, GameControllerByItsLayout) {
 
 // The buttons the pad mapping names drive the pad; Select and Run reach the
 // keys the console polls.
-TEST(JoystickService, GameControllerFollowsThePadMapping) {
+TEST_F(JoystickService, GameControllerFollowsThePadMapping) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     using namespace platform::sdl;
     PadMapping m = DefaultPadMapping();
@@ -196,7 +202,7 @@ TEST(JoystickService, GameControllerFollowsThePadMapping) {
 }
 
 // The mappings of the config folder's gamecontrollerdb.txt are SDL's once the service starts.
-TEST(JoystickService, MappingsFromTheConfigFolder) {
+TEST_F(JoystickService, MappingsFromTheConfigFolder) {
     const orbek_test::TempDir dir;
     std::filesystem::create_directories(dir / "orbek");
     setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
@@ -214,7 +220,7 @@ TEST(JoystickService, MappingsFromTheConfigFolder) {
 }
 
 // What would hold SDL's own fopen, or fill the memory, is refused at once with a line.
-TEST(JoystickService, AMappingsFileThatIsNoFileIsRefusedAtOnce) {
+TEST_F(JoystickService, AMappingsFileThatIsNoFileIsRefusedAtOnce) {
     const orbek_test::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/zero", dir / "zero");

@@ -74,13 +74,24 @@ struct Block {
     }
 };
 
+// Each case starts with nothing handed back and puts the driver's variables back.
+class SdlWaveOut : public testing::Test {
+protected:
+    void SetUp() override {
+        returns.order.clear();
+        returns.writeResults.clear();
+        returns.replays = 1;
+    }
+    const orbek_test::KeptEnvironment kept{"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"};
+};
+
 void UseDiskDriver(const orbek_test::TempDir& dir, const char* delayMilliseconds) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (dir / "played.raw").c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", delayMilliseconds, 1);
 }
 
-TEST(SdlWaveOut, NoDeviceUnderTheDummyDriver) {
+TEST_F(SdlWaveOut, NoDeviceUnderTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_EQ(WaveDeviceCount(), 0u);
     WaveDevice* device = reinterpret_cast<WaveDevice*>(1);
@@ -88,7 +99,7 @@ TEST(SdlWaveOut, NoDeviceUnderTheDummyDriver) {
     EXPECT_EQ(device, nullptr);
 }
 
-TEST(SdlWaveOut, PlaysBuffersInOrderThenSilence) {
+TEST_F(SdlWaveOut, PlaysBuffersInOrderThenSilence) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "1");
     ASSERT_EQ(WaveDeviceCount(), 1u);
@@ -135,7 +146,7 @@ TEST(SdlWaveOut, PlaysBuffersInOrderThenSilence) {
     EXPECT_EQ(returns.order.size(), 12u);  // nothing handed back twice
 }
 
-TEST(SdlWaveOut, PlayingAllocatesNothing) {
+TEST_F(SdlWaveOut, PlayingAllocatesNothing) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "1");
     WaveDevice* device = nullptr;
@@ -156,7 +167,7 @@ TEST(SdlWaveOut, PlayingAllocatesNothing) {
     EXPECT_EQ(WaveClose(device), 0);
 }
 
-TEST(SdlWaveOut, ResetHandsBackEveryQueuedBuffer) {
+TEST_F(SdlWaveOut, ResetHandsBackEveryQueuedBuffer) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "200");  // slow, so the buffers are still queued
     WaveDevice* device = nullptr;
@@ -182,7 +193,7 @@ TEST(SdlWaveOut, ResetHandsBackEveryQueuedBuffer) {
     EXPECT_EQ(returns.order.size(), 3u);
 }
 
-TEST(SdlWaveOut, RefusesWhatTheDeviceRulesForbid) {
+TEST_F(SdlWaveOut, RefusesWhatTheDeviceRulesForbid) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "200");
     WaveDevice* device = nullptr;

@@ -15,6 +15,7 @@
 #include "support/allocation_count.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/sdl_platform.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ intptr_t Procedure(Window* window, uint32_t message, uintptr_t first, intptr_t s
 class SdlWindow : public testing::Test {
 protected:
     void SetUp() override {
+        seen.clear();
+        order.clear();
+        failCreate = false;
+        onOpen = OnOpen::Nothing;
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         RegisterWindowClass({"Test Window", Procedure, true, true});
     }
@@ -93,6 +98,7 @@ protected:
         UnregisterWindowClass("Test Window");
         StopServices();
     }
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
     Window* Create() {
         return CreateMainWindow({"Test Window", "Orbek/Win32", 0, 0, 256, 256, CreateMenuTree(menuTable, std::size(menuTable))});
     }

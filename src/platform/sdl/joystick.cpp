@@ -42,16 +42,22 @@ std::string ControllerDatabasePath() {
     return home && home[0] ? std::string(home) + "/.config/orbek/gamecontrollerdb.txt" : std::string();
 }
 
+enum class Service { NotTried, Up, Unavailable };
+Service service = Service::NotTried;
+
+// SDL's joysticks, started on first use until StopJoysticks; false (after a
+// line on standard error) when they cannot start.
 bool StartJoysticks() {
-    static const bool started = [] {
+    if (service == Service::NotTried) {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) {
             platform::sdl::AddControllerMappings(ControllerDatabasePath());
-            return true;
+            service = Service::Up;
+        } else {
+            std::fprintf(stderr, "orbek: no joystick: %s\n", SDL_GetError());
+            service = Service::Unavailable;
         }
-        std::fprintf(stderr, "orbek: no joystick: %s\n", SDL_GetError());
-        return false;
-    }();
-    return started;
+    }
+    return service == Service::Up;
 }
 
 void CloseJoystick() {
@@ -153,6 +159,17 @@ JoystickPosition JoystickReading(const PadControls& c) {
     };
     return {position(c.left, c.right, c.x), position(c.up, c.down, c.y),
             (c.button1 ? 1u : 0u) | (c.button2 ? 2u : 0u)};
+}
+
+void StopJoysticks() {
+    if (service == Service::Up) {
+        CloseJoystick();
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    }
+    service = Service::NotTried;
+    lastUpdate = 0;
+    selectHeld = runHeld = false;
+    padKeysReadAt = 0;
 }
 
 bool PadKeyHeld(PadKey key) {

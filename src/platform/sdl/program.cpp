@@ -91,6 +91,7 @@ bool StartVideo() {
 HResult StartServices() { return sdl::StartVideo() ? S_OK : E_FAIL; }
 
 void StopServices() {
+    sdl::StopJoysticks();
     if (video == Video::Up)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
     video = Video::NotTried;

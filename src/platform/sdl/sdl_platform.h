@@ -4,7 +4,7 @@
 //   program   StartProgram (the command line, the desktop-entry start)
 //   video     StartVideo (SDL's video and events, once)
 //   joystick  JoystickEvent (device events the message pump hands over),
-//             PadKeyHeld (the pad's Select and Run for KeyHeld)
+//             PadKeyHeld (the pad's Select and Run for KeyHeld), StopJoysticks
 //   dialogs   SetChooserFolder, ChooserFolder (where the file chooser opens)
 //   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
 //             player's windows over the picture), ToggleDesktopFullScreen,
@@ -36,6 +36,10 @@ bool StartVideo();
 
 // Joystick and game-controller device events the pump hands over (defined by the joystick service).
 void JoystickEvent(const SDL_Event& event);
+
+// Closes the device and SDL's joysticks, started again on the next use (with
+// the mappings of the config folder read again); StopServices calls it.
+void StopJoysticks();
 
 // Select and Run of a game controller, as its last reading found them (false
 // when the pad has not been read for a while, as while the joystick is off).
