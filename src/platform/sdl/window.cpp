@@ -210,6 +210,7 @@ Window* CreateMainWindow(const WindowAttributes& attributes) {
     Window* w = mainWindow.get();
     timerWindow = w;
     quitPosted = false;
+    pacer = FramePacer();  // the window's frames are paced from its first, not from another window's
     sdl::SetScreenMenu(w, w->menu);
     if (w->procedure(w, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(w);
