@@ -30,6 +30,7 @@ struct Window {
     WindowProc procedure;
     Menu* menu;
     Palette* palette;
+    FramePacer pacer;  // its frames are paced from its first
 };
 
 struct Palette {
@@ -64,7 +65,6 @@ std::map<uint32_t, SDL_TimerID> timers;
 // What the timer thread posts to; only the main window has timers.
 std::atomic<Window*> timerWindow;
 
-FramePacer pacer;
 int64_t lastEventAt;
 sdl::ColourTable bitmapColours;
 sdl::ColourTable colours332;
@@ -206,11 +206,10 @@ Window* CreateMainWindow(const WindowAttributes& attributes) {
         DestroyMenuTree(attributes.menu);
         return nullptr;
     }
-    mainWindow = std::make_unique<Window>(Window{found->second.procedure, attributes.menu, nullptr});
+    mainWindow = std::make_unique<Window>(Window{found->second.procedure, attributes.menu, nullptr, FramePacer()});
     Window* w = mainWindow.get();
     timerWindow = w;
     quitPosted = false;
-    pacer = FramePacer();  // the window's frames are paced from its first, not from another window's
     sdl::SetScreenMenu(w, w->menu);
     if (w->procedure(w, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(w);
@@ -291,8 +290,10 @@ bool PeekMessage(Message& message) {
                                        : sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
             continue;
         }
-        const int64_t wait = pacer.Wait(sdl::MonotonicNanoseconds(), KeyHeld(VK_TAB));
-        if (wait <= 0 || !sdl::ScreenWindow())
+        if (!mainWindow || !sdl::ScreenWindow())
+            return false;
+        const int64_t wait = mainWindow->pacer.Wait(sdl::MonotonicNanoseconds(), KeyHeld(VK_TAB));
+        if (wait <= 0)
             return false;
         WaitForEvent(wait);
     }
