@@ -219,6 +219,30 @@ TEST_F(JoystickService, MappingsFromTheConfigFolder) {
     SDL_free(mapping);
 }
 
+// The services' end closes the device and SDL's joysticks; the next use starts
+// them afresh, reading the config folder's mappings as it is then.
+TEST_F(JoystickService, StoppedWithTheServicesAndStartedAfreshOnTheNextUse) {
+    SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
+    ASSERT_GE(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0), 0) << SDL_GetError();
+    JoystickPosition p{};
+    ASSERT_EQ(platform::ReadJoystick(p), 0);
+    platform::StopServices();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0u);
+
+    const orbek_test::TempDir dir;
+    std::filesystem::create_directories(dir / "orbek");
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const char* guid = "030000005e0400000a0b000005070000";
+    std::ofstream(dir / "orbek" / "gamecontrollerdb.txt")
+        << guid << ",Orbek Later Pad,a:b0,b:b1,platform:Linux,\n";
+    EXPECT_EQ(platform::JoystickCount(), 0);  // the virtual device went with the service
+    EXPECT_LT(platform::ReadJoystick(p), 0);
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Orbek Later Pad"), std::string::npos) << mapping;
+    SDL_free(mapping);
+}
+
 // What would hold SDL's own fopen, or fill the memory, is refused at once with a line.
 TEST_F(JoystickService, AMappingsFileThatIsNoFileIsRefusedAtOnce) {
     const orbek_test::TempDir dir;

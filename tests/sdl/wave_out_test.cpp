@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include <SDL.h>
+
 #include "support/allocation_count.h"
 #include "platform/wave_out.h"
 #include "support/test_support.h"
@@ -97,6 +99,27 @@ TEST_F(SdlWaveOut, NoDeviceUnderTheDummyDriver) {
     WaveDevice* device = reinterpret_cast<WaveDevice*>(1);
     EXPECT_EQ(WaveOpen(&device, Format, Done), WaveErrorBadDevice);
     EXPECT_EQ(device, nullptr);
+}
+
+// SDL's audio is started for each use, with the driver the environment names
+// then, and ended after it.
+TEST_F(SdlWaveOut, EachUseTakesTheDriverNamedThenAndLeavesAudioStopped) {
+    orbek_test::TempDir dir;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(WaveDeviceCount(), 0u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    UseDiskDriver(dir, "1");
+    EXPECT_EQ(WaveDeviceCount(), 1u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    WaveDevice* device = nullptr;
+    ASSERT_EQ(WaveOpen(&device, Format, Done), 0);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // the open device holds it
+    WaveDevice* refused = nullptr;
+    EXPECT_EQ(WaveOpen(&refused, Format, Done), WaveErrorAllocated);
+    EXPECT_EQ(WaveOpen(&refused, WaveFormat{0, 1, 8}, Done), WaveErrorBadFormat);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // refusals give back only what they took
+    ASSERT_EQ(WaveClose(device), 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST_F(SdlWaveOut, PlaysBuffersInOrderThenSilence) {

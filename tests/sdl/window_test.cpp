@@ -172,6 +172,27 @@ TEST_F(SdlWindow, TimersArriveThroughTheQueueUntilKilled) {
     DestroyWindow(window);
 }
 
+// A window closed a moment after its last frame leaves the next one nothing
+// of its pace: the new window's empty pumps last a frame each from its first.
+TEST_F(SdlWindow, ANewWindowIsPacedFromItsOwnFirstFrame) {
+    Message message{};
+    Window* window = Create();
+    ASSERT_NE(window, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        while (PeekMessage(message))
+            ;
+    DestroyWindow(window);
+    SDL_Delay(40);  // between one and three frames behind
+    window = Create();
+    ASSERT_NE(window, nullptr);
+    const Uint64 start = SDL_GetTicks64();
+    for (int frame = 0; frame < 3; ++frame)  // the first starts the pace, the others last a frame each
+        while (PeekMessage(message))
+            ;
+    EXPECT_GE(SDL_GetTicks64() - start, 30u);
+    DestroyWindow(window);
+}
+
 // The picture a window shows: what SDL's renderer put in the window.
 uint32_t WindowPixel(int x, int y) {
     SDL_Renderer* renderer = SDL_GetRenderer(sdl::ScreenWindow());
