@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/command_keys.h"
+#include "platform/sdl/sdl_platform.h"
 #include "player/game_menu.h"
 #include "support/test_support.h"
 
@@ -68,6 +69,7 @@ protected:
         StopServices();
     }
     const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
+    sdl::Platform platform;
     Window* window_ = nullptr;
 };
 

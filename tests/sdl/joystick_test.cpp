@@ -53,12 +53,11 @@ TEST(JoystickReading, AxesAndDpad) {
 }
 
 // The service tests plug in SDL's virtual devices, so they need a machine
-// with no joystick of its own. Each ends the service it started, which
-// unplugs what it left plugged in.
+// with no joystick of its own. Each case's Platform ends the service it
+// started, which unplugs what the case left plugged in.
 class JoystickService : public testing::Test {
-protected:
-    void TearDown() override { platform::StopServices(); }
     const orbek_test::KeptEnvironment kept{"XDG_CONFIG_HOME"};
+    platform::sdl::Platform platform;
 };
 #define SKIP_WITH_A_JOYSTICK_PLUGGED_IN()                    \
     if (platform::JoystickCount() != 0)                      \
@@ -198,7 +197,6 @@ TEST_F(JoystickService, GameControllerFollowsThePadMapping) {
     ASSERT_EQ(platform::ReadJoystick(p), 0);
     EXPECT_EQ(p.buttons, 0u);
     EXPECT_FALSE(platform::KeyHeld(VK_RETURN));
-    SetPadMapping(DefaultPadMapping());
 }
 
 // The mappings of the config folder's gamecontrollerdb.txt are SDL's once the service starts.

@@ -36,6 +36,7 @@ void Start(std::vector<std::string> words) {
 // Each case puts the folder and the variables it changes back.
 class ProgramStart : public testing::Test {
     const orbek_test::KeptEnvironment kept{"HOME", "XDG_DATA_HOME"};
+    platform::sdl::Platform platform;
 };
 
 TEST_F(ProgramStart, FromATerminalTheWordsStayAsGivenAndSoDoesTheFolder) {

@@ -99,6 +99,7 @@ protected:
         StopServices();
     }
     const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
+    sdl::Platform platform;
     Window* Create() {
         return CreateMainWindow({"Test Window", "Orbek/Win32", 0, 0, 256, 256, CreateMenuTree(menuTable, std::size(menuTable))});
     }
@@ -191,6 +192,44 @@ TEST_F(SdlWindow, ANewWindowIsPacedFromItsOwnFirstFrame) {
             ;
     EXPECT_GE(SDL_GetTicks64() - start, 30u);
     DestroyWindow(window);
+}
+
+// What a Platform holds goes with it: an open window (told WM_DESTROY), its
+// class, a quit left in the queue, SDL's video, the settings; the next one
+// starts from the defaults.
+TEST(SdlPlatform, WhatOneLeavesGoesWithIt) {
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    seen.clear();
+    failCreate = false;
+    {
+        sdl::Platform platform;
+        RegisterWindowClass({"Test Window", Procedure, true, true});
+        ASSERT_NE(CreateMainWindow({"Test Window", "x", 0, 0, 256, 256, CreateMenuTree(menuTable, std::size(menuTable))}),
+                  nullptr);
+        PostQuitMessage(0);
+        sdl::PadMapping mapping = sdl::DefaultPadMapping();
+        mapping.keys[sdl::PadKeyI] = {SDL_SCANCODE_Z, SDL_SCANCODE_UNKNOWN};
+        sdl::SetPadMapping(mapping);
+        sdl::SetTurboRate(30);
+        sdl::SetChooserFolder("/media/games");
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().message, WM_DESTROY);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+    sdl::Platform next;
+    Message message{};
+    EXPECT_FALSE(PeekMessage(message)) << "message " << message.message;
+    EXPECT_EQ(CreateMainWindow({"Test Window", "x", 0, 0, 256, 256, nullptr}), nullptr);
+    EXPECT_EQ(sdl::CurrentPadMapping().keys[sdl::PadKeyI], sdl::DefaultPadMapping().keys[sdl::PadKeyI]);
+    EXPECT_EQ(sdl::TurboRate(), sdl::TurboRateDefault);
+    EXPECT_EQ(sdl::ChooserFolder(), "");
+}
+
+TEST(SdlPlatform, ACallWithNoneAliveStopsTheProgramAndSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(sdl::TurboRate(), "no Platform alive");
 }
 
 // The picture a window shows: what SDL's renderer put in the window.

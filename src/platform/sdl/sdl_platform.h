@@ -1,6 +1,7 @@
 // What the pieces of the SDL platform tell each other (not seen by the front
 // end, which knows only platform/platform.h and platform/wave_out.h).
 //
+//   life      Platform: the records of the pieces below exist while one lives
 //   program   StartProgram (the command line, the desktop-entry start)
 //   video     StartVideo (SDL's video and events, once)
 //   joystick  JoystickEvent (device events the message pump hands over),
@@ -25,6 +26,22 @@ struct ImFont;
 #include "platform/sdl/picture_scaling.h"
 
 namespace platform::sdl {
+
+// The window and its message queue, timers and hooks, the pad mapping and
+// turbo rate, the picture's scaling, the command keys and dropped-file
+// handler, the chooser's folder, the joystick, the command line: each belongs
+// to a Platform. The program makes one first thing in main (a test case one of
+// its own), with every setting at its default; whatever is still open when it
+// goes (the window, the wave device, SDL's services) goes with it. It stands
+// for the desktop's one session, so one lives at a time; a call with none
+// alive stops the program and says so.
+class Platform {
+public:
+    Platform();
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+};
 
 // The program's start: keeps argc/argv for CommandLineWords (words as given, not re-split), and,
 // when the first word after the program is "--desktop-entry", drops it and makes $XDG_DATA_HOME/orbek

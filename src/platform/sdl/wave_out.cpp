@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sdl/records.h"
 #include "platform/wave_out.h"
 
 namespace platform {
@@ -295,3 +296,13 @@ int WaveClose(WaveDevice* device) {
 }
 
 }  // namespace platform
+
+namespace platform::sdl {
+
+void EndWaveOut() {
+    WaveDevice* device = &State().device;
+    if (WaveReset(device) == 0)
+        WaveClose(device);
+}
+
+}  // namespace platform::sdl
