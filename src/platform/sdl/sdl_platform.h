@@ -3,7 +3,7 @@
 //
 //   life      Platform: the records of the pieces below exist while one lives
 //   program   StartProgram (the command line, the desktop-entry start)
-//   video     StartVideo (SDL's video and events, once)
+//   video     StartVideo (SDL's video and events, until StopServices)
 //   joystick  JoystickEvent (device events the message pump hands over),
 //             PadKeyHeld (the pad's Select and Run for KeyHeld), StopJoysticks
 //   dialogs   SetChooserFolder, ChooserFolder (where the file chooser opens)
@@ -30,8 +30,9 @@ namespace platform::sdl {
 // The window and its message queue, timers and hooks, the pad mapping and
 // turbo rate, the picture's scaling, the command keys and dropped-file
 // handler, the chooser's folder, the joystick, the command line: each belongs
-// to a Platform. The program makes one first thing in main (a test case one of
-// its own), with every setting at its default; whatever is still open when it
+// to a Platform (the screen's and the menu loop's state to the window). The
+// program makes one before its first platform call (a test case one of its
+// own), with every setting at its default; whatever is still open when it
 // goes (the window, the wave device, SDL's services) goes with it. It stands
 // for the desktop's one session, so one lives at a time; a call with none
 // alive stops the program and says so.
@@ -48,7 +49,8 @@ public:
 // (~/.local/share/orbek by default, created when missing) the working directory.
 void StartProgram(int argc, char** argv);
 
-// SDL's video and events, started once on first use; false (after a line on standard error) when there is no display.
+// SDL's video and events, started on first use until StopServices; false (after a line on standard error) when
+// there is no display.
 bool StartVideo();
 
 // Joystick and game-controller device events the pump hands over (defined by the joystick service).
