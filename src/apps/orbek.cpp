@@ -51,6 +51,7 @@ bool SlotPicture(uint32_t command, platform::sdl::MenuItemPicture& picture) {
 
 int main(int argc, char** argv) {
     SetExec6280LogSink(ComponentLog);
+    platform::sdl::Platform platform;  // outlives the front end and the player, which use it
     FrontEnd frontEnd;
     player::Player player;
     platform::sdl::StartProgram(argc, argv);

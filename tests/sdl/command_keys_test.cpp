@@ -10,7 +10,9 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/command_keys.h"
+#include "platform/sdl/sdl_platform.h"
 #include "player/game_menu.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ std::vector<uint32_t> Pump() {
 class CommandKeys : public testing::Test {
 protected:
     void SetUp() override {
+        dropped.clear();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         RegisterWindowClass({"Test Window", Procedure, true, true});
         sdl::SetKeyCommands(player::GameKeys, player::GameKeyCount);
@@ -65,6 +68,8 @@ protected:
         UnregisterWindowClass("Test Window");
         StopServices();
     }
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
+    sdl::Platform platform;
     Window* window_ = nullptr;
 };
 

@@ -66,6 +66,7 @@ TEST(FolderHolds, AFileOfTheSelectedKind) {
 }
 
 TEST(SdlDialogs, WithoutDisplayTheyReportOnStandardError) {
+    const orbek_test::KeptEnvironment kept{"DISPLAY", "WAYLAND_DISPLAY"};
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     testing::internal::CaptureStderr();
@@ -94,6 +95,7 @@ bool WaitForFile(const std::filesystem::path& file) {
 
 // A stand-in xdg-open first on the PATH writes down its words and where it ran.
 TEST(SdlOpenWebAddress, OneWordInTheGivenDirectory) {
+    const orbek_test::KeptEnvironment kept{"PATH"};
     orbek_test::TempDir bin, work;
     const auto record = bin / "record";
     {

@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "platform/sdl/picture_scaling.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/sdl_platform.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -51,6 +53,8 @@ protected:
         ReleaseDisplay(display);
         StopServices();
     }
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
+    sdl::Platform platform;
     Display* display = nullptr;
     Window* window = nullptr;
 };

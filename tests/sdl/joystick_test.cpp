@@ -53,19 +53,24 @@ TEST(JoystickReading, AxesAndDpad) {
 }
 
 // The service tests plug in SDL's virtual devices, so they need a machine
-// with no joystick of its own.
+// with no joystick of its own. Each case's Platform ends the service it
+// started, which unplugs what the case left plugged in.
+class JoystickService : public testing::Test {
+    const orbek_test::KeptEnvironment kept{"XDG_CONFIG_HOME"};
+    platform::sdl::Platform platform;
+};
 #define SKIP_WITH_A_JOYSTICK_PLUGGED_IN()                    \
     if (platform::JoystickCount() != 0)                      \
         GTEST_SKIP() << "a joystick is plugged in"
 
-TEST(JoystickService, NoJoystickReadsNegative) {
+TEST_F(JoystickService, NoJoystickReadsNegative) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     JoystickPosition p{1, 2, 3};
     EXPECT_LT(platform::ReadJoystick(p), 0);
 }
 
 // A device without a game-controller mapping: raw axes 0 and 1, hat 0, buttons 0 and 1.
-TEST(JoystickService, RawJoystickPluggedInLaterAndOut) {
+TEST_F(JoystickService, RawJoystickPluggedInLaterAndOut) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 3, 3, 1);
     ASSERT_GE(index, 0) << SDL_GetError();
@@ -106,7 +111,7 @@ TEST(JoystickService, RawJoystickPluggedInLaterAndOut) {
 }
 
 // A pad SDL knows: left stick and D-pad drive the axes, A and B are buttons 1 and 2.
-TEST(JoystickService, GameControllerByItsLayout) {
+TEST_F(JoystickService, GameControllerByItsLayout) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
@@ -157,7 +162,7 @@ TEST(JoystickService, GameControllerByItsLayout) {
 
 // The buttons the pad mapping names drive the pad; Select and Run reach the
 // keys the console polls.
-TEST(JoystickService, GameControllerFollowsThePadMapping) {
+TEST_F(JoystickService, GameControllerFollowsThePadMapping) {
     SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
     using namespace platform::sdl;
     PadMapping m = DefaultPadMapping();
@@ -192,11 +197,10 @@ TEST(JoystickService, GameControllerFollowsThePadMapping) {
     ASSERT_EQ(platform::ReadJoystick(p), 0);
     EXPECT_EQ(p.buttons, 0u);
     EXPECT_FALSE(platform::KeyHeld(VK_RETURN));
-    SetPadMapping(DefaultPadMapping());
 }
 
 // The mappings of the config folder's gamecontrollerdb.txt are SDL's once the service starts.
-TEST(JoystickService, MappingsFromTheConfigFolder) {
+TEST_F(JoystickService, MappingsFromTheConfigFolder) {
     const orbek_test::TempDir dir;
     std::filesystem::create_directories(dir / "orbek");
     setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
@@ -213,8 +217,32 @@ TEST(JoystickService, MappingsFromTheConfigFolder) {
     SDL_free(mapping);
 }
 
+// The services' end closes the device and SDL's joysticks; the next use starts
+// them afresh, reading the config folder's mappings as it is then.
+TEST_F(JoystickService, StoppedWithTheServicesAndStartedAfreshOnTheNextUse) {
+    SKIP_WITH_A_JOYSTICK_PLUGGED_IN();
+    ASSERT_GE(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 2, 0), 0) << SDL_GetError();
+    JoystickPosition p{};
+    ASSERT_EQ(platform::ReadJoystick(p), 0);
+    platform::StopServices();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0u);
+
+    const orbek_test::TempDir dir;
+    std::filesystem::create_directories(dir / "orbek");
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const char* guid = "030000005e0400000a0b000005070000";
+    std::ofstream(dir / "orbek" / "gamecontrollerdb.txt")
+        << guid << ",Orbek Later Pad,a:b0,b:b1,platform:Linux,\n";
+    EXPECT_EQ(platform::JoystickCount(), 0);  // the virtual device went with the service
+    EXPECT_LT(platform::ReadJoystick(p), 0);
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Orbek Later Pad"), std::string::npos) << mapping;
+    SDL_free(mapping);
+}
+
 // What would hold SDL's own fopen, or fill the memory, is refused at once with a line.
-TEST(JoystickService, AMappingsFileThatIsNoFileIsRefusedAtOnce) {
+TEST_F(JoystickService, AMappingsFileThatIsNoFileIsRefusedAtOnce) {
     const orbek_test::TempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("/dev/zero", dir / "zero");

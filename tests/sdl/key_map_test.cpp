@@ -6,13 +6,20 @@
 
 #include <array>
 
+#include "platform/sdl/sdl_platform.h"
 #include "platform/virtual_keys.h"
 
 namespace {
 
 using platform::sdl::VirtualKeyDown;
 
-TEST(KeyMap, EachKeyTheProgramPollsIsDownThroughItsPhysicalKeys) {
+// The pad mapping and turbo rate are a Platform's, at their defaults.
+class KeyMap : public testing::Test {
+    platform::sdl::Platform platform;
+};
+using Turbo = KeyMap;
+
+TEST_F(KeyMap, EachKeyTheProgramPollsIsDownThroughItsPhysicalKeys) {
     struct Case {
         uint8_t virtualKey;
         SDL_Scancode pressed;
@@ -36,7 +43,7 @@ TEST(KeyMap, EachKeyTheProgramPollsIsDownThroughItsPhysicalKeys) {
     }
 }
 
-TEST(KeyMap, OtherKeysDoNotCount) {
+TEST_F(KeyMap, OtherKeysDoNotCount) {
     std::array<uint8_t, SDL_NUM_SCANCODES> state{};
     state[SDL_SCANCODE_Q] = state[SDL_SCANCODE_LALT] = state[SDL_SCANCODE_KP_0] = state[SDL_SCANCODE_F1] = 1;
     for (const uint8_t key : {uint8_t{VK_TAB}, uint8_t{VK_SHIFT}, uint8_t{VK_ESCAPE}, uint8_t{VK_H}, uint8_t{'0'},
@@ -44,7 +51,7 @@ TEST(KeyMap, OtherKeysDoNotCount) {
         EXPECT_FALSE(VirtualKeyDown(key, state.data(), SDL_NUM_SCANCODES)) << int(key);
 }
 
-TEST(KeyMap, AShortStateArrayIsNotReadBeyondItsEnd) {
+TEST_F(KeyMap, AShortStateArrayIsNotReadBeyondItsEnd) {
     // The array SDL hands over may be shorter than a scancode's number.
     std::array<uint8_t, SDL_NUM_SCANCODES> state{};
     state.fill(1);
@@ -54,7 +61,7 @@ TEST(KeyMap, AShortStateArrayIsNotReadBeyondItsEnd) {
 }
 
 // The pad's keys follow the mapping; the other keys the program polls do not move.
-TEST(KeyMap, RemappedPadKeysReplaceTheirDefaults) {
+TEST_F(KeyMap, RemappedPadKeysReplaceTheirDefaults) {
     using namespace platform::sdl;
     PadMapping m = DefaultPadMapping();
     m.keys[PadKeyI] = {SDL_SCANCODE_Z, SDL_SCANCODE_UNKNOWN};
@@ -87,7 +94,7 @@ TEST(KeyMap, RemappedPadKeysReplaceTheirDefaults) {
 
 // Over one second a held turbo button goes down exactly `rate` times, each
 // press half of its period.
-TEST(Turbo, PressesPerSecondAtEveryRate) {
+TEST_F(Turbo, PressesPerSecondAtEveryRate) {
     for (int rate = 10; rate <= 30; ++rate) {
         int presses = 0, downMilliseconds = 0;
         bool before = false;
@@ -102,7 +109,7 @@ TEST(Turbo, PressesPerSecondAtEveryRate) {
     }
 }
 
-TEST(Turbo, TurboKeysPressButtonsIAndIIInTheirDownHalf) {
+TEST_F(Turbo, TurboKeysPressButtonsIAndIIInTheirDownHalf) {
     using namespace platform::sdl;
     PadMapping m = DefaultPadMapping();
     m.keys[PadKeyTurboI] = {SDL_SCANCODE_A, SDL_SCANCODE_UNKNOWN};
@@ -124,7 +131,6 @@ TEST(Turbo, TurboKeysPressButtonsIAndIIInTheirDownHalf) {
     EXPECT_EQ(TurboRate(), 30);
     SetTurboRate(0);
     EXPECT_EQ(TurboRate(), 10);
-    SetPadMapping(DefaultPadMapping());
 }
 
 }  // namespace

@@ -33,7 +33,13 @@ void Start(std::vector<std::string> words) {
     platform::sdl::StartProgram(static_cast<int>(argv.size()), argv.data());
 }
 
-TEST(ProgramStart, FromATerminalTheWordsStayAsGivenAndSoDoesTheFolder) {
+// Each case puts the folder and the variables it changes back.
+class ProgramStart : public testing::Test {
+    const orbek_test::KeptEnvironment kept{"HOME", "XDG_DATA_HOME"};
+    platform::sdl::Platform platform;
+};
+
+TEST_F(ProgramStart, FromATerminalTheWordsStayAsGivenAndSoDoesTheFolder) {
     TempDir home;
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     const fs::path before = fs::current_path();
@@ -43,7 +49,7 @@ TEST(ProgramStart, FromATerminalTheWordsStayAsGivenAndSoDoesTheFolder) {
     EXPECT_FALSE(fs::exists(home / "data"));
 }
 
-TEST(ProgramStart, FromTheDesktopEntryTheMarkIsDroppedAndTheDataFolderMadeAndEntered) {
+TEST_F(ProgramStart, FromTheDesktopEntryTheMarkIsDroppedAndTheDataFolderMadeAndEntered) {
     TempDir home;
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     Start({"orbek", "--desktop-entry", "/media/x/game.pce"});
@@ -51,7 +57,7 @@ TEST(ProgramStart, FromTheDesktopEntryTheMarkIsDroppedAndTheDataFolderMadeAndEnt
     EXPECT_EQ(fs::current_path(), fs::canonical(home / "data" / "orbek"));
 }
 
-TEST(ProgramStart, WithoutXdgDataHomeOrWithARelativeOneTheFolderIsUnderHome) {
+TEST_F(ProgramStart, WithoutXdgDataHomeOrWithARelativeOneTheFolderIsUnderHome) {
     for (const char* data : {static_cast<const char*>(nullptr), "relative/data"}) {
         SCOPED_TRACE(data ? data : "(unset)");
         TempDir home;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include <SDL.h>
+
 #include "support/allocation_count.h"
 #include "platform/wave_out.h"
 #include "support/test_support.h"
@@ -74,13 +76,24 @@ struct Block {
     }
 };
 
+// Each case starts with nothing handed back and puts the driver's variables back.
+class SdlWaveOut : public testing::Test {
+protected:
+    void SetUp() override {
+        returns.order.clear();
+        returns.writeResults.clear();
+        returns.replays = 1;
+    }
+    const orbek_test::KeptEnvironment kept{"SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE", "SDL_DISKAUDIODELAY"};
+};
+
 void UseDiskDriver(const orbek_test::TempDir& dir, const char* delayMilliseconds) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (dir / "played.raw").c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", delayMilliseconds, 1);
 }
 
-TEST(SdlWaveOut, NoDeviceUnderTheDummyDriver) {
+TEST_F(SdlWaveOut, NoDeviceUnderTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_EQ(WaveDeviceCount(), 0u);
     WaveDevice* device = reinterpret_cast<WaveDevice*>(1);
@@ -88,7 +101,28 @@ TEST(SdlWaveOut, NoDeviceUnderTheDummyDriver) {
     EXPECT_EQ(device, nullptr);
 }
 
-TEST(SdlWaveOut, PlaysBuffersInOrderThenSilence) {
+// SDL's audio is started for each use, with the driver the environment names
+// then, and ended after it.
+TEST_F(SdlWaveOut, EachUseTakesTheDriverNamedThenAndLeavesAudioStopped) {
+    orbek_test::TempDir dir;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(WaveDeviceCount(), 0u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    UseDiskDriver(dir, "1");
+    EXPECT_EQ(WaveDeviceCount(), 1u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    WaveDevice* device = nullptr;
+    ASSERT_EQ(WaveOpen(&device, Format, Done), 0);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // the open device holds it
+    WaveDevice* refused = nullptr;
+    EXPECT_EQ(WaveOpen(&refused, Format, Done), WaveErrorAllocated);
+    EXPECT_EQ(WaveOpen(&refused, WaveFormat{0, 1, 8}, Done), WaveErrorBadFormat);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // refusals give back only what they took
+    ASSERT_EQ(WaveClose(device), 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+TEST_F(SdlWaveOut, PlaysBuffersInOrderThenSilence) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "1");
     ASSERT_EQ(WaveDeviceCount(), 1u);
@@ -135,7 +169,7 @@ TEST(SdlWaveOut, PlaysBuffersInOrderThenSilence) {
     EXPECT_EQ(returns.order.size(), 12u);  // nothing handed back twice
 }
 
-TEST(SdlWaveOut, PlayingAllocatesNothing) {
+TEST_F(SdlWaveOut, PlayingAllocatesNothing) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "1");
     WaveDevice* device = nullptr;
@@ -156,7 +190,7 @@ TEST(SdlWaveOut, PlayingAllocatesNothing) {
     EXPECT_EQ(WaveClose(device), 0);
 }
 
-TEST(SdlWaveOut, ResetHandsBackEveryQueuedBuffer) {
+TEST_F(SdlWaveOut, ResetHandsBackEveryQueuedBuffer) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "200");  // slow, so the buffers are still queued
     WaveDevice* device = nullptr;
@@ -182,7 +216,7 @@ TEST(SdlWaveOut, ResetHandsBackEveryQueuedBuffer) {
     EXPECT_EQ(returns.order.size(), 3u);
 }
 
-TEST(SdlWaveOut, RefusesWhatTheDeviceRulesForbid) {
+TEST_F(SdlWaveOut, RefusesWhatTheDeviceRulesForbid) {
     orbek_test::TempDir dir;
     UseDiskDriver(dir, "200");
     WaveDevice* device = nullptr;

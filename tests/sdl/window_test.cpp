@@ -15,6 +15,7 @@
 #include "support/allocation_count.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/sdl_platform.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ intptr_t Procedure(Window* window, uint32_t message, uintptr_t first, intptr_t s
 class SdlWindow : public testing::Test {
 protected:
     void SetUp() override {
+        seen.clear();
+        order.clear();
+        failCreate = false;
+        onOpen = OnOpen::Nothing;
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         RegisterWindowClass({"Test Window", Procedure, true, true});
     }
@@ -93,6 +98,8 @@ protected:
         UnregisterWindowClass("Test Window");
         StopServices();
     }
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
+    sdl::Platform platform;
     Window* Create() {
         return CreateMainWindow({"Test Window", "Orbek/Win32", 0, 0, 256, 256, CreateMenuTree(menuTable, std::size(menuTable))});
     }
@@ -164,6 +171,65 @@ TEST_F(SdlWindow, TimersArriveThroughTheQueueUntilKilled) {
         while (PeekMessage(message))
             EXPECT_NE(message.message, WM_TIMER);
     DestroyWindow(window);
+}
+
+// A window closed a moment after its last frame leaves the next one nothing
+// of its pace: the new window's empty pumps last a frame each from its first.
+TEST_F(SdlWindow, ANewWindowIsPacedFromItsOwnFirstFrame) {
+    Message message{};
+    Window* window = Create();
+    ASSERT_NE(window, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        while (PeekMessage(message))
+            ;
+    DestroyWindow(window);
+    SDL_Delay(40);  // between one and three frames behind
+    window = Create();
+    ASSERT_NE(window, nullptr);
+    const Uint64 start = SDL_GetTicks64();
+    for (int frame = 0; frame < 3; ++frame)  // the first starts the pace, the others last a frame each
+        while (PeekMessage(message))
+            ;
+    EXPECT_GE(SDL_GetTicks64() - start, 30u);
+    DestroyWindow(window);
+}
+
+// What a Platform holds goes with it: an open window (told WM_DESTROY), its
+// class, a quit left in the queue, SDL's video, the settings; the next one
+// starts from the defaults.
+TEST(SdlPlatform, WhatOneLeavesGoesWithIt) {
+    const orbek_test::KeptEnvironment kept{"SDL_VIDEODRIVER"};
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    seen.clear();
+    failCreate = false;
+    {
+        sdl::Platform platform;
+        RegisterWindowClass({"Test Window", Procedure, true, true});
+        ASSERT_NE(CreateMainWindow({"Test Window", "x", 0, 0, 256, 256, CreateMenuTree(menuTable, std::size(menuTable))}),
+                  nullptr);
+        PostQuitMessage(0);
+        sdl::PadMapping mapping = sdl::DefaultPadMapping();
+        mapping.keys[sdl::PadKeyI] = {SDL_SCANCODE_Z, SDL_SCANCODE_UNKNOWN};
+        sdl::SetPadMapping(mapping);
+        sdl::SetTurboRate(30);
+        sdl::SetChooserFolder("/media/games");
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().message, WM_DESTROY);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+    sdl::Platform next;
+    Message message{};
+    EXPECT_FALSE(PeekMessage(message)) << "message " << message.message;
+    EXPECT_EQ(CreateMainWindow({"Test Window", "x", 0, 0, 256, 256, nullptr}), nullptr);
+    EXPECT_EQ(sdl::CurrentPadMapping().keys[sdl::PadKeyI], sdl::DefaultPadMapping().keys[sdl::PadKeyI]);
+    EXPECT_EQ(sdl::TurboRate(), sdl::TurboRateDefault);
+    EXPECT_EQ(sdl::ChooserFolder(), "");
+}
+
+TEST(SdlPlatform, ACallWithNoneAliveStopsTheProgramAndSaysSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(sdl::TurboRate(), "no Platform alive");
 }
 
 // The picture a window shows: what SDL's renderer put in the window.

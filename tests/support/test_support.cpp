@@ -47,6 +47,29 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+KeptEnvironment::KeptEnvironment(std::initializer_list<const char*> names)
+    : folder_(std::filesystem::current_path()) {
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        variables_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+}
+
+KeptEnvironment::~KeptEnvironment() {
+    for (const auto& [name, value] : variables_) {
+#ifdef _WIN32
+        _putenv_s(name.c_str(), value ? value->c_str() : "");  // an empty value removes it
+#else
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+#endif
+    }
+    std::error_code ec;
+    std::filesystem::current_path(folder_, ec);
+}
+
 #ifdef ORBEK_HEADLESS
 RunResult RunHeadless(const std::filesystem::path& directory, const std::vector<std::string>& args,
                       const RunOptions& options) {

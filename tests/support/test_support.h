@@ -1,6 +1,8 @@
 // Shared helpers for the test programs.
 //
 //   TempDir          a fresh directory, removed with its contents afterwards
+//   KeptEnvironment  environment variables and the working folder, put back
+//                    as they were when it goes
 //   RunHeadless      runs orbek-headless in a directory, captures standard output
 //                    and error (where orbek-headless is built: not on Windows)
 //   ReadFile, WriteFile   whole files as bytes
@@ -14,7 +16,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbek_test {
@@ -30,6 +35,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// For a test that changes process-wide settings: the named variables (set or
+// not) and the working folder as they were when it was made.
+class KeptEnvironment {
+public:
+    explicit KeptEnvironment(std::initializer_list<const char*> names);
+    ~KeptEnvironment();
+    KeptEnvironment(const KeptEnvironment&) = delete;
+    KeptEnvironment& operator=(const KeptEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> variables_;
+    std::filesystem::path folder_;
 };
 
 #ifdef ORBEK_HEADLESS

@@ -1,19 +1,28 @@
 #include "platform/sdl/command_keys.h"
 
+#include <optional>
+
+#include "platform/sdl/records.h"
+
 namespace platform::sdl {
 
 namespace {
 
-const KeyCommand* keyCommands;
-size_t keyCommandCount;
-DropFileHandler dropFileHandler;
-bool commandHeld[SDL_NUM_SCANCODES];
+struct CommandKeyRecords {
+    const KeyCommand* keyCommands = nullptr;
+    size_t keyCommandCount = 0;
+    DropFileHandler dropFileHandler = nullptr;
+    bool commandHeld[SDL_NUM_SCANCODES] = {};
+};
+std::optional<CommandKeyRecords>& records = *new std::optional<CommandKeyRecords>;  // never destroyed: see records.h
+
+CommandKeyRecords& R() { return Live(records); }
 
 }  // namespace
 
 void SetKeyCommands(const KeyCommand* table, size_t count) {
-    keyCommands = table;
-    keyCommandCount = table ? count : 0;
+    R().keyCommands = table;
+    R().keyCommandCount = table ? count : 0;
 }
 
 uint8_t CommandKey(SDL_Scancode scancode) {
@@ -41,28 +50,31 @@ uint32_t KeyPressCommand(SDL_Scancode scancode, uint16_t mod) {
     const uint8_t key = CommandKey(scancode);
     if (key == 0)
         return 0;
-    return FindKeyCommand(keyCommands, keyCommandCount, key, CommandModifiers(mod));
+    return FindKeyCommand(R().keyCommands, R().keyCommandCount, key, CommandModifiers(mod));
 }
 
 void KeyPressed(SDL_Scancode scancode, bool taken) {
     if (scancode >= 0 && scancode < SDL_NUM_SCANCODES)
-        commandHeld[scancode] = taken;
+        R().commandHeld[scancode] = taken;
 }
 
 void KeyReleased(SDL_Scancode scancode) {
     if (scancode >= 0 && scancode < SDL_NUM_SCANCODES)
-        commandHeld[scancode] = false;
+        R().commandHeld[scancode] = false;
 }
 
 bool SendsCommand(SDL_Scancode scancode) {
-    return scancode >= 0 && scancode < SDL_NUM_SCANCODES && commandHeld[scancode];
+    return scancode >= 0 && scancode < SDL_NUM_SCANCODES && R().commandHeld[scancode];
 }
 
-void SetDropFileHandler(DropFileHandler handler) { dropFileHandler = handler; }
+void SetDropFileHandler(DropFileHandler handler) { R().dropFileHandler = handler; }
 
 void DropFile(const char* path) {
-    if (dropFileHandler && path)
-        dropFileHandler(path);
+    if (R().dropFileHandler && path)
+        R().dropFileHandler(path);
 }
+
+void StartCommandKeys() { records.emplace(); }
+void EndCommandKeys() { records.reset(); }
 
 }  // namespace platform::sdl

@@ -25,6 +25,7 @@
 
 #include "platform/bmp_file.h"
 #include "platform/sdl/screen.h"
+#include "platform/sdl/records.h"
 #include "platform/sdl/sdl_platform.h"
 
 extern char** environ;
@@ -114,7 +115,8 @@ void AddFilter(GtkFileChooser* chooser, const platform::FileFilter& filter, bool
         gtk_file_chooser_set_filter(chooser, f);
 }
 
-std::string lastFolder;  // of the last file chosen, or as the settings left it
+// Of the last file chosen, or as the settings left it.
+std::optional<std::string>& lastFolder = *new std::optional<std::string>;  // never destroyed: see records.h
 
 // The chosen path; empty when cancelled.
 std::string RunChooser(const platform::OpenFileRequest& request) {
@@ -126,7 +128,8 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
     // In the folder of the last file chosen; before the first choice, like
     // the original dialog, in the current folder when it holds files of the
     // selected kind, or where the desktop starts.
-    bool placed = !lastFolder.empty() && gtk_file_chooser_set_current_folder(chooser, lastFolder.c_str());
+    const std::string& folder = platform::sdl::Live(lastFolder);
+    bool placed = !folder.empty() && gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     if (!placed && request.selectedFilter >= 1 && request.selectedFilter <= request.filterCount) {
         const char* patterns = request.filters[request.selectedFilter - 1].patterns;
         if (char* here = g_get_current_dir()) {
@@ -144,7 +147,7 @@ std::string RunChooser(const platform::OpenFileRequest& request) {
         }
         // The chosen file's folder, wherever the dialog was looking when it closed.
         if (char* folder = chosen.empty() ? nullptr : g_path_get_dirname(chosen.c_str())) {
-            lastFolder = folder;
+            platform::sdl::Live(lastFolder) = folder;
             g_free(folder);
         }
     }
@@ -262,9 +265,12 @@ bool QuestionBox(Window* owner, const char* text, const char* caption, uint32_t 
 
 namespace sdl {
 
-void SetChooserFolder(const std::string& folder) { lastFolder = folder; }
+void SetChooserFolder(const std::string& folder) { Live(lastFolder) = folder; }
 
-const std::string& ChooserFolder() { return lastFolder; }
+const std::string& ChooserFolder() { return Live(lastFolder); }
+
+void StartDialogs() { lastFolder.emplace(); }
+void EndDialogs() { lastFolder.reset(); }
 
 }  // namespace sdl
 

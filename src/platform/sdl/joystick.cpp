@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/safe_file.h"
 
 #include "platform/sdl/key_map.h"
+#include "platform/sdl/records.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
@@ -28,11 +30,19 @@ constexpr size_t MaxControllerDatabaseBytes = 1 << 20;
 // front end reads the pad only while the joystick is enabled).
 constexpr Uint64 PadKeysFreshFor = 100;
 
-SDL_Joystick* joystick;          // the device read; null when none is open
-SDL_GameController* controller;  // its game-controller view, when it has a mapping
-Uint64 lastUpdate;               // SDL tick of the last state update
-bool selectHeld, runHeld;        // the pad's Select and Run buttons at the last reading
-Uint64 padKeysReadAt;            // SDL tick of that reading
+enum class Service { NotTried, Up, Unavailable };
+
+struct JoystickRecords {
+    Service service = Service::NotTried;
+    SDL_Joystick* joystick = nullptr;          // the device read; null when none is open
+    SDL_GameController* controller = nullptr;  // its game-controller view, when it has a mapping
+    Uint64 lastUpdate = 0;                     // SDL tick of the last state update
+    bool selectHeld = false, runHeld = false;  // the pad's Select and Run buttons at the last reading
+    Uint64 padKeysReadAt = 0;                  // SDL tick of that reading
+};
+std::optional<JoystickRecords>& records = *new std::optional<JoystickRecords>;  // never destroyed: see records.h
+
+JoystickRecords& R() { return platform::sdl::Live(records); }
 
 std::string ControllerDatabasePath() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -42,60 +52,63 @@ std::string ControllerDatabasePath() {
     return home && home[0] ? std::string(home) + "/.config/orbek/gamecontrollerdb.txt" : std::string();
 }
 
+// SDL's joysticks, started on first use until StopJoysticks; false (after a
+// line on standard error) when they cannot start.
 bool StartJoysticks() {
-    static const bool started = [] {
+    if (R().service == Service::NotTried) {
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) {
             platform::sdl::AddControllerMappings(ControllerDatabasePath());
-            return true;
+            R().service = Service::Up;
+        } else {
+            std::fprintf(stderr, "orbek: no joystick: %s\n", SDL_GetError());
+            R().service = Service::Unavailable;
         }
-        std::fprintf(stderr, "orbek: no joystick: %s\n", SDL_GetError());
-        return false;
-    }();
-    return started;
+    }
+    return R().service == Service::Up;
 }
 
 void CloseJoystick() {
-    if (controller)
-        SDL_GameControllerClose(controller);  // closes its joystick too
-    else if (joystick)
-        SDL_JoystickClose(joystick);
-    controller = nullptr;
-    joystick = nullptr;
+    if (R().controller)
+        SDL_GameControllerClose(R().controller);  // closes its joystick too
+    else if (R().joystick)
+        SDL_JoystickClose(R().joystick);
+    R().controller = nullptr;
+    R().joystick = nullptr;
 }
 
 void OpenFirstJoystick() {
     const int count = SDL_NumJoysticks();
-    for (int i = 0; i < count && !joystick; ++i) {
-        controller = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
-        joystick = controller ? SDL_GameControllerGetJoystick(controller) : SDL_JoystickOpen(i);
+    for (int i = 0; i < count && !R().joystick; ++i) {
+        R().controller = SDL_IsGameController(i) ? SDL_GameControllerOpen(i) : nullptr;
+        R().joystick = R().controller ? SDL_GameControllerGetJoystick(R().controller) : SDL_JoystickOpen(i);
     }
 }
 
 void Removed(SDL_JoystickID instance) {
-    if (joystick && SDL_JoystickInstanceID(joystick) == instance) {
+    if (R().joystick && SDL_JoystickInstanceID(R().joystick) == instance) {
         CloseJoystick();
         OpenFirstJoystick();
     }
 }
 
 int16_t Axis(int axis) {
-    return SDL_JoystickNumAxes(joystick) > axis ? SDL_JoystickGetAxis(joystick, axis) : 0;
+    return SDL_JoystickNumAxes(R().joystick) > axis ? SDL_JoystickGetAxis(R().joystick, axis) : 0;
 }
 
-bool Button(int button) { return SDL_JoystickGetButton(joystick, button) != 0; }
+bool Button(int button) { return SDL_JoystickGetButton(R().joystick, button) != 0; }
 
 platform::sdl::PadControls ReadControls() {
     platform::sdl::PadControls c{};
-    if (controller) {
+    if (R().controller) {
         using namespace platform::sdl;
         const PadMapping& m = CurrentPadMapping();
         const auto held = [&m](PadKey key) {
             return m.buttons[key] != SDL_CONTROLLER_BUTTON_INVALID &&
-                   SDL_GameControllerGetButton(controller, m.buttons[key]) != 0;
+                   SDL_GameControllerGetButton(R().controller, m.buttons[key]) != 0;
         };
         const bool turboDown = TurboPressed(SDL_GetTicks64(), TurboRate());
-        c.x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
-        c.y = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+        c.x = SDL_GameControllerGetAxis(R().controller, SDL_CONTROLLER_AXIS_LEFTX);
+        c.y = SDL_GameControllerGetAxis(R().controller, SDL_CONTROLLER_AXIS_LEFTY);
         c.up = held(PadKeyUp);
         c.down = held(PadKeyDown);
         c.left = held(PadKeyLeft);
@@ -103,15 +116,15 @@ platform::sdl::PadControls ReadControls() {
         // The console's button I is the joystick's second button, II its first.
         c.button1 = held(PadKeyII) || (turboDown && held(PadKeyTurboII));
         c.button2 = held(PadKeyI) || (turboDown && held(PadKeyTurboI));
-        selectHeld = held(PadKeySelect);
-        runHeld = held(PadKeyRun);
-        padKeysReadAt = SDL_GetTicks64();
+        R().selectHeld = held(PadKeySelect);
+        R().runHeld = held(PadKeyRun);
+        R().padKeysReadAt = SDL_GetTicks64();
         return c;
     }
     c.x = Axis(0);
     c.y = Axis(1);
-    if (SDL_JoystickNumHats(joystick) > 0) {
-        const Uint8 hat = SDL_JoystickGetHat(joystick, 0);
+    if (SDL_JoystickNumHats(R().joystick) > 0) {
+        const Uint8 hat = SDL_JoystickGetHat(R().joystick, 0);
         c.up = hat & SDL_HAT_UP;
         c.down = hat & SDL_HAT_DOWN;
         c.left = hat & SDL_HAT_LEFT;
@@ -155,17 +168,32 @@ JoystickPosition JoystickReading(const PadControls& c) {
             (c.button1 ? 1u : 0u) | (c.button2 ? 2u : 0u)};
 }
 
+void StopJoysticks() {
+    if (R().service == Service::Up) {
+        CloseJoystick();
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    }
+    R() = JoystickRecords{};
+}
+
+void StartJoystickRecords() { records.emplace(); }
+
+void EndJoystickRecords() {
+    StopJoysticks();
+    records.reset();
+}
+
 bool PadKeyHeld(PadKey key) {
-    if (!controller || SDL_GetTicks64() - padKeysReadAt > PadKeysFreshFor)
+    if (!R().controller || SDL_GetTicks64() - R().padKeysReadAt > PadKeysFreshFor)
         return false;
-    return key == PadKeySelect ? selectHeld : key == PadKeyRun ? runHeld : false;
+    return key == PadKeySelect ? R().selectHeld : key == PadKeyRun ? R().runHeld : false;
 }
 
 void JoystickEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_JOYDEVICEADDED:
     case SDL_CONTROLLERDEVICEADDED:
-        if (!joystick)
+        if (!R().joystick)
             OpenFirstJoystick();
         break;
     case SDL_JOYDEVICEREMOVED:
@@ -194,15 +222,15 @@ int ReadJoystick(JoystickPosition& position) {
     // The pump updates the state once per frame; a game reading the pad
     // several times in a frame reads it fresh at most once per millisecond.
     const Uint64 now = SDL_GetTicks64();
-    if (now != lastUpdate) {
+    if (now != R().lastUpdate) {
         SDL_JoystickUpdate();
-        lastUpdate = now;
+        R().lastUpdate = now;
     }
-    if (joystick && !SDL_JoystickGetAttached(joystick))
+    if (R().joystick && !SDL_JoystickGetAttached(R().joystick))
         CloseJoystick();
-    if (!joystick)
+    if (!R().joystick)
         OpenFirstJoystick();
-    if (!joystick)
+    if (!R().joystick)
         return -1;
     position = sdl::JoystickReading(ReadControls());
     return 0;

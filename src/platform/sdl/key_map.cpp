@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sdl/records.h"
 #include "platform/virtual_keys.h"
 
 namespace platform::sdl {
@@ -10,8 +11,13 @@ namespace {
 
 constexpr SDL_Scancode None = SDL_SCANCODE_UNKNOWN;
 
-PadMapping mapping = DefaultPadMapping();
-int turboRate = TurboRateDefault;
+struct KeyMapRecords {
+    PadMapping mapping = DefaultPadMapping();
+    int turboRate = TurboRateDefault;
+};
+std::optional<KeyMapRecords>& records = *new std::optional<KeyMapRecords>;  // never destroyed: see records.h
+
+KeyMapRecords& R() { return Live(records); }
 
 bool AnyDown(const std::array<SDL_Scancode, 2>& keys, const uint8_t* state, int count) {
     for (const SDL_Scancode code : keys)
@@ -41,13 +47,13 @@ PadMapping DefaultPadMapping() {
     return m;
 }
 
-void SetPadMapping(const PadMapping& m) { mapping = m; }
+void SetPadMapping(const PadMapping& m) { R().mapping = m; }
 
-const PadMapping& CurrentPadMapping() { return mapping; }
+const PadMapping& CurrentPadMapping() { return R().mapping; }
 
-void SetTurboRate(int pressesPerSecond) { turboRate = std::clamp(pressesPerSecond, 10, 30); }
+void SetTurboRate(int pressesPerSecond) { R().turboRate = std::clamp(pressesPerSecond, 10, 30); }
 
-int TurboRate() { return turboRate; }
+int TurboRate() { return R().turboRate; }
 
 bool TurboPressed(uint64_t milliseconds, int pressesPerSecond) {
     // Half periods since 0: even ones are down.
@@ -70,7 +76,7 @@ PadKey PadKeyOf(uint8_t virtualKey) {
 
 std::array<SDL_Scancode, 2> KeyScancodes(uint8_t virtualKey) {
     if (const PadKey pad = PadKeyOf(virtualKey); pad != PadKeyNone)
-        return mapping.keys[pad];
+        return R().mapping.keys[pad];
     if (virtualKey >= 'A' && virtualKey <= 'Z')
         return {static_cast<SDL_Scancode>(SDL_SCANCODE_A + (virtualKey - 'A')), None};
     // SDL puts 0 after 9; the virtual keys go 0..9.
@@ -92,7 +98,11 @@ bool VirtualKeyDown(uint8_t virtualKey, const uint8_t* state, int count, uint64_
         return true;
     const PadKey pad = PadKeyOf(virtualKey);
     const PadKey turbo = pad == PadKeyI ? PadKeyTurboI : pad == PadKeyII ? PadKeyTurboII : PadKeyNone;
-    return turbo != PadKeyNone && AnyDown(mapping.keys[turbo], state, count) && TurboPressed(milliseconds, turboRate);
+    return turbo != PadKeyNone && AnyDown(R().mapping.keys[turbo], state, count) &&
+           TurboPressed(milliseconds, R().turboRate);
 }
+
+void StartKeyMap() { records.emplace(); }
+void EndKeyMap() { records.reset(); }
 
 }  // namespace platform::sdl

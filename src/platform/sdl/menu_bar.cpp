@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/sdl/screen.h"
+#include "platform/sdl/records.h"
 
 namespace platform::sdl {
 
@@ -31,7 +32,8 @@ uint32_t chosen;  // the command of the item clicked in this frame, 0 for none
 bool closeWanted;
 float barWidth;  // what the bar's labels need, all of them, measured as it was last drawn
 
-MenuItemPictureSource pictureSource;
+std::optional<MenuItemPictureSource>& pictureSource =
+    *new std::optional<MenuItemPictureSource>;  // never destroyed: see records.h
 // The texture of the last picture shown, made again when another is asked for.
 SDL_Texture* pictureTexture;
 uint32_t pictureCommand;
@@ -47,7 +49,7 @@ void ForgetPicture() {
 // At half the picture's size, as a thumbnail.
 void ShowItemPicture(uint32_t command) {
     MenuItemPicture picture{};
-    if (!pictureSource(command, picture) || picture.width <= 0 || picture.height <= 0 || !picture.rgb)
+    if (!(*pictureSource)(command, picture) || picture.width <= 0 || picture.height <= 0 || !picture.rgb)
         return;
     if (!pictureTexture || command != pictureCommand || picture.serial != pictureSerial) {
         ForgetPicture();
@@ -162,7 +164,7 @@ void DrawItems(Window* window, Menu* menu, size_t depth) {
         } else {
             if (ImGui::MenuItem(label, shortcut[0] ? shortcut : nullptr, MenuItemChecked(menu, position), enabled))
                 chosen = command;
-            if (pictureSource && ImGui::IsItemHovered())
+            if (Live(pictureSource) && ImGui::IsItemHovered())
                 ShowItemPicture(command);
         }
         ImGui::PopID();
@@ -301,8 +303,15 @@ void EndMenuLoop(Window* window) {
 void CloseMenus() { closeWanted = true; }
 
 void SetMenuItemPictureSource(MenuItemPictureSource source) {
-    pictureSource = source;
+    Live(pictureSource) = source;
     ForgetPicture();
+}
+
+void StartMenuPictures() { pictureSource.emplace(nullptr); }
+
+void EndMenuPictures() {
+    ForgetPicture();
+    pictureSource.reset();
 }
 
 void MenuLabel(const char* text, char* label, size_t labelSize, char* shortcut, size_t shortcutSize) {

@@ -1,12 +1,15 @@
 #include "platform/sdl/picture_scaling.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/sdl/records.h"
 
 namespace platform::sdl {
 
 namespace {
 
-PictureScaling scaling = PictureScaling::Integer;
+std::optional<PictureScaling>& scaling = *new std::optional<PictureScaling>;  // never destroyed: see records.h
 
 Rect Centred(int32_t clientWidth, int32_t clientHeight, int32_t width, int32_t height) {
     const int32_t left = (clientWidth - width) / 2, top = (clientHeight - height) / 2;
@@ -15,9 +18,12 @@ Rect Centred(int32_t clientWidth, int32_t clientHeight, int32_t width, int32_t h
 
 }  // namespace
 
-void SetPictureScalingMode(PictureScaling mode) { scaling = mode; }
+void SetPictureScalingMode(PictureScaling mode) { Live(scaling) = mode; }
 
-PictureScaling PictureScalingMode() { return scaling; }
+PictureScaling PictureScalingMode() { return Live(scaling); }
+
+void StartPictureScaling() { scaling.emplace(PictureScaling::Integer); }
+void EndPictureScaling() { scaling.reset(); }
 
 bool ScalePicture(PictureScaling mode, int32_t clientWidth, int32_t clientHeight, int32_t width, int32_t height,
                   Rect& destination) {

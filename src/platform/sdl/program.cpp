@@ -4,20 +4,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/records.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace platform {
 
 namespace {
 
-std::vector<const char*> words;
-
 enum class Video { NotTried, Up, Unavailable };
-Video video = Video::NotTried;
+
+struct ProgramRecords {
+    std::vector<const char*> words;
+    Video video = Video::NotTried;
+};
+std::optional<ProgramRecords>& records = *new std::optional<ProgramRecords>;  // never destroyed: see records.h
+
+ProgramRecords& R() { return sdl::Live(records); }
+
+bool platformAlive;
 
 // $XDG_DATA_HOME/orbek, or ~/.local/share/orbek; a relative XDG_DATA_HOME is
 // ignored, as the base-directory convention asks.
@@ -51,6 +60,7 @@ void EnterDataDirectory() {
 namespace sdl {
 
 void StartProgram(int argc, char** argv) {
+    std::vector<const char*>& words = R().words;
     words.assign(argv, argv + argc);
     if (words.size() > 1 && std::strcmp(words[1], "--desktop-entry") == 0) {
         words.erase(words.begin() + 1);
@@ -59,6 +69,7 @@ void StartProgram(int argc, char** argv) {
 }
 
 bool StartVideo() {
+    Video& video = R().video;
     if (video == Video::NotTried) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // pixels stay sharp when scaled
         // A 320x240 picture and a menu bar need no GPU, and a GL driver that is
@@ -91,11 +102,53 @@ bool StartVideo() {
 HResult StartServices() { return sdl::StartVideo() ? S_OK : E_FAIL; }
 
 void StopServices() {
-    if (video == Video::Up)
+    sdl::StopJoysticks();
+    if (R().video == Video::Up)
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
-    video = Video::NotTried;
+    R().video = Video::NotTried;
 }
 
-const std::vector<const char*>& CommandLineWords() { return words; }
+const std::vector<const char*>& CommandLineWords() { return R().words; }
+
+namespace sdl {
+
+void NoPlatform() {
+    std::fprintf(stderr, "the SDL platform was used with no Platform alive\n");
+    std::abort();
+}
+
+Platform::Platform() {
+    if (platformAlive) {
+        std::fprintf(stderr, "a second SDL Platform while one is alive\n");
+        std::abort();
+    }
+    platformAlive = true;
+    records.emplace();
+    StartKeyMap();
+    StartPictureScaling();
+    StartCommandKeys();
+    StartDialogs();
+    StartJoystickRecords();
+    StartScreenHooks();
+    StartMenuPictures();
+    StartWindows();
+}
+
+Platform::~Platform() {
+    EndWindows();
+    EndWaveOut();
+    StopServices();
+    EndMenuPictures();
+    EndScreenHooks();
+    EndJoystickRecords();
+    EndDialogs();
+    EndCommandKeys();
+    EndPictureScaling();
+    EndKeyMap();
+    records.reset();
+    platformAlive = false;
+}
+
+}  // namespace sdl
 
 }  // namespace platform

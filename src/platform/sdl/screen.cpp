@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "platform/sdl/menu_bar.h"
+#include "platform/sdl/records.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace platform::sdl {
@@ -31,7 +32,7 @@ bool menuOverPicture;
 int64_t presentedAt;
 bool pointerInside;
 ImVec2 pointer;
-ImGuiWindowsHook windowsHook;
+std::optional<ImGuiWindowsHook>& windowsHook = *new std::optional<ImGuiWindowsHook>;  // never destroyed: see records.h
 bool windowsOpen;
 int windowWidth, windowHeight;  // before the desktop full screen
 ImFont* overlayFont;
@@ -203,7 +204,8 @@ void PresentScreen() {
             minimumSizeSet = true;
         }
     }
-    windowsOpen = windowsHook && windowsHook();
+    const ImGuiWindowsHook hook = Live(windowsHook);
+    windowsOpen = hook && hook();
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
     SDL_RenderPresent(renderer);
@@ -242,7 +244,10 @@ void PointerLeft() { pointerInside = false; }
 
 int64_t ScreenPresentedAt() { return presentedAt; }
 
-void SetImGuiWindowsHook(ImGuiWindowsHook hook) { windowsHook = hook; }
+void SetImGuiWindowsHook(ImGuiWindowsHook hook) { Live(windowsHook) = hook; }
+
+void StartScreenHooks() { windowsHook.emplace(nullptr); }
+void EndScreenHooks() { windowsHook.reset(); }
 
 bool ImGuiWindowsOpen() { return windowsOpen; }
 

@@ -1,10 +1,11 @@
 // What the pieces of the SDL platform tell each other (not seen by the front
 // end, which knows only platform/platform.h and platform/wave_out.h).
 //
+//   life      Platform: the records of the pieces below exist while one lives
 //   program   StartProgram (the command line, the desktop-entry start)
-//   video     StartVideo (SDL's video and events, once)
+//   video     StartVideo (SDL's video and events, until StopServices)
 //   joystick  JoystickEvent (device events the message pump hands over),
-//             PadKeyHeld (the pad's Select and Run for KeyHeld)
+//             PadKeyHeld (the pad's Select and Run for KeyHeld), StopJoysticks
 //   dialogs   SetChooserFolder, ChooserFolder (where the file chooser opens)
 //   screen    ImGuiWindowsHook, SetImGuiWindowsHook, ImGuiWindowsOpen (the
 //             player's windows over the picture), ToggleDesktopFullScreen,
@@ -26,16 +27,38 @@ struct ImFont;
 
 namespace platform::sdl {
 
+// The window and its message queue, timers and hooks, the pad mapping and
+// turbo rate, the picture's scaling, the command keys and dropped-file
+// handler, the chooser's folder, the joystick, the command line: each belongs
+// to a Platform (the screen's and the menu loop's state to the window). The
+// program makes one before its first platform call (a test case one of its
+// own), with every setting at its default; whatever is still open when it
+// goes (the window, the wave device, SDL's services) goes with it. It stands
+// for the desktop's one session, so one lives at a time; a call with none
+// alive stops the program and says so.
+class Platform {
+public:
+    Platform();
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+};
+
 // The program's start: keeps argc/argv for CommandLineWords (words as given, not re-split), and,
 // when the first word after the program is "--desktop-entry", drops it and makes $XDG_DATA_HOME/orbek
 // (~/.local/share/orbek by default, created when missing) the working directory.
 void StartProgram(int argc, char** argv);
 
-// SDL's video and events, started once on first use; false (after a line on standard error) when there is no display.
+// SDL's video and events, started on first use until StopServices; false (after a line on standard error) when
+// there is no display.
 bool StartVideo();
 
 // Joystick and game-controller device events the pump hands over (defined by the joystick service).
 void JoystickEvent(const SDL_Event& event);
+
+// Closes the device and SDL's joysticks, started again on the next use (with
+// the mappings of the config folder read again); StopServices calls it.
+void StopJoysticks();
 
 // Select and Run of a game controller, as its last reading found them (false
 // when the pad has not been read for a while, as while the joystick is off).

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/sdl/records.h"
 #include "platform/wave_out.h"
 
 namespace platform {
@@ -79,15 +80,24 @@ DeviceState& State() {
     return *state;
 }
 
-// SDL's audio, started once; false when it cannot start.
+// SDL's audio, taken for one use and given back after it (SDL counts the
+// uses): each first use starts the driver the environment names then.
 bool StartAudio() {
-    static const bool started = [] {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
-            return true;
-        std::fprintf(stderr, "orbek: no sound: %s\n", SDL_GetError());
-        return false;
-    }();
-    return started;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        return true;
+    std::fprintf(stderr, "orbek: no sound: %s\n", SDL_GetError());
+    return false;
+}
+
+void StopAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+
+// Called with audio started.
+uint32_t DeviceCount() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0)
+        return 0;
+    const int count = SDL_GetNumAudioDevices(0);
+    return count < 0 ? 1 : static_cast<uint32_t>(count);  // -1: the driver cannot list its devices
 }
 
 // Called with the lock held.
@@ -130,31 +140,37 @@ namespace platform {
 uint32_t WaveDeviceCount() {
     if (!StartAudio())
         return 0;
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (!driver || std::strcmp(driver, "dummy") == 0)
-        return 0;
-    const int count = SDL_GetNumAudioDevices(0);
-    return count < 0 ? 1 : static_cast<uint32_t>(count);  // -1: the driver cannot list its devices
+    const uint32_t count = DeviceCount();
+    StopAudio();
+    return count;
 }
 
 int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback done) {
     if (!device || !done)
         return WaveErrorInvalidParameter;
     *device = nullptr;
-    if (WaveDeviceCount() == 0)
-        return WaveErrorBadDevice;
     // 8-bit unsigned mono, or 16-bit signed stereo.
     const bool mono8 = format.channels == 1 && format.bitsPerSample == 8;
     const bool stereo16 = format.channels == 2 && format.bitsPerSample == 16;
-    if (format.samplesPerSecond == 0 || !(mono8 || stereo16))
-        return WaveErrorBadFormat;
 
     std::lock_guard<std::mutex> opening(openLock);
+    // An open device keeps audio started until it closes.
+    if (!StartAudio())
+        return WaveErrorBadDevice;
+    const int refused = DeviceCount() == 0                                   ? WaveErrorBadDevice
+                        : format.samplesPerSecond == 0 || !(mono8 || stereo16) ? WaveErrorBadFormat
+                                                                               : 0;
+    if (refused != 0) {
+        StopAudio();
+        return refused;
+    }
     DeviceState& s = State();
     {
         std::lock_guard<std::mutex> hold(s.lock);
-        if (s.device.open)
+        if (s.device.open) {
+            StopAudio();
             return WaveErrorAllocated;
+        }
     }
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(format.samplesPerSecond);
@@ -168,6 +184,7 @@ int WaveOpen(WaveDevice** device, const WaveFormat& format, WaveDoneCallback don
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (id == 0) {
         std::fprintf(stderr, "orbek: the sound device cannot be opened: %s\n", SDL_GetError());
+        StopAudio();
         return WaveErrorBadDevice;
     }
     {
@@ -274,7 +291,18 @@ int WaveClose(WaveDevice* device) {
     // Outside the lock: closing waits for the audio thread, which may be
     // waiting for the lock.
     SDL_CloseAudioDevice(id);
+    StopAudio();
     return 0;
 }
 
 }  // namespace platform
+
+namespace platform::sdl {
+
+void EndWaveOut() {
+    WaveDevice* device = &State().device;
+    if (WaveReset(device) == 0)
+        WaveClose(device);
+}
+
+}  // namespace platform::sdl

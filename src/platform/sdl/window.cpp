@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/sdl/menu_bar.h"
 #include "platform/sdl/palette_conversion.h"
 #include "platform/sdl/picture_scaling.h"
+#include "platform/sdl/records.h"
 #include "platform/sdl/screen.h"
 #include "platform/sdl/sdl_platform.h"
 
@@ -30,6 +32,7 @@ struct Window {
     WindowProc procedure;
     Menu* menu;
     Palette* palette;
+    FramePacer pacer;  // its frames are paced from its first
 };
 
 struct Palette {
@@ -53,21 +56,25 @@ constexpr int64_t SettleTime = 250'000'000;
 constexpr int64_t IdleWait = 100'000'000;
 constexpr uintptr_t HtClient = 1;
 
-std::map<std::string, WindowClass> classes;
-std::unique_ptr<Window> mainWindow;
+struct WindowRecords {
+    std::map<std::string, WindowClass> classes;
+    std::unique_ptr<Window> mainWindow;
+    std::deque<Message> queue;  // under queueLock
+    bool quitPosted = false;    // the emulation is to stop: a menu no longer holds it
+    std::map<uint32_t, SDL_TimerID> timers;
+    int64_t lastEventAt = 0;
+    sdl::ColourTable bitmapColours{};
+    sdl::ColourTable colours332{};
+    sdl::EscapeHook escapeHook = nullptr;
+};
+// Made and reset under queueLock, as the timer thread reads it.
+std::optional<WindowRecords>& records = *new std::optional<WindowRecords>;  // never destroyed: see records.h
 
-std::mutex queueLock;
-std::deque<Message> queue;
-bool quitPosted;  // the emulation is to stop: a menu no longer holds it
+WindowRecords& R() { return sdl::Live(records); }
 
-std::map<uint32_t, SDL_TimerID> timers;
+std::mutex& queueLock = *new std::mutex;
 // What the timer thread posts to; only the main window has timers.
 std::atomic<Window*> timerWindow;
-
-FramePacer pacer;
-int64_t lastEventAt;
-sdl::ColourTable bitmapColours;
-sdl::ColourTable colours332;
 
 // On SDL's timer thread: only the queue is touched. param is the timer's id.
 // At most one WM_TIMER of a timer waits in the queue, so a pump held up (a
@@ -78,19 +85,21 @@ Uint32 PostTimer(Uint32 interval, void* param) {
         return interval;
     const auto id = reinterpret_cast<uintptr_t>(param);
     std::lock_guard<std::mutex> hold(queueLock);
-    for (const Message& m : queue)
+    if (!records)
+        return interval;
+    for (const Message& m : records->queue)
         if (m.message == WM_TIMER && m.first == id)
             return interval;
-    queue.push_back({window, WM_TIMER, id, 0});
+    records->queue.push_back({window, WM_TIMER, id, 0});
     return interval;
 }
 
 bool TakeQueued(Message& message) {
     std::lock_guard<std::mutex> hold(queueLock);
-    if (queue.empty())
+    if (R().queue.empty())
         return false;
-    message = queue.front();
-    queue.pop_front();
+    message = R().queue.front();
+    R().queue.pop_front();
     return true;
 }
 
@@ -100,12 +109,11 @@ void SendClientSize(Window* window) {
     SendMessage(window, WM_SIZE, 0, static_cast<intptr_t>(width | height << 16));
 }
 
-sdl::EscapeHook escapeHook;
 
 void Translate(const SDL_Event& event) {
-    lastEventAt = sdl::MonotonicNanoseconds();
+    R().lastEventAt = sdl::MonotonicNanoseconds();
     ImGui_ImplSDL2_ProcessEvent(&event);
-    Window* window = mainWindow.get();
+    Window* window = R().mainWindow.get();
     switch (event.type) {
     case SDL_QUIT:
         if (window)
@@ -137,7 +145,7 @@ void Translate(const SDL_Event& event) {
         // window over the picture waiting for a key to assign, keeps its keys.
         // Escape closes what is open before it ends the run.
         if (window && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE &&
-            (sdl::MenuLoopOpen() || (escapeHook && escapeHook()))) {
+            (sdl::MenuLoopOpen() || (R().escapeHook && R().escapeHook()))) {
             if (sdl::MenuLoopOpen())
                 sdl::CloseMenus();
             sdl::KeyPressed(event.key.keysym.scancode, true);
@@ -181,7 +189,7 @@ void WaitForEvent(int64_t nanoseconds) {
         Translate(event);
 }
 
-bool MenuSettled() { return sdl::MenuLoopOpen() && sdl::MonotonicNanoseconds() - lastEventAt > SettleTime; }
+bool MenuSettled() { return sdl::MenuLoopOpen() && sdl::MonotonicNanoseconds() - R().lastEventAt > SettleTime; }
 
 // A picture nobody presents (no frames shown, a menu open) is presented again
 // now and then, so the menu bar answers the mouse.
@@ -195,21 +203,21 @@ void RedrawWhenStill() {
 
 // ---- classes and windows ----
 
-void RegisterWindowClass(const WindowClass& windowClass) { classes[windowClass.name] = windowClass; }
+void RegisterWindowClass(const WindowClass& windowClass) { R().classes[windowClass.name] = windowClass; }
 
-void UnregisterWindowClass(const char* name) { classes.erase(name); }
+void UnregisterWindowClass(const char* name) { R().classes.erase(name); }
 
 Window* CreateMainWindow(const WindowAttributes& attributes) {
-    const auto found = classes.find(attributes.className);
-    if (found == classes.end() || mainWindow || !sdl::StartVideo() ||
+    const auto found = R().classes.find(attributes.className);
+    if (found == R().classes.end() || R().mainWindow || !sdl::StartVideo() ||
         !sdl::OpenScreen(attributes.title, attributes.x, attributes.y, attributes.width, attributes.height)) {
         DestroyMenuTree(attributes.menu);
         return nullptr;
     }
-    mainWindow = std::make_unique<Window>(Window{found->second.procedure, attributes.menu, nullptr});
-    Window* w = mainWindow.get();
+    R().mainWindow = std::make_unique<Window>(Window{found->second.procedure, attributes.menu, nullptr, FramePacer()});
+    Window* w = R().mainWindow.get();
     timerWindow = w;
-    quitPosted = false;
+    R().quitPosted = false;
     sdl::SetScreenMenu(w, w->menu);
     if (w->procedure(w, WM_CREATE, 0, 0) == -1) {
         DestroyWindow(w);
@@ -219,22 +227,22 @@ Window* CreateMainWindow(const WindowAttributes& attributes) {
 }
 
 void DestroyWindow(Window* window) {
-    if (!window || window != mainWindow.get())
+    if (!window || window != R().mainWindow.get())
         return;
     sdl::EndMenuLoop(window);
     window->procedure(window, WM_DESTROY, 0, 0);
-    for (const auto& [id, timer] : timers)
+    for (const auto& [id, timer] : R().timers)
         SDL_RemoveTimer(timer);
-    timers.clear();
+    R().timers.clear();
     timerWindow = nullptr;
     {
         std::lock_guard<std::mutex> hold(queueLock);
-        for (auto it = queue.begin(); it != queue.end();)
-            it = it->window == window ? queue.erase(it) : it + 1;
+        for (auto it = R().queue.begin(); it != R().queue.end();)
+            it = it->window == window ? R().queue.erase(it) : it + 1;
     }
     sdl::CloseScreen();
     DestroyMenuTree(window->menu);
-    mainWindow.reset();
+    R().mainWindow.reset();
 }
 
 void ShowWindow(Window*, int) {
@@ -285,36 +293,38 @@ bool PeekMessage(Message& message) {
         if (TakeQueued(message))
             return true;
         // The emulation waits until the menu (or a window over the picture) closes.
-        if ((sdl::MenuLoopOpen() || sdl::ImGuiWindowsOpen()) && !quitPosted) {
+        if ((sdl::MenuLoopOpen() || sdl::ImGuiWindowsOpen()) && !R().quitPosted) {
             WaitForEvent(MenuSettled() ? IdleWait
                                        : sdl::ScreenPresentedAt() + RedrawPeriod - sdl::MonotonicNanoseconds());
             continue;
         }
-        const int64_t wait = pacer.Wait(sdl::MonotonicNanoseconds(), KeyHeld(VK_TAB));
-        if (wait <= 0 || !sdl::ScreenWindow())
+        if (!R().mainWindow || !sdl::ScreenWindow())
+            return false;
+        const int64_t wait = R().mainWindow->pacer.Wait(sdl::MonotonicNanoseconds(), KeyHeld(VK_TAB));
+        if (wait <= 0)
             return false;
         WaitForEvent(wait);
     }
 }
 
 void DispatchMessage(const Message& message) {
-    if (message.window && message.window == mainWindow.get())
+    if (message.window && message.window == R().mainWindow.get())
         message.window->procedure(message.window, message.message, message.first, message.second);
 }
 
 void PostMessage(Window* window, uint32_t message, uintptr_t first, intptr_t second) {
     std::lock_guard<std::mutex> hold(queueLock);
-    queue.push_back({window, message, first, second});
+    R().queue.push_back({window, message, first, second});
 }
 
 intptr_t SendMessage(Window* window, uint32_t message, uintptr_t first, intptr_t second) {
-    if (!window || window != mainWindow.get())
+    if (!window || window != R().mainWindow.get())
         return 0;
     return window->procedure(window, message, first, second);
 }
 
 void PostQuitMessage(int code) {
-    quitPosted = true;
+    R().quitPosted = true;
     PostMessage(nullptr, WM_QUIT, static_cast<uintptr_t>(code), 0);
 }
 
@@ -335,15 +345,15 @@ void SetTimer(Window* window, uint32_t id, uint32_t milliseconds) {
     KillTimer(window, id);
     const SDL_TimerID timer = SDL_AddTimer(milliseconds, PostTimer, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
     if (timer != 0)
-        timers[id] = timer;
+        R().timers[id] = timer;
 }
 
 void KillTimer(Window*, uint32_t id) {
-    const auto found = timers.find(id);
-    if (found == timers.end())
+    const auto found = R().timers.find(id);
+    if (found == R().timers.end())
         return;
     SDL_RemoveTimer(found->second);
-    timers.erase(found);
+    R().timers.erase(found);
 }
 
 void HideCursor() {
@@ -370,8 +380,8 @@ Palette* CreatePalette(const PaletteEntry* entries, int count) {
 }
 
 void DeletePalette(Palette* palette) {
-    if (mainWindow && mainWindow->palette == palette)
-        mainWindow->palette = nullptr;
+    if (R().mainWindow && R().mainWindow->palette == palette)
+        R().mainWindow->palette = nullptr;
     delete palette;
 }
 
@@ -424,9 +434,9 @@ void StretchBitmap(Window* window, const Rect& destination, const Rect& source, 
             if (index < palette->count)
                 entries[i] = palette->entries[index];
         }
-        sdl::FillColourTable(bitmapColours, entries, static_cast<int>(used));
-    } else if (colours332[0] == 0) {
-        sdl::FillColourTable332(colours332);
+        sdl::FillColourTable(R().bitmapColours, entries, static_cast<int>(used));
+    } else if (R().colours332[0] == 0) {
+        sdl::FillColourTable332(R().colours332);
     }
     const int32_t offset = sdl::FullScreenPicture() ? 0 : sdl::MenuBarHeight();
     // The whole picture in a window fills the client area as the scaling
@@ -441,12 +451,24 @@ void StretchBitmap(Window* window, const Rect& destination, const Rect& source, 
                           bitmap->height, shown);
     const SDL_Rect to{shown.left, shown.top + offset, shown.right - shown.left, shown.bottom - shown.top};
     sdl::ShowPicture(bitmap->pixels.data(), bitmap->bytesPerRow, bitmap->width, bitmap->height, source,
-                     palette ? bitmapColours : colours332, to);
+                     palette ? R().bitmapColours : R().colours332, to);
 }
 
 namespace sdl {
 
-void SetEscapeHook(EscapeHook hook) { escapeHook = hook; }
+void SetEscapeHook(EscapeHook hook) { R().escapeHook = hook; }
+
+void StartWindows() {
+    std::lock_guard<std::mutex> hold(queueLock);
+    records.emplace();
+}
+
+void EndWindows() {
+    if (records && records->mainWindow)
+        DestroyWindow(records->mainWindow.get());
+    std::lock_guard<std::mutex> hold(queueLock);
+    records.reset();
+}
 
 }  // namespace sdl
 
