@@ -154,6 +154,18 @@ struct ShuffleTiles {
         const auto* palette = reinterpret_cast<const __m128i*>(palettes + (entry >> 12) * VcePaletteColours);
         return _mm_shuffle_epi8(_mm_load_si128(palette), numbers);
     }
+    // Two tiles side by side, with one 16-byte store: a's numbers in the low
+    // half, b's in the high, each half shuffled with its own palette.
+    template <bool WithNumbers>
+    ORBEK_SSSE3 void Two(uint32_t a, uint32_t b, uint8_t* out, uint8_t* numbers) const {
+        const __m128i colourNumbers = _mm_castpd_si128(_mm_loadh_pd(
+            _mm_castsi128_pd(Numbers(a)), reinterpret_cast<const double*>(cache + (b & (PatternTiles - 1)))));
+        const __m128d pixels = _mm_move_sd(_mm_castsi128_pd(Pixels(b, colourNumbers)),
+                                           _mm_castsi128_pd(Pixels(a, colourNumbers)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_castpd_si128(pixels));
+        if constexpr (WithNumbers)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers), colourNumbers);
+    }
     template <bool WithNumbers>
     ORBEK_SSSE3 void Whole(uint32_t entry, uint8_t* out, uint8_t* numbers) const {
         const __m128i colourNumbers = Numbers(entry);
@@ -178,10 +190,8 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
         left -= run;
         const uint16_t* const p = bat + first;
         int t = 0;
-        for (; t + 2 <= run; t += 2) {
-            shuffle.Whole<Numbers>(p[t], to + t * TileBytes, numbersTo + t * TileBytes);
-            shuffle.Whole<Numbers>(p[t + 1], to + (t + 1) * TileBytes, numbersTo + (t + 1) * TileBytes);
-        }
+        for (; t + 2 <= run; t += 2)
+            shuffle.Two<Numbers>(p[t], p[t + 1], to + t * TileBytes, numbersTo + t * TileBytes);
         if (t < run)
             shuffle.Whole<Numbers>(p[t], to + t * TileBytes, numbersTo + t * TileBytes);
         to += run * TileBytes;
