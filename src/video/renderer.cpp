@@ -75,25 +75,24 @@ inline void StoreTilePixels(uint8_t* dst, const uint16_t* pairs, uint64_t row) {
     }
 }
 
-// The first `bytes` (0-7) of eight in frame-buffer order, in fixed-size
-// pieces rather than a call to memcpy.
+// The first `bytes` (0-7) of the eight that `eight` holds in memory, in
+// fixed-size pieces rather than a call to memcpy.
 inline void StoreFront(uint8_t* dst, uint64_t eight, int bytes) {
-    if constexpr (std::endian::native == std::endian::big)
-        eight = __builtin_bswap64(eight);
+    uint8_t from[TileBytes];
+    std::memcpy(from, &eight, TileBytes);
+    const uint8_t* src = from;
     if (bytes & 4) {
-        const uint32_t four = static_cast<uint32_t>(eight);
-        std::memcpy(dst, &four, 4);
-        eight >>= 32;
+        std::memcpy(dst, src, 4);
         dst += 4;
+        src += 4;
     }
     if (bytes & 2) {
-        const uint16_t two = static_cast<uint16_t>(eight);
-        std::memcpy(dst, &two, 2);
-        eight >>= 16;
+        std::memcpy(dst, src, 2);
         dst += 2;
+        src += 2;
     }
     if (bytes & 1)
-        *dst = static_cast<uint8_t>(eight);
+        *dst = *src;
 }
 
 // One line's tiles. Everything the loops read is held here, passed by value
