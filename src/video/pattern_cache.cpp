@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "video/vce.h"
 #include "video/vdc.h"
 
 namespace {
@@ -23,6 +24,11 @@ inline uint64_t CachedRow(uint16_t planes01, uint16_t planes23) {
            PlaneSpread[planes23 >> 8] << 3;
 }
 
+inline void SetEntry(PatternCache& cache, uint16_t a, uint16_t word) {
+    cache.entryTile[a] = static_cast<uint16_t>(word & (PatternTiles - 1));
+    cache.entryPalette[a] = static_cast<uint16_t>((word >> 12) * VcePaletteColours);
+}
+
 }  // namespace
 
 void pattern_cache_update(Console& con, uint16_t wordAddress) {
@@ -31,6 +37,7 @@ void pattern_cache_update(Console& con, uint16_t wordAddress) {
     const uint16_t planes01 = con.vdc.vram[a & ~8];
     const uint16_t planes23 = con.vdc.vram[a | 8];
     con.patternCache.rows[(a & 7) * PatternTiles + (a >> 4)] = CachedRow(planes01, planes23);
+    SetEntry(con.patternCache, a, con.vdc.vram[a]);
 }
 
 void pattern_cache_rebuild(Console& con) {
@@ -39,4 +46,6 @@ void pattern_cache_rebuild(Console& con) {
     for (int tile = 0; tile < PatternTiles; ++tile, vram += 16)
         for (int r = 0; r < PatternTileRows; ++r)
             rows[r * PatternTiles + tile] = CachedRow(vram[r], vram[r + 8]);
+    for (int a = 0; a < VramWords; ++a)
+        SetEntry(con.patternCache, static_cast<uint16_t>(a), con.vdc.vram[a]);
 }

@@ -9,7 +9,10 @@
 // bits 8i to 8i+7, so on a little-endian host its bytes are the pixels in order.
 //
 //   PatternCache, patternCache   8 rows x 2048 tiles, indexed row x 2048 + tile:
-//                                one line's rows of all tiles lie together
+//                                one line's rows of all tiles lie together; and
+//                                every VRAM word read as a BAT entry, its tile
+//                                number and its palette's offset apart, so the
+//                                renderer loads them instead of working them out
 //
 // pattern_cache.cpp:
 //   pattern_cache_update         re-decodes the row a VRAM word belongs to
@@ -18,6 +21,8 @@
 
 #include <cstdint>
 
+#include "video/vdc.h"
+
 struct Console;
 
 inline constexpr int PatternTiles = 2048;
@@ -25,6 +30,8 @@ inline constexpr int PatternTileRows = 8;
 
 struct PatternCache {
     alignas(64) uint64_t rows[PatternTileRows * PatternTiles];
+    alignas(64) uint16_t entryTile[VramWords];     // bits 0-10
+    alignas(64) uint16_t entryPalette[VramWords];  // bits 12-15 x 16, a byte offset into palette_pixels
 };
 
 // Called after every VRAM word write, whatever the word is used for.

@@ -141,34 +141,35 @@ void DrawTilesWords(const TileRow tiles, const TileSpan span, const uint16_t* pa
 
 #if ORBEK_BACKGROUND_SHUFFLES
 // Each tile's eight colour numbers, one 64-bit load from the cache, pick its
-// pixels with one shuffle of its palette's 16 pixel bytes.
+// pixels with one shuffle of its palette's 16 pixel bytes. Tiles and palettes
+// come from the cache's view of the BAT words, already apart.
 struct ShuffleTiles {
     const uint8_t* palettes;  // palette_pixels
     const uint64_t* cache;    // TileRow::cache
 
-    ORBEK_SSSE3 __m128i Numbers(uint32_t entry) const {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cache + (entry & (PatternTiles - 1))));
+    ORBEK_SSSE3 __m128i Numbers(uint32_t tile) const {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cache + tile));
     }
-    ORBEK_SSSE3 __m128i Pixels(uint32_t entry, __m128i numbers) const {
-        const auto* palette = reinterpret_cast<const __m128i*>(palettes + (entry >> 12) * VcePaletteColours);
-        return _mm_shuffle_epi8(_mm_load_si128(palette), numbers);
+    ORBEK_SSSE3 __m128i Pixels(uint32_t palette, __m128i numbers) const {
+        return _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(palettes + palette)), numbers);
     }
-    // Two tiles side by side, with one 16-byte store: a's numbers in the low
-    // half, b's in the high, each half shuffled with its own palette.
+    // Two tiles side by side, with one 16-byte store: the first one's numbers
+    // in the low half, the second's in the high, each half shuffled with its
+    // own palette.
     template <bool WithNumbers>
-    ORBEK_SSSE3 void Two(uint32_t a, uint32_t b, uint8_t* out, uint8_t* numbers) const {
-        const __m128i colourNumbers = _mm_castpd_si128(_mm_loadh_pd(
-            _mm_castsi128_pd(Numbers(a)), reinterpret_cast<const double*>(cache + (b & (PatternTiles - 1)))));
-        const __m128d pixels = _mm_move_sd(_mm_castsi128_pd(Pixels(b, colourNumbers)),
-                                           _mm_castsi128_pd(Pixels(a, colourNumbers)));
+    ORBEK_SSSE3 void Two(const uint16_t* tile, const uint16_t* palette, uint8_t* out, uint8_t* numbers) const {
+        const __m128i colourNumbers = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(Numbers(tile[0])), reinterpret_cast<const double*>(cache + tile[1])));
+        const __m128d pixels = _mm_move_sd(_mm_castsi128_pd(Pixels(palette[1], colourNumbers)),
+                                           _mm_castsi128_pd(Pixels(palette[0], colourNumbers)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_castpd_si128(pixels));
         if constexpr (WithNumbers)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers), colourNumbers);
     }
     template <bool WithNumbers>
-    ORBEK_SSSE3 void Whole(uint32_t entry, uint8_t* out, uint8_t* numbers) const {
-        const __m128i colourNumbers = Numbers(entry);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), Pixels(entry, colourNumbers));
+    ORBEK_SSSE3 void Whole(uint32_t tile, uint32_t palette, uint8_t* out, uint8_t* numbers) const {
+        const __m128i colourNumbers = Numbers(tile);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), Pixels(palette, colourNumbers));
         if constexpr (WithNumbers)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(numbers), colourNumbers);
     }
@@ -177,34 +178,37 @@ struct ShuffleTiles {
 // The tiles run along the BAT row up to its end, then on from its start:
 // within a run the entries are read in order.
 template <bool Numbers>
-ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, const uint8_t* palettes, uint8_t* out,
-                                   uint8_t* numbers) {
+ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, const PatternCache& decoded,
+                                   const uint8_t* palettes, uint8_t* out, uint8_t* numbers) {
     const ShuffleTiles shuffle{palettes, tiles.cache};
-    const uint16_t* const bat = tiles.vram + tiles.rowBase;
+    const uint16_t* const tileRow = decoded.entryTile + tiles.rowBase;
+    const uint16_t* const paletteRow = decoded.entryPalette + tiles.rowBase;
     uint32_t first = tiles.column & tiles.widthMask;
     uint8_t* to = out + span.start;
     uint8_t* numbersTo = Numbers ? numbers + span.start : nullptr;
     for (int left = span.wholeTiles; left > 0; first = 0) {
         const int run = std::min(left, static_cast<int>(tiles.widthMask + 1 - first));
         left -= run;
-        const uint16_t* const p = bat + first;
+        const uint16_t* const tile = tileRow + first;
+        const uint16_t* const palette = paletteRow + first;
         int t = 0;
         for (; t + 2 <= run; t += 2)
-            shuffle.Two<Numbers>(p[t], p[t + 1], to + t * TileBytes, numbersTo + t * TileBytes);
+            shuffle.Two<Numbers>(tile + t, palette + t, to + t * TileBytes, numbersTo + t * TileBytes);
         if (t < run)
-            shuffle.Whole<Numbers>(p[t], to + t * TileBytes, numbersTo + t * TileBytes);
+            shuffle.Whole<Numbers>(tile[t], palette[t], to + t * TileBytes, numbersTo + t * TileBytes);
         to += run * TileBytes;
         if constexpr (Numbers)
             numbersTo += run * TileBytes;
     }
     if (span.tailBytes != 0) {
-        const uint32_t entry = tiles.Entry(span.wholeTiles);
-        const __m128i colourNumbers = shuffle.Numbers(entry);
+        const uint32_t at = ((tiles.column + static_cast<uint32_t>(span.wholeTiles)) & tiles.widthMask) | tiles.rowBase;
+        const uint32_t tile = decoded.entryTile[at];
+        const __m128i colourNumbers = shuffle.Numbers(tile);
         uint64_t eight;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&eight), shuffle.Pixels(entry, colourNumbers));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&eight), shuffle.Pixels(decoded.entryPalette[at], colourNumbers));
         StoreFront(to, eight, span.tailBytes);
         if constexpr (Numbers)
-            StoreFront(numbersTo, TileNumbers(tiles.Row(entry)), span.tailBytes);
+            StoreFront(numbersTo, TileNumbers(tiles.cache[tile]), span.tailBytes);
     }
 }
 #endif
@@ -234,9 +238,9 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
 #if ORBEK_BACKGROUND_SHUFFLES
     if (backgroundShuffles) {
         if (numbers != nullptr)
-            DrawTilesShuffles<true>(tiles, span, &con.vce.palette_pixels[0][0], out, numbers);
+            DrawTilesShuffles<true>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, numbers);
         else
-            DrawTilesShuffles<false>(tiles, span, &con.vce.palette_pixels[0][0], out, nullptr);
+            DrawTilesShuffles<false>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, nullptr);
     } else
 #endif
     {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ios>
+#include <memory>
+
 #include "renderer_fixture.h"
 #include "support/fresh_console.h"
 #include "video/pattern_cache.h"
@@ -57,6 +61,24 @@ TEST(PatternCache, LastWordOfVramIsTile2047Row7) {
     EXPECT_EQ(con.patternCache.rows[7 * PatternTiles + 2047], 0x09u);
 }
 
+struct EntryCase {
+    uint16_t word, tile, paletteOffset;
+};
+
+// Any word may be a BAT entry: tile number modulo 2048, palette x 16.
+TEST(PatternCache, EveryWordIsSplitAsABatEntry) {
+    const EntryCase cases[] = {{0xA123, 0x123, 0xA0}, {0x0FFF, 0x7FF, 0x00}, {0xF800, 0x000, 0xF0}, {0x1801, 0x001, 0x10}};
+    FreshConsole fresh;
+    Console& con = fresh.con;
+    uint16_t address = 0x7FF0;
+    for (const EntryCase& c : cases) {
+        WriteVram(con, address, {c.word});
+        EXPECT_EQ(con.patternCache.entryTile[address], c.tile) << std::hex << c.word;
+        EXPECT_EQ(con.patternCache.entryPalette[address], c.paletteOffset) << std::hex << c.word;
+        ++address;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -72,11 +94,15 @@ TEST(PatternCache, RebuildingEveryRowMatchesTheWordUpdates) {
     }
     for (uint32_t a = 0; a < VramWords; ++a)
         pattern_cache_update(con, static_cast<uint16_t>(a));
-    const PatternCache expected = con.patternCache;
-    con.patternCache = {};
+    const auto expected = std::make_unique<PatternCache>(con.patternCache);  // too big for a test thread's stack
+    std::memset(&con.patternCache, 0, sizeof con.patternCache);
     pattern_cache_rebuild(con);
     for (int i = 0; i < PatternTiles * PatternTileRows; ++i)
-        ASSERT_EQ(con.patternCache.rows[i], expected.rows[i]) << "row " << i;
+        ASSERT_EQ(con.patternCache.rows[i], expected->rows[i]) << "row " << i;
+    for (int a = 0; a < VramWords; ++a) {
+        ASSERT_EQ(con.patternCache.entryTile[a], expected->entryTile[a]) << "word " << a;
+        ASSERT_EQ(con.patternCache.entryPalette[a], expected->entryPalette[a]) << "word " << a;
+    }
 }
 
 }  // namespace
