@@ -15,8 +15,8 @@
 //                                renderer loads them instead of working them out
 //
 // pattern_cache.cpp:
-//   pattern_cache_update         re-decodes the row a VRAM word belongs to
-//   pattern_cache_rebuild        re-decodes every row, for VRAM put back whole
+//   pattern_cache_update         re-decodes the row a VRAM word belongs to, and the word as an entry
+//   pattern_cache_rebuild        re-decodes everything, for VRAM put back whole
 #pragma once
 
 #include <cstdint>
