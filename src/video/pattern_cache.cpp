@@ -4,26 +4,29 @@
 
 #include <array>
 
+#include "video/vce.h"
 #include "video/vdc.h"
 
 namespace {
 
-// Nibble position of pixels 0 to 7 in the cached word.
-constexpr uint8_t PixelShift[8] = {12, 8, 4, 0, 28, 24, 20, 16};
-
-// A plane byte spread into the cached word: its bit 7 - i to the low bit of pixel i's nibble.
-constexpr std::array<uint32_t, 256> MakePlaneSpread() {
-    std::array<uint32_t, 256> spread{};
-    for (uint32_t b = 0; b < 256; ++b)
+// A plane byte spread into the cached row: its bit 7 - i to the low bit of pixel i's byte.
+constexpr std::array<uint64_t, 256> MakePlaneSpread() {
+    std::array<uint64_t, 256> spread{};
+    for (uint64_t b = 0; b < 256; ++b)
         for (int i = 0; i < 8; ++i)
-            spread[b] |= (b >> (7 - i) & 1) << PixelShift[i];
+            spread[b] |= (b >> (7 - i) & 1) << (8 * i);
     return spread;
 }
 constexpr auto PlaneSpread = MakePlaneSpread();
 
-inline uint32_t CachedRow(uint16_t planes01, uint16_t planes23) {
+inline uint64_t CachedRow(uint16_t planes01, uint16_t planes23) {
     return PlaneSpread[planes01 & 0xFF] | PlaneSpread[planes01 >> 8] << 1 | PlaneSpread[planes23 & 0xFF] << 2 |
            PlaneSpread[planes23 >> 8] << 3;
+}
+
+inline void SetEntry(PatternCache& cache, uint16_t a, uint16_t word) {
+    cache.entryTile[a] = static_cast<uint16_t>(word & (PatternTiles - 1));
+    cache.entryPalette[a] = static_cast<uint16_t>((word >> 12) * VcePaletteColours);
 }
 
 }  // namespace
@@ -33,13 +36,16 @@ void pattern_cache_update(Console& con, uint16_t wordAddress) {
     // Either word of the row refreshes it, with the other one as VRAM holds it.
     const uint16_t planes01 = con.vdc.vram[a & ~8];
     const uint16_t planes23 = con.vdc.vram[a | 8];
-    con.patternCache.rows[(a >> 4) * PatternTileRows + (a & 7)] = CachedRow(planes01, planes23);
+    con.patternCache.rows[(a & 7) * PatternTiles + (a >> 4)] = CachedRow(planes01, planes23);
+    SetEntry(con.patternCache, a, con.vdc.vram[a]);
 }
 
 void pattern_cache_rebuild(Console& con) {
     const uint16_t* vram = con.vdc.vram;
-    uint32_t* out = con.patternCache.rows;
+    uint64_t* rows = con.patternCache.rows;
     for (int tile = 0; tile < PatternTiles; ++tile, vram += 16)
         for (int r = 0; r < PatternTileRows; ++r)
-            *out++ = CachedRow(vram[r], vram[r + 8]);
+            rows[r * PatternTiles + tile] = CachedRow(vram[r], vram[r + 8]);
+    for (int a = 0; a < VramWords; ++a)
+        SetEntry(con.patternCache, static_cast<uint16_t>(a), con.vdc.vram[a]);
 }

@@ -32,27 +32,40 @@ constexpr int MostTilesAsked = 0xFF + 2;
 // A picture shows at most 320 pixels: 41 tiles hold them at any fine scroll.
 constexpr int MostTilesShown = MaxDisplayWidth / TileBytes + 1;
 
-// Eight pixels of one cached tile row, in frame-buffer order: the bytes of
-// the row word hold the pixel pairs (2,3) (0,1) (6,7) (4,5), from the lowest up.
-inline uint64_t TilePixels(const uint16_t* pairs, uint32_t row) {
-    uint64_t pixels = pairs[row >> 8 & 0xFF] | static_cast<uint64_t>(pairs[row & 0xFF]) << 16 |
-                      static_cast<uint64_t>(pairs[row >> 24]) << 32 |
-                      static_cast<uint64_t>(pairs[row >> 16 & 0xFF]) << 48;
+// A cached row's pixel pairs (0,1) (2,3) (4,5) (6,7) in its bytes 0, 2, 4
+// and 6, each with the left pixel in the high nibble, as palette_pairs takes them.
+inline uint64_t PairBytes(uint64_t row) { return row << 4 | row >> 8; }
+
+// Eight pixels of one cached tile row, in frame-buffer order.
+inline uint64_t TilePixels(const uint16_t* pairs, uint64_t row) {
+    const uint64_t p = PairBytes(row);
+    uint64_t pixels = pairs[p & 0xFF] | static_cast<uint64_t>(pairs[p >> 16 & 0xFF]) << 16 |
+                      static_cast<uint64_t>(pairs[p >> 32 & 0xFF]) << 32 |
+                      static_cast<uint64_t>(pairs[p >> 48 & 0xFF]) << 48;
     if constexpr (std::endian::native == std::endian::big)
         pixels = __builtin_bswap64(pixels);
     return pixels;
 }
 
+// A cached row's colour numbers in frame-buffer order.
+inline uint64_t TileNumbers(uint64_t row) {
+    if constexpr (std::endian::native == std::endian::big)
+        return __builtin_bswap64(row);
+    return row;
+}
+
 // TilePixels stored at dst. Where host words are 32 bits wide the two halves
 // are built and stored apart: as one 64-bit value the compiler carries both
 // words through every shift and OR.
-inline void StoreTilePixels(uint8_t* dst, const uint16_t* pairs, uint32_t row) {
+inline void StoreTilePixels(uint8_t* dst, const uint16_t* pairs, uint64_t row) {
     if constexpr (sizeof(uintptr_t) >= sizeof(uint64_t)) {
         const uint64_t pixels = TilePixels(pairs, row);
         std::memcpy(dst, &pixels, TileBytes);
     } else {
-        uint32_t low = pairs[row >> 8 & 0xFF] | static_cast<uint32_t>(pairs[row & 0xFF]) << 16;
-        uint32_t high = pairs[row >> 24] | static_cast<uint32_t>(pairs[row >> 16 & 0xFF]) << 16;
+        const uint32_t left = static_cast<uint32_t>(row), right = static_cast<uint32_t>(row >> 32);
+        const uint32_t p = left << 4 | left >> 8, q = right << 4 | right >> 8;
+        uint32_t low = pairs[p & 0xFF] | static_cast<uint32_t>(pairs[p >> 16 & 0xFF]) << 16;
+        uint32_t high = pairs[q & 0xFF] | static_cast<uint32_t>(pairs[q >> 16 & 0xFF]) << 16;
         if constexpr (std::endian::native == std::endian::big) {
             low = __builtin_bswap32(low);
             high = __builtin_bswap32(high);
@@ -62,25 +75,36 @@ inline void StoreTilePixels(uint8_t* dst, const uint16_t* pairs, uint32_t row) {
     }
 }
 
-// Colour numbers in the layout of palette_pairs: the pixel byte is the number.
-constexpr std::array<uint16_t, 256> MakeNumberPairs() {
-    std::array<uint16_t, 256> pairs{};
-    for (int b = 0; b < 256; ++b)
-        pairs[b] = static_cast<uint16_t>((b & 15) << 8 | b >> 4);
-    return pairs;
+// The first `bytes` (0-7) of the eight that `eight` holds in memory, in
+// fixed-size pieces rather than a call to memcpy.
+inline void StoreFront(uint8_t* dst, uint64_t eight, int bytes) {
+    uint8_t from[TileBytes];
+    std::memcpy(from, &eight, TileBytes);
+    const uint8_t* src = from;
+    if (bytes & 4) {
+        std::memcpy(dst, src, 4);
+        dst += 4;
+        src += 4;
+    }
+    if (bytes & 2) {
+        std::memcpy(dst, src, 2);
+        dst += 2;
+        src += 2;
+    }
+    if (bytes & 1)
+        *dst = *src;
 }
-constexpr auto NumberPairs = MakeNumberPairs();
 
 // One line's tiles. Everything the loops read is held here, passed by value
 // so that it stays in locals: the byte stores into the line may alias any
 // memory reached through a pointer, which would force reloads on every tile.
 struct TileRow {
     const uint16_t* vram;
-    const uint32_t* cache;  // the fine row of tile 0
+    const uint64_t* cache;  // the line's fine row of every tile
     uint32_t rowBase, widthMask, column;
 
     uint32_t Entry(int t) const { return vram[((column + static_cast<uint32_t>(t)) & widthMask) | rowBase]; }
-    uint32_t Row(uint32_t entry) const { return cache[(entry & (PatternTiles - 1)) * PatternTileRows]; }
+    uint64_t Row(uint32_t entry) const { return cache[entry & (PatternTiles - 1)]; }
 };
 
 // The tiles drawn: whole ones from byte `start`, then the front of one more
@@ -98,98 +122,102 @@ void DrawTilesWords(const TileRow tiles, const TileSpan span, const uint16_t* pa
     int t = 0;
     for (int at = span.start; t < span.wholeTiles; ++t, at += TileBytes) {
         const uint32_t entry = tiles.Entry(t);
-        const uint32_t row = tiles.Row(entry);
+        const uint64_t row = tiles.Row(entry);
         StoreTilePixels(out + at, pairs + (entry >> 4 & 0xF00), row);
-        if constexpr (Numbers)
-            StoreTilePixels(numbers + at, NumberPairs.data(), row);
+        if constexpr (Numbers) {
+            const uint64_t colourNumbers = TileNumbers(row);
+            std::memcpy(numbers + at, &colourNumbers, TileBytes);
+        }
     }
     if (span.tailBytes != 0) {
         const int at = span.start + t * TileBytes;
         const uint32_t entry = tiles.Entry(t);
-        const uint32_t row = tiles.Row(entry);
-        const uint64_t pixels = TilePixels(pairs + (entry >> 4 & 0xF00), row);
-        std::memcpy(out + at, &pixels, static_cast<size_t>(span.tailBytes));
-        if constexpr (Numbers) {
-            const uint64_t colourNumbers = TilePixels(NumberPairs.data(), row);
-            std::memcpy(numbers + at, &colourNumbers, static_cast<size_t>(span.tailBytes));
-        }
+        const uint64_t row = tiles.Row(entry);
+        StoreFront(out + at, TilePixels(pairs + (entry >> 4 & 0xF00), row), span.tailBytes);
+        if constexpr (Numbers)
+            StoreFront(numbers + at, TileNumbers(row), span.tailBytes);
     }
 }
 
 #if ORBEK_BACKGROUND_SHUFFLES
-// Two tiles a step: their cached rows spread into 16 colour numbers, then
-// each tile's eight pixels one shuffle of its palette's 16 pixel bytes.
+// Each tile's eight colour numbers, one 64-bit load from the cache, pick its
+// pixels with one shuffle of its palette's 16 pixel bytes. Tiles and palettes
+// come from the cache's view of the BAT words, already apart.
 struct ShuffleTiles {
     const uint8_t* palettes;  // palette_pixels
+    const uint64_t* cache;    // TileRow::cache
 
-    // The colour numbers of rows a and b, a's pixels in bytes 0-7. Each byte
-    // (2,3) (0,1) (6,7) (4,5) of a row goes to a 16-bit lane of its own, in
-    // pixel order; there times 0x1001, shifted right by 4, its high nibble
-    // ends in the lane's low byte and its low nibble in the high byte.
-    ORBEK_SSSE3 static __m128i Numbers(uint32_t a, uint32_t b) {
-        const __m128i rows =
-            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)));
-        constexpr char Z = -128;  // a zero byte
-        const __m128i lanes =
-            _mm_shuffle_epi8(rows, _mm_setr_epi8(1, Z, 0, Z, 3, Z, 2, Z, 5, Z, 4, Z, 7, Z, 6, Z));
-        return _mm_srli_epi16(_mm_mullo_epi16(lanes, _mm_set1_epi16(0x1001)), 4);
+    ORBEK_SSSE3 __m128i Numbers(uint32_t tile) const {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cache + tile));
     }
-    ORBEK_SSSE3 __m128i Pixels(uint32_t entry, __m128i numbers) const {
-        const auto* palette = reinterpret_cast<const __m128i*>(palettes + (entry >> 12) * VcePaletteColours);
-        return _mm_shuffle_epi8(_mm_load_si128(palette), numbers);
+    ORBEK_SSSE3 __m128i Pixels(uint32_t palette, __m128i numbers) const {
+        return _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(palettes + palette)), numbers);
     }
-    // One tile, or its first `bytes` where the line ends inside it.
+    // Two tiles side by side, with one 16-byte store: the first one's numbers
+    // in the low half, the second's in the high, each half shuffled with its
+    // own palette.
     template <bool WithNumbers>
-    ORBEK_SSSE3 void Single(uint32_t row, uint32_t entry, int bytes, uint8_t* out, uint8_t* numbers) const {
-        const __m128i colourNumbers = Numbers(row, 0);
-        const __m128i pixels = Pixels(entry, colourNumbers);
-        if (bytes == TileBytes) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), pixels);
-            if constexpr (WithNumbers)
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(numbers), colourNumbers);
-            return;
-        }
-        alignas(16) uint8_t bytesOf[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), pixels);
-        std::memcpy(out, bytesOf, static_cast<size_t>(bytes));
-        if constexpr (WithNumbers) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(bytesOf), colourNumbers);
-            std::memcpy(numbers, bytesOf, static_cast<size_t>(bytes));
-        }
+    ORBEK_SSSE3 void Two(const uint16_t* tile, const uint16_t* palette, uint8_t* out, uint8_t* numbers) const {
+        const __m128i colourNumbers = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(Numbers(tile[0])), reinterpret_cast<const double*>(cache + tile[1])));
+        const __m128d pixels = _mm_move_sd(_mm_castsi128_pd(Pixels(palette[1], colourNumbers)),
+                                           _mm_castsi128_pd(Pixels(palette[0], colourNumbers)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_castpd_si128(pixels));
+        if constexpr (WithNumbers)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers), colourNumbers);
+    }
+    template <bool WithNumbers>
+    ORBEK_SSSE3 void Whole(uint32_t tile, uint32_t palette, uint8_t* out, uint8_t* numbers) const {
+        const __m128i colourNumbers = Numbers(tile);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), Pixels(palette, colourNumbers));
+        if constexpr (WithNumbers)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(numbers), colourNumbers);
     }
 };
+
+// Tile t's colour numbers, where they are drawn (no arithmetic on the null
+// pointer of a line drawn without them).
+template <bool Numbers>
+uint8_t* NumbersAt(uint8_t* numbers, int t) {
+    if constexpr (Numbers)
+        return numbers + t * TileBytes;
+    return nullptr;
+}
 
 // The tiles run along the BAT row up to its end, then on from its start:
 // within a run the entries are read in order.
 template <bool Numbers>
-ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, const uint8_t* palettes, uint8_t* out,
-                                   uint8_t* numbers) {
-    const ShuffleTiles shuffle{palettes};
-    const uint16_t* const bat = tiles.vram + tiles.rowBase;
+ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, const PatternCache& decoded,
+                                   const uint8_t* palettes, uint8_t* out, uint8_t* numbers) {
+    const ShuffleTiles shuffle{palettes, tiles.cache};
+    const uint16_t* const tileRow = decoded.entryTile + tiles.rowBase;
+    const uint16_t* const paletteRow = decoded.entryPalette + tiles.rowBase;
     uint32_t first = tiles.column & tiles.widthMask;
-    int at = span.start;
+    uint8_t* to = out + span.start;
+    uint8_t* numbersTo = Numbers ? numbers + span.start : nullptr;
     for (int left = span.wholeTiles; left > 0; first = 0) {
         const int run = std::min(left, static_cast<int>(tiles.widthMask + 1 - first));
         left -= run;
-        const uint16_t* p = bat + first;
-        for (int pairs = run / 2; pairs > 0; --pairs, p += 2, at += 2 * TileBytes) {
-            const uint32_t a = p[0], b = p[1];
-            const __m128i colourNumbers = ShuffleTiles::Numbers(tiles.Row(a), tiles.Row(b));
-            // The first tile's pixels in the low half, the second's in the high.
-            const __m128d pixels = _mm_move_sd(_mm_castsi128_pd(shuffle.Pixels(b, colourNumbers)),
-                                               _mm_castsi128_pd(shuffle.Pixels(a, colourNumbers)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_castpd_si128(pixels));
-            if constexpr (Numbers)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(numbers + at), colourNumbers);
-        }
-        if (run % 2 != 0) {
-            shuffle.Single<Numbers>(tiles.Row(*p), *p, TileBytes, out + at, Numbers ? numbers + at : nullptr);
-            at += TileBytes;
-        }
+        const uint16_t* const tile = tileRow + first;
+        const uint16_t* const palette = paletteRow + first;
+        int t = 0;
+        for (; t + 2 <= run; t += 2)
+            shuffle.Two<Numbers>(tile + t, palette + t, to + t * TileBytes, NumbersAt<Numbers>(numbersTo, t));
+        if (t < run)
+            shuffle.Whole<Numbers>(tile[t], palette[t], to + t * TileBytes, NumbersAt<Numbers>(numbersTo, t));
+        to += run * TileBytes;
+        if constexpr (Numbers)
+            numbersTo += run * TileBytes;
     }
     if (span.tailBytes != 0) {
-        const uint32_t entry = tiles.Entry(span.wholeTiles);
-        shuffle.Single<Numbers>(tiles.Row(entry), entry, span.tailBytes, out + at, Numbers ? numbers + at : nullptr);
+        const uint32_t at = ((tiles.column + static_cast<uint32_t>(span.wholeTiles)) & tiles.widthMask) | tiles.rowBase;
+        const uint32_t tile = decoded.entryTile[at];
+        const __m128i colourNumbers = shuffle.Numbers(tile);
+        uint64_t eight;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&eight), shuffle.Pixels(decoded.entryPalette[at], colourNumbers));
+        StoreFront(to, eight, span.tailBytes);
+        if constexpr (Numbers)
+            StoreFront(numbersTo, TileNumbers(tiles.cache[tile]), span.tailBytes);
     }
 }
 #endif
@@ -206,7 +234,7 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
     // Both kept inside VRAM, so no BAT index can leave it.
     const uint32_t rowBase =
         (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
-    const TileRow tiles{con.vdc.vram, &con.patternCache.rows[y & 7], rowBase,
+    const TileRow tiles{con.vdc.vram, &con.patternCache.rows[(y & 7) * PatternTiles], rowBase,
                         static_cast<uint32_t>(con.vdc.bat_width_mask & VramAddressMask),
                         static_cast<uint32_t>(scrollX >> 3)};
     const int start = BackgroundStart(con);
@@ -219,9 +247,9 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
 #if ORBEK_BACKGROUND_SHUFFLES
     if (backgroundShuffles) {
         if (numbers != nullptr)
-            DrawTilesShuffles<true>(tiles, span, &con.vce.palette_pixels[0][0], out, numbers);
+            DrawTilesShuffles<true>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, numbers);
         else
-            DrawTilesShuffles<false>(tiles, span, &con.vce.palette_pixels[0][0], out, nullptr);
+            DrawTilesShuffles<false>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, nullptr);
     } else
 #endif
     {

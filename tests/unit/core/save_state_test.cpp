@@ -257,7 +257,7 @@ std::vector<BadCase> BadCases(uint32_t cartridgeCrc) {
 
 struct Untouched {
     std::vector<uint8_t> state;
-    std::vector<uint32_t> patterns;
+    std::vector<uint64_t> patterns;
     std::vector<uint16_t> pairs;
     uint16_t runFlags;
     bool operator==(const Untouched&) const = default;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "core/console.h"
 #include "core/machine_rules.h"
@@ -140,6 +141,31 @@ TEST_P(DrawingMethods, ShufflesAndWordsDrawTheSameFrame) {
         known = true;
     }
     EXPECT_GT(distinct, 8);
+}
+
+// Every tile asked for runs past the line's end: at fine scroll f the last
+// tile is cut after f bytes. Each method starts on a line filled differently,
+// so a byte either leaves unwritten shows as a difference.
+TEST_F(DrawingMethods, TheTileCutAtTheLinesEndHoldsTheSameBytes) {
+    if (!BackgroundShufflesAvailable())
+        FAIL() << "this CPU has no SSSE3: the shuffle drawing cannot be compared with the portable one here";
+    orbek_test::FreshConsole fresh;
+    Console& con = fresh.con;
+    SelectMachineRules(con, Rules::Described);
+    for (uint16_t fine = 0; fine < 8; ++fine) {
+        SetUpScene(con, Scene{false, 0, 0, 0xFF, static_cast<uint16_t>(0x3F8 + fine), 5, 0x10, 320});
+        SetRegister(con, VdcRegControl, VdcControlBackground);
+        uint8_t* const line = con.frameBuffer.lines[100];
+        const int start = FramePictureLeft - fine;
+        backgroundShuffles = true;
+        std::memset(line, 0xEE, FrameLineBytes);
+        draw_line(con, 100);
+        std::vector<uint8_t> shuffled(line + start, line + FrameLineBytes);
+        backgroundShuffles = false;
+        std::memset(line, 0x11, FrameLineBytes);
+        draw_line(con, 100);
+        EXPECT_EQ(shuffled, std::vector<uint8_t>(line + start, line + FrameLineBytes)) << "fine scroll " << fine;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,7 +61,7 @@ TEST_F(VdcPorts, WriteAddressTakesVramModuloAndWrapsAt16Bits) {
     EXPECT_EQ(con.vdc.vram[0x7FFF], 0x0201);
     EXPECT_EQ(con.vdc.registers[VdcRegWriteAddress], 0x0000);
     // Planes 2 and 3 of tile 2047, row 7: plane 2 bit 0 is pixel 7, plane 3 bit 1 pixel 6.
-    EXPECT_EQ(con.patternCache.rows[2047 * 8 + 7], 0x00840000u);
+    EXPECT_EQ(con.patternCache.rows[7 * PatternTiles + 2047], 0x0408000000000000u);
 }
 
 struct IncrementCase {
