@@ -467,27 +467,29 @@ float DcGain(ChipPsg& psg) {
 
 // The first `count` sample frames of `input`, and the history, alike on
 // both sides: the right side's filter would give what the left one gives.
+// Whole passes without an early exit: the compiler vectorises them, and the
+// frames they look at are nearly always alike to the end.
 bool Mono(const ChipPsgResampler& r, uint32_t count) {
+    bool differs = false;
     for (uint32_t i = 0; i < ChipPsgHistory; ++i)
-        if (r.history[2 * i] != r.history[2 * i + 1])
-            return false;
+        differs |= r.history[2 * i] != r.history[2 * i + 1];
     for (uint32_t i = 0; i < count; ++i)
-        if (r.input[2 * i] != r.input[2 * i + 1])
-            return false;
-    return true;
+        differs |= r.input[2 * i] != r.input[2 * i + 1];
+    return !differs;
 }
 
 // The first `count` sample frames of `input` and all of the history hold
 // one level a side: the resampler would put out that level throughout.
 bool Steady(const ChipPsgResampler& r, uint32_t count) {
-    const float left = r.history[0], right = r.history[1];
-    for (uint32_t i = 0; i < ChipPsgHistory; ++i)
-        if (r.history[2 * i] != left || r.history[2 * i + 1] != right)
-            return false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (r.input[2 * i] != left || r.input[2 * i + 1] != right)
-            return false;
-    return true;
+    // Each left-right pair's bits against the next one's: all alike when
+    // every pair equals the one after it (memcmp runs this wide). The levels
+    // are whole numbers scaled, never -0 or NaN, so bits alike are levels alike.
+    constexpr size_t Pair = 2 * sizeof(float);
+    const auto alike = [](const float* at, uint32_t pairs) {
+        return pairs < 2 || std::memcmp(at, at + 2, (pairs - 1) * Pair) == 0;
+    };
+    return alike(r.history, ChipPsgHistory) &&
+           (count == 0 || (std::memcmp(r.input, r.history, Pair) == 0 && alike(r.input, count)));
 }
 
 int16_t ToSample(float v) {
@@ -645,9 +647,16 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         // No level changed: the first interval as it was carried over, every
         // later one at the level held.
         const int64_t held_left = k.mix_left * k.interval, held_right = k.mix_right * k.interval;
-        for (uint32_t i = 0; i < kept; ++i) {
-            input[2 * i] = static_cast<float>(i == 0 ? steps.left[0] : held_left) * scale;
-            input[2 * i + 1] = static_cast<float>(i == 0 ? steps.right[0] : held_right) * scale;
+        if (kept > 0) {
+            input[0] = static_cast<float>(steps.left[0]) * scale;
+            input[1] = static_cast<float>(steps.right[0]) * scale;
+        }
+        if (kept > 1) {
+            input[2] = static_cast<float>(held_left) * scale;
+            input[3] = static_cast<float>(held_right) * scale;
+            // The held pair doubled along the rest.
+            for (uint32_t done = 1; done < kept - 1; done *= 2)
+                std::memcpy(input + 2 + 2 * done, input + 2, std::min(done, kept - 1 - done) * 2 * sizeof(float));
         }
         left = last.index == 0 ? steps.left[0] : held_left;
         right = last.index == 0 ? steps.right[0] : held_right;
