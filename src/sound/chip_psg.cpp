@@ -9,20 +9,9 @@
 #include <cstring>
 #include <utility>
 
-namespace {
+#include "sound/psg_registers.h"
 
-enum : uint8_t {
-    RegSelect = 0,
-    RegMainBalance = 1,
-    RegPeriodLow = 2,
-    RegPeriodHigh = 3,
-    RegControl = 4,
-    RegBalance = 5,
-    RegWave = 6,
-    RegNoise = 7,
-    RegLfoFrequency = 8,
-    RegLfoControl = 9,
-};
+namespace {
 
 enum : uint8_t {
     NoiseOn = 0x80,
@@ -566,19 +555,19 @@ void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
     const uint64_t t = uint64_t{k.now} * ClockUnits;
     // Only the channels a register reaches are brought up to the write.
     switch (reg) {
-    case RegSelect: psg.selected = value & 7; return;
-    case RegMainBalance:
+    case PsgRegSelect: psg.selected = value & 7; return;
+    case PsgRegMainBalance:
         RunChannels(psg, AllChannels, t);
         psg.main_balance = value;
         for (int n = 0; n < ChipPsgChannels; ++n)
             Refresh(psg, n, t);
         return;
-    case RegLfoFrequency:
+    case PsgRegLfoFrequency:
         RunChannels(psg, 3, t);
         psg.lfo.frequency = value;
         Refresh(psg, 1, t);
         return;
-    case RegLfoControl:
+    case PsgRegLfoControl:
         RunChannels(psg, 3, t);
         psg.lfo.control = value;
         if (value & LfoHold)
@@ -588,22 +577,22 @@ void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
         return;
     default: break;
     }
-    if (psg.selected >= ChipPsgChannels || reg > RegNoise)
+    if (psg.selected >= ChipPsgChannels || reg > PsgRegNoise)
         return;
     RunChannels(psg, 1u << psg.selected, t);
     ChipPsgChannel& c = psg.channels[psg.selected];
     switch (reg) {
-    case RegPeriodLow: c.period = static_cast<uint16_t>((c.period & 0x0F00) | value); break;
-    case RegPeriodHigh: c.period = static_cast<uint16_t>(((value & 15) << 8) | (c.period & 0x00FF)); break;
-    case RegControl:
+    case PsgRegPeriodLow: c.period = static_cast<uint16_t>((c.period & 0x0F00) | value); break;
+    case PsgRegPeriodHigh: c.period = static_cast<uint16_t>(((value & 15) << 8) | (c.period & 0x00FF)); break;
+    case PsgRegControl:
         // DDA on with the channel off rewinds the waveform to sample 0: how a
         // waveform is loaded.
         if ((value & (ChipPsgOn | ChipPsgDda)) == ChipPsgDda)
             c.index = 0;
         c.control = value;
         break;
-    case RegBalance: c.balance = value; break;
-    case RegWave:
+    case PsgRegBalance: c.balance = value; break;
+    case PsgRegWave:
         if (c.control & ChipPsgDda) {
             c.dda = value & 0x1F;
         } else {
@@ -611,7 +600,7 @@ void chip_psg_write(ChipPsg& psg, uint32_t clock, uint8_t reg, uint8_t value) {
             c.index = (c.index + 1) & (ChipPsgWaveSamples - 1);
         }
         break;
-    case RegNoise: c.noise = value; break;
+    case PsgRegNoise: c.noise = value; break;
     default: return;
     }
     Refresh(psg, psg.selected, t);

@@ -1,23 +1,11 @@
 #include "sound/psg.h"
 
 #include "core/console.h"
+#include "sound/psg_registers.h"
 
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
-
-enum : uint8_t {
-    RegSelect = 0,
-    RegMainBalance = 1,
-    RegPeriodLow = 2,
-    RegPeriodHigh = 3,
-    RegControl = 4,
-    RegBalance = 5,
-    RegWave = 6,
-    RegNoise = 7,
-    RegLfoFrequency = 8,
-    RegLfoControl = 9,
-};
 
 }  // namespace
 
@@ -50,20 +38,20 @@ bool psg_write(Console& con, uint16_t address, uint8_t value) {
     const uint8_t reg = address & 0xFF;
     PsgChannel& c = con.psg.channels[con.psg.psg_selected];
     switch (reg) {
-    case RegSelect: con.psg.psg_selected = value & 7; return true;
-    case RegMainBalance:
+    case PsgRegSelect: con.psg.psg_selected = value & 7; return true;
+    case PsgRegMainBalance:
         con.psg.main_left = value >> 4;
         con.psg.main_right = value & 15;
         return true;
-    case RegPeriodLow:
+    case PsgRegPeriodLow:
         c.period = static_cast<uint16_t>((c.period & 0x0F00) | value);
         psg_update_step(con, con.psg.psg_selected);
         return true;
-    case RegPeriodHigh:
+    case PsgRegPeriodHigh:
         c.period = static_cast<uint16_t>(((value & 15) << 8) | (c.period & 0x00FF));
         psg_update_step(con, con.psg.psg_selected);
         return true;
-    case RegControl:
+    case PsgRegControl:
         if (!(con.psg.psg_enable_mask & (1u << con.psg.psg_selected)))
             return true;
         // Volume before control, so the mixer never plays a channel just
@@ -72,11 +60,11 @@ bool psg_write(Console& con, uint16_t address, uint8_t value) {
             c.volume.store(value & PsgControlVolume, relaxed);
         c.control.store(value, relaxed);
         return true;
-    case RegBalance:
+    case PsgRegBalance:
         c.balance_left = value >> 4;
         c.balance_right = value & 15;
         return true;
-    case RegWave:
+    case PsgRegWave:
         if (c.control.load(relaxed) & PsgControlDirect) {
             c.wave_index = 0;
             c.phase.store(0, relaxed);
@@ -84,9 +72,9 @@ bool psg_write(Console& con, uint16_t address, uint8_t value) {
         c.wave[c.wave_index].store(value & 0x1F, relaxed);
         c.wave_index = (c.wave_index + 1) & (PsgWaveSamples - 1);
         return true;
-    case RegNoise: c.noise = value; return true;
-    case RegLfoFrequency:
-    case RegLfoControl: return true;
+    case PsgRegNoise: c.noise = value; return true;
+    case PsgRegLfoFrequency:
+    case PsgRegLfoControl: return true;
     default: return false;
     }
 }
