@@ -12,6 +12,8 @@
 #                                     stderr.txt; sets orbek_pid
 #   wait_for_window TITLE             prints the id of the window titled TITLE
 #                                     within 60 s (call as $(...) || exit 1)
+#   orbek_exe_expect_exit STATUS WHAT orbek.exe must end within 30 s (of WHAT,
+#                                     for the message) with STATUS
 #   orbek_exe_escape WINDOW           Escape to WINDOW, then orbek.exe must end
 #                                     within 30 s with status 0
 #   geometry                          "x y width height" of the window $window
@@ -58,20 +60,24 @@ wait_for_window() {
   fail "no window titled $1 within 60 s: $(cat stdout.txt stderr.txt)"
 }
 
-orbek_exe_escape() {
+orbek_exe_expect_exit() {  # status, what
   local status
-  # Held long enough for a frame's key poll to see it.
-  xdotool keydown --window "$1" Escape
-  sleep 0.5
-  xdotool keyup --window "$1" Escape
   for _ in $(seq 300); do
     kill -0 "$orbek_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$orbek_pid" 2>/dev/null && fail "orbek.exe still runs 30 s after Escape"
+  kill -0 "$orbek_pid" 2>/dev/null && fail "orbek.exe still runs 30 s after $2"
   wait "$orbek_pid"
   status=$?
-  [ "$status" -eq 0 ] || fail "orbek.exe ended with status $status"
+  [ "$status" -eq "$1" ] || fail "orbek.exe ended with status $status, not $1: $(cat stdout.txt)"
+}
+
+orbek_exe_escape() {
+  # Held long enough for a frame's key poll to see it.
+  xdotool keydown --window "$1" Escape
+  sleep 0.5
+  xdotool keyup --window "$1" Escape
+  orbek_exe_expect_exit 0 Escape
 }
 
 geometry() {

@@ -32,15 +32,7 @@ answer() {  # box, key
   xdotool key --window "$1" "$2"
 }
 expect_exit() {  # status
-  local status
-  for _ in $(seq 300); do
-    kill -0 "$orbek_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$orbek_pid" 2>/dev/null && fail "orbek.exe still runs 30 s after the box"
-  wait "$orbek_pid"
-  status=$?
-  [ "$status" -eq "$1" ] || fail "orbek.exe ended with status $status, not $1: $(cat stdout.txt)"
+  orbek_exe_expect_exit "$1" "the box"
 }
 
 orbek_exe_start missing.pce
