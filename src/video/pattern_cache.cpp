@@ -3,6 +3,8 @@
 #include "core/console.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "video/vce.h"
 #include "video/vdc.h"
@@ -29,6 +31,20 @@ inline void SetEntry(PatternCache& cache, uint16_t a, uint16_t word) {
     cache.entryPalette[a] = static_cast<uint16_t>((word >> 12) * VcePaletteColours);
 }
 
+// The kept lines drawn from VRAM word a, as a BAT entry and as row a & 7 of
+// tile a >> 4, cleared; they are looked up by the BAT size they were drawn for.
+void DropLinesOf(BackgroundLines& lines, uint16_t a) {
+    const uint32_t base = a & ~uint32_t{lines.widthMask};
+    const uint32_t row = base >> (lines.widthShift + 3);
+    if (row <= (lines.heightMask >> 3u) && ((row * PatternTileRows) << lines.widthShift) == base)
+        for (uint32_t line = row * PatternTileRows; line < (row + 1) * PatternTileRows; ++line)
+            lines.built[line] = lines.asked[line] = 0;
+    for (uint64_t rows = lines.rowsOfTile[a >> 4]; rows != 0; rows &= rows - 1) {
+        const uint32_t line = static_cast<uint32_t>(std::countr_zero(rows)) * PatternTileRows + (a & 7u);
+        lines.built[line] = lines.asked[line] = 0;
+    }
+}
+
 }  // namespace
 
 void pattern_cache_update(Console& con, uint16_t wordAddress) {
@@ -38,6 +54,9 @@ void pattern_cache_update(Console& con, uint16_t wordAddress) {
     const uint16_t planes23 = con.vdc.vram[a | 8];
     con.patternCache.rows[(a & 7) * PatternTiles + (a >> 4)] = CachedRow(planes01, planes23);
     SetEntry(con.patternCache, a, con.vdc.vram[a]);
+    // Lines of another generation all go at the next use.
+    if (con.patternCache.lines.current)
+        DropLinesOf(con.patternCache.lines, a);
 }
 
 void pattern_cache_rebuild(Console& con) {
@@ -48,4 +67,11 @@ void pattern_cache_rebuild(Console& con) {
             rows[r * PatternTiles + tile] = CachedRow(vram[r], vram[r + 8]);
     for (int a = 0; a < VramWords; ++a)
         SetEntry(con.patternCache, static_cast<uint16_t>(a), con.vdc.vram[a]);
+    con.patternCache.lines.current = false;
+}
+
+void background_lines_palette(Console& con, int palette) {
+    BackgroundLines& lines = con.patternCache.lines;
+    if (lines.palettes >> palette & 1)
+        lines.current = false;
 }

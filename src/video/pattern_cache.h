@@ -13,14 +13,19 @@
 //                                every VRAM word read as a BAT entry, its tile
 //                                number and its palette's offset apart, so the
 //                                renderer loads them instead of working them out
+//   BackgroundLines              whole background lines (every tile of one BAT
+//                                row at one fine row, in its palettes) kept for
+//                                reuse while what they were drawn from holds
 //
 // pattern_cache.cpp:
 //   pattern_cache_update         re-decodes the row a VRAM word belongs to, and the word as an entry
 //   pattern_cache_rebuild        re-decodes everything, for VRAM put back whole
+//   background_lines_palette     drops the kept lines a palette's change shows in
 #pragma once
 
 #include <cstdint>
 
+#include "video/frame_buffer.h"
 #include "video/vdc.h"
 
 struct Console;
@@ -28,12 +33,39 @@ struct Console;
 inline constexpr int PatternTiles = 2048;
 inline constexpr int PatternTileRows = 8;
 
+inline constexpr int BackgroundLineCount = 64 * PatternTileRows;  // the tallest BAT's lines
+inline constexpr int BackgroundLineWidest = 128 * 8;
+// A line holds the first bytes again after its end, as many as a line
+// copies, so that one copy takes it from any column.
+inline constexpr int BackgroundLineBytes = BackgroundLineWidest + FrameLineBytes;
+
+// A line is drawn whole when it is asked for a second time with nothing it
+// depends on changed in between; one that changes every frame goes on being
+// drawn tile by tile. A line is kept while its generation is the current one:
+// a change to a BAT word or a tile row clears the lines holding it, one to a
+// used palette or the BAT's size ends the generation.
+struct BackgroundLines {
+    bool current;             // false: the next use starts a new generation
+    bool tilesMarked;         // rowsOfTile has bits set
+    uint16_t widthShift, widthMask, heightMask;  // the BAT size they were drawn for
+    uint16_t palettes;        // bit p: palette p shown by a kept line
+    uint64_t generation;
+    uint64_t built[BackgroundLineCount];  // the generation a line was drawn in
+    uint64_t asked[BackgroundLineCount];  // the generation a line was asked for and not there
+    uint64_t rowsOfTile[PatternTiles];    // bit r: the tile shown by a kept line of BAT row r
+    alignas(64) uint8_t pixels[BackgroundLineCount][BackgroundLineBytes];
+    alignas(64) uint8_t numbers[BackgroundLineCount][BackgroundLineBytes];  // colour numbers
+};
+
 struct PatternCache {
     alignas(64) uint64_t rows[PatternTileRows * PatternTiles];
     alignas(64) uint16_t entryTile[VramWords];     // bits 0-10
     alignas(64) uint16_t entryPalette[VramWords];  // bits 12-15 x 16, a byte offset into palette_pixels
+    BackgroundLines lines;
 };
 
 // Called after every VRAM word write, whatever the word is used for.
 void pattern_cache_update(Console& con, uint16_t wordAddress);
 void pattern_cache_rebuild(Console& con);
+// Called after every change to background palette 0-15's pixels.
+void background_lines_palette(Console& con, int palette);

@@ -222,6 +222,98 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
 }
 #endif
 
+// The tiles of span by the drawing method chosen; with numbers, their colour
+// numbers too.
+void DrawTiles(const Console& con, const TileRow tiles, const TileSpan span, uint8_t* out, uint8_t* numbers) {
+#if ORBEK_BACKGROUND_SHUFFLES
+    if (backgroundShuffles) {
+        if (numbers != nullptr)
+            DrawTilesShuffles<true>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, numbers);
+        else
+            DrawTilesShuffles<false>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, nullptr);
+        return;
+    }
+#endif
+    if (numbers != nullptr)
+        DrawTilesWords<true>(tiles, span, &con.vce.palette_pairs[0][0], out, numbers);
+    else
+        DrawTilesWords<false>(tiles, span, &con.vce.palette_pairs[0][0], out, nullptr);
+}
+
+// The BAT sizes register 9 sets; any other (nothing written yet, or a saved
+// state's odd fields) is drawn tile by tile.
+bool KeepableSize(const VdcState& vdc) {
+    return vdc.bat_width_shift <= 4 && vdc.bat_width_mask == (8 << vdc.bat_width_shift) - 1 &&
+           (vdc.bat_height_mask == 0x00F8 || vdc.bat_height_mask == 0x01F8);
+}
+
+void StartGeneration(BackgroundLines& lines, const VdcState& vdc) {
+    ++lines.generation;
+    lines.palettes = 0;
+    if (lines.tilesMarked)
+        std::memset(lines.rowsOfTile, 0, sizeof lines.rowsOfTile);
+    lines.tilesMarked = false;
+    lines.widthShift = vdc.bat_width_shift;
+    lines.widthMask = vdc.bat_width_mask;
+    lines.heightMask = vdc.bat_height_mask;
+    lines.current = true;
+}
+
+// Every tile of the BAT row at the fine row of `tiles`, with its colour
+// numbers, from column 0 on and then the start again; its tiles and
+// palettes noted, so that a change to one of them drops the line.
+void DrawWholeLine(Console& con, TileRow tiles, int line) {
+    BackgroundLines& lines = con.patternCache.lines;
+    const int width = static_cast<int>(tiles.widthMask) + 1, bytes = width * TileBytes;
+    uint8_t* const pixels = lines.pixels[line];
+    uint8_t* const numbers = lines.numbers[line];
+    tiles.column = 0;
+    DrawTiles(con, tiles, TileSpan{0, width, 0}, pixels, numbers);
+    for (int at = bytes; at < bytes + FrameLineBytes; at += bytes) {
+        const auto size = static_cast<size_t>(std::min(bytes, bytes + FrameLineBytes - at));
+        std::memcpy(pixels + at, pixels, size);
+        std::memcpy(numbers + at, numbers, size);
+    }
+    const uint64_t row = uint64_t{1} << (line / PatternTileRows);
+    uint32_t palettes = 0;
+    for (int c = 0; c < width; ++c) {
+        lines.rowsOfTile[con.patternCache.entryTile[tiles.rowBase + c]] |= row;
+        palettes |= 1u << (con.patternCache.entryPalette[tiles.rowBase + c] / VcePaletteColours);
+    }
+    lines.palettes = static_cast<uint16_t>(lines.palettes | palettes);
+    lines.tilesMarked = true;
+    lines.built[line] = lines.generation;
+}
+
+// The span copied from the line kept for background row y, drawn whole first
+// when it is asked for again unchanged; false when it is to be drawn tile by
+// tile.
+bool FromKeptLine(Console& con, const TileRow tiles, const TileSpan span, uint16_t y, uint8_t* out,
+                  uint8_t* numbers) {
+    BackgroundLines& lines = con.patternCache.lines;
+    const VdcState& vdc = con.vdc;
+    if (!lines.current || lines.widthShift != vdc.bat_width_shift || lines.widthMask != vdc.bat_width_mask ||
+        lines.heightMask != vdc.bat_height_mask) {
+        if (!KeepableSize(vdc))
+            return false;
+        StartGeneration(lines, vdc);
+    }
+    const int line = y & (lines.heightMask | (PatternTileRows - 1));
+    if (lines.built[line] != lines.generation) {
+        if (lines.asked[line] != lines.generation) {
+            lines.asked[line] = lines.generation;
+            return false;
+        }
+        DrawWholeLine(con, tiles, line);
+    }
+    const uint32_t from = (tiles.column & tiles.widthMask) * TileBytes;
+    const auto bytes = static_cast<size_t>(span.End() - span.start);
+    std::memcpy(out + span.start, lines.pixels[line] + from, bytes);
+    if (numbers != nullptr)
+        std::memcpy(numbers + span.start, lines.numbers[line] + from, bytes);
+    return true;
+}
+
 // The first byte the background of the line being drawn covers.
 int BackgroundStart(const Console& con) { return FramePictureLeft - (con.vdc.registers[VdcRegScrollX] & 7); }
 
@@ -244,20 +336,8 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
     const int whole = std::min(count, room / TileBytes);
     const TileSpan span{start, whole, count > whole ? room % TileBytes : 0};
 
-#if ORBEK_BACKGROUND_SHUFFLES
-    if (backgroundShuffles) {
-        if (numbers != nullptr)
-            DrawTilesShuffles<true>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, numbers);
-        else
-            DrawTilesShuffles<false>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, nullptr);
-    } else
-#endif
-    {
-        if (numbers != nullptr)
-            DrawTilesWords<true>(tiles, span, &con.vce.palette_pairs[0][0], out, numbers);
-        else
-            DrawTilesWords<false>(tiles, span, &con.vce.palette_pairs[0][0], out, nullptr);
-    }
+    if (!backgroundLinesKept || !FromKeptLine(con, tiles, span, y, out, numbers))
+        DrawTiles(con, tiles, span, out, numbers);
     if (numbers != nullptr) {
         std::memset(numbers, 0, static_cast<size_t>(start));
         std::memset(numbers + span.End(), 0, static_cast<size_t>(FrameLineBytes - span.End()));
