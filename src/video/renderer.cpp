@@ -222,6 +222,39 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
 }
 #endif
 
+// A kept line's bytes into the line drawn: where the CPU has SSSE3, 64 and
+// then 16 at a time, the last 16 ending where the bytes end (the compiler's
+// own copy of a size it cannot know is a slow string move).
+#if ORBEK_BACKGROUND_SHUFFLES
+ORBEK_SSSE3 void CopyVectors(uint8_t* to, const uint8_t* from, size_t bytes) {
+    const auto copy = [&](size_t at) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    };
+    size_t at = 0;
+    for (; at + 64 <= bytes; at += 64) {
+        copy(at);
+        copy(at + 16);
+        copy(at + 32);
+        copy(at + 48);
+    }
+    for (; at + 16 <= bytes; at += 16)
+        copy(at);
+    if (at < bytes)
+        copy(bytes - 16);
+}
+#endif
+
+void CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
+#if ORBEK_BACKGROUND_SHUFFLES
+    if (backgroundShuffles && bytes >= 16) {
+        CopyVectors(to, from, bytes);
+        return;
+    }
+#endif
+    std::memcpy(to, from, bytes);
+}
+
 // The tiles of span by the drawing method chosen; with numbers, their colour
 // numbers too.
 void DrawTiles(const Console& con, const TileRow tiles, const TileSpan span, uint8_t* out, uint8_t* numbers) {
@@ -308,9 +341,9 @@ bool FromKeptLine(Console& con, const TileRow tiles, const TileSpan span, uint16
     }
     const uint32_t from = (tiles.column & tiles.widthMask) * TileBytes;
     const auto bytes = static_cast<size_t>(span.End() - span.start);
-    std::memcpy(out + span.start, lines.pixels[line] + from, bytes);
+    CopyBytes(out + span.start, lines.pixels[line] + from, bytes);
     if (numbers != nullptr)
-        std::memcpy(numbers + span.start, lines.numbers[line] + from, bytes);
+        CopyBytes(numbers + span.start, lines.numbers[line] + from, bytes);
     return true;
 }
 
