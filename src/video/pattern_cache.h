@@ -52,7 +52,11 @@ struct BackgroundLines {
     uint64_t generation;
     uint64_t built[BackgroundLineCount];  // the generation a line was drawn in
     uint64_t asked[BackgroundLineCount];  // the generation a line was asked for and not there
-    uint64_t rowsOfTile[PatternTiles];    // bit r: the tile shown by a kept line of BAT row r
+    // Bit r: the tile shown by a line of BAT row r kept in this generation.
+    // The bits outlive the lines, so a change to the tile goes on clearing
+    // the row's lines asked for: a row that changes keeps being drawn tile by
+    // tile rather than drawn whole again and again.
+    uint64_t rowsOfTile[PatternTiles];
     alignas(64) uint8_t pixels[BackgroundLineCount][BackgroundLineBytes];
     alignas(64) uint8_t numbers[BackgroundLineCount][BackgroundLineBytes];  // colour numbers
 };

@@ -227,21 +227,20 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
 // own copy of a size it cannot know is a slow string move).
 #if ORBEK_BACKGROUND_SHUFFLES
 ORBEK_SSSE3 void CopyVectors(uint8_t* to, const uint8_t* from, size_t bytes) {
-    const auto copy = [&](size_t at) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+    const auto copy = [](uint8_t* a, const uint8_t* b) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
     };
-    size_t at = 0;
-    for (; at + 64 <= bytes; at += 64) {
-        copy(at);
-        copy(at + 16);
-        copy(at + 32);
-        copy(at + 48);
+    const uint8_t* const last = from + bytes - 16;
+    uint8_t* const lastTo = to + bytes - 16;
+    for (; from + 48 <= last; from += 64, to += 64) {
+        copy(to, from);
+        copy(to + 16, from + 16);
+        copy(to + 32, from + 32);
+        copy(to + 48, from + 48);
     }
-    for (; at + 16 <= bytes; at += 16)
-        copy(at);
-    if (at < bytes)
-        copy(bytes - 16);
+    for (; from < last; from += 16, to += 16)
+        copy(to, from);
+    copy(lastTo, last);
 }
 #endif
 
