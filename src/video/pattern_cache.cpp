@@ -38,10 +38,10 @@ void DropLinesOf(BackgroundLines& lines, uint16_t a) {
     const uint32_t row = base >> (lines.widthShift + 3);
     if (row <= (lines.heightMask >> 3u) && ((row * PatternTileRows) << lines.widthShift) == base)
         for (uint32_t line = row * PatternTileRows; line < (row + 1) * PatternTileRows; ++line)
-            lines.built[line] = lines.asked[line] = 0;
+            lines.state[line] = 0;
     for (uint64_t rows = lines.rowsOfTile[a >> 4]; rows != 0; rows &= rows - 1) {
         const uint32_t line = static_cast<uint32_t>(std::countr_zero(rows)) * PatternTileRows + (a & 7u);
-        lines.built[line] = lines.asked[line] = 0;
+        lines.state[line] = 0;
     }
 }
 

@@ -50,8 +50,9 @@ struct BackgroundLines {
     uint16_t widthShift, widthMask, heightMask;  // the BAT size they were drawn for
     uint16_t palettes;        // bit p: palette p shown by a kept line
     uint64_t generation;
-    uint64_t built[BackgroundLineCount];  // the generation a line was drawn in
-    uint64_t asked[BackgroundLineCount];  // the generation a line was asked for and not there
+    // Each line's: 2 x generation + 1 drawn whole in it, 2 x generation asked
+    // for in it and not there, anything else neither.
+    uint64_t state[BackgroundLineCount];
     // Bit r: the tile shown by a line of BAT row r kept in this generation.
     // The bits outlive the lines, so a change to the tile goes on clearing
     // the row's lines asked for: a row that changes keeps being drawn tile by

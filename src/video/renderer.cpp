@@ -19,7 +19,7 @@
 // the CPU reports the extension.
 #if defined(__x86_64__) || defined(__i386__)
 #define ORBEK_BACKGROUND_SHUFFLES 1
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define ORBEK_SSSE3 __attribute__((target("ssse3")))
 #else
 #define ORBEK_BACKGROUND_SHUFFLES 0
@@ -222,31 +222,33 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
 }
 #endif
 
-// A kept line's bytes into the line drawn: where the CPU has SSSE3, 64 and
-// then 16 at a time, the last 16 ending where the bytes end (the compiler's
+// A kept line's bytes into the line drawn: where the CPU has AVX, 128 and
+// then 32 at a time, the last 32 ending where the bytes end (the compiler's
 // own copy of a size it cannot know is a slow string move).
 #if ORBEK_BACKGROUND_SHUFFLES
-ORBEK_SSSE3 void CopyVectors(uint8_t* to, const uint8_t* from, size_t bytes) {
-    const auto copy = [](uint8_t* a, const uint8_t* b) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
-    };
-    const uint8_t* const last = from + bytes - 16;
-    uint8_t* const lastTo = to + bytes - 16;
-    for (; from + 48 <= last; from += 64, to += 64) {
-        copy(to, from);
-        copy(to + 16, from + 16);
-        copy(to + 32, from + 32);
-        copy(to + 48, from + 48);
+#define ORBEK_AVX __attribute__((target("avx")))
+ORBEK_AVX inline void Copy32(uint8_t* to, const uint8_t* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+}
+
+ORBEK_AVX void CopyVectors(uint8_t* to, const uint8_t* from, size_t bytes) {
+    const uint8_t* const last = from + bytes - 32;
+    uint8_t* const lastTo = to + bytes - 32;
+    for (; from + 96 <= last; from += 128, to += 128) {
+        Copy32(to, from);
+        Copy32(to + 32, from + 32);
+        Copy32(to + 64, from + 64);
+        Copy32(to + 96, from + 96);
     }
-    for (; from < last; from += 16, to += 16)
-        copy(to, from);
-    copy(lastTo, last);
+    for (; from < last; from += 32, to += 32)
+        Copy32(to, from);
+    Copy32(lastTo, last);
 }
 #endif
 
 void CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
 #if ORBEK_BACKGROUND_SHUFFLES
-    if (backgroundShuffles && bytes >= 16) {
+    if (backgroundShuffles && cpuHasUpperHalves && bytes >= 32) {
         CopyVectors(to, from, bytes);
         return;
     }
@@ -314,7 +316,7 @@ void DrawWholeLine(Console& con, TileRow tiles, int line) {
     }
     lines.palettes = static_cast<uint16_t>(lines.palettes | palettes);
     lines.tilesMarked = true;
-    lines.built[line] = lines.generation;
+    lines.state[line] = 2 * lines.generation + 1;
 }
 
 // The span copied from the line kept for background row y, drawn whole first
@@ -331,9 +333,10 @@ bool FromKeptLine(Console& con, const TileRow tiles, const TileSpan span, uint16
         StartGeneration(lines, vdc);
     }
     const int line = y & (lines.heightMask | (PatternTileRows - 1));
-    if (lines.built[line] != lines.generation) {
-        if (lines.asked[line] != lines.generation) {
-            lines.asked[line] = lines.generation;
+    const uint64_t asked = 2 * lines.generation;
+    if (lines.state[line] != asked + 1) {
+        if (lines.state[line] != asked) {
+            lines.state[line] = asked;
             return false;
         }
         DrawWholeLine(con, tiles, line);
