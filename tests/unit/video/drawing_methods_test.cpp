@@ -199,6 +199,8 @@ std::ostream& operator<<(std::ostream& out, const LineChange& c) { return out <<
 
 const LineChange LineChanges[] = {
     {"a BAT word", false, [](Console& con) { WriteVram(con, ShownEntry, con.vdc.vram[ShownEntry] ^ 0x3155); }},
+    {"a BAT word's palette alone", false,
+     [](Console& con) { WriteVram(con, ShownEntry, con.vdc.vram[ShownEntry] ^ 0x5000); }},
     {"a row of a shown tile", false,
      [](Console& con) {
          const uint16_t row = static_cast<uint16_t>((con.vdc.vram[ShownEntry] & 0x7FF) * 16 + 4);
