@@ -281,7 +281,19 @@ bool KeepableSize(const VdcState& vdc) {
            (vdc.bat_height_mask == 0x00F8 || vdc.bat_height_mask == 0x01F8);
 }
 
-void StartGeneration(BackgroundLines& lines, const VdcState& vdc) {
+// The tiles of background row y as the registers place them.
+TileRow LineTiles(const Console& con, uint16_t y) {
+    // Both kept inside VRAM, so no BAT index can leave it.
+    const uint32_t rowBase =
+        (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
+    return TileRow{con.vdc.vram, &con.patternCache.rows[(y & 7) * PatternTiles], rowBase,
+                   static_cast<uint32_t>(con.vdc.bat_width_mask & VramAddressMask),
+                   static_cast<uint32_t>(con.vdc.registers[VdcRegScrollX] >> 3)};
+}
+
+// Out of line, as DrawWholeLine is: the copy of a kept line, which runs on
+// every line, then saves few registers.
+[[gnu::noinline]] void StartGeneration(BackgroundLines& lines, const VdcState& vdc) {
     ++lines.generation;
     lines.palettes = 0;
     if (lines.tilesMarked)
@@ -293,11 +305,12 @@ void StartGeneration(BackgroundLines& lines, const VdcState& vdc) {
     lines.current = true;
 }
 
-// Every tile of the BAT row at the fine row of `tiles`, with its colour
-// numbers, from column 0 on and then the start again; its tiles and
-// palettes noted, so that a change to one of them drops the line.
-void DrawWholeLine(Console& con, TileRow tiles, int line) {
+// Every tile of background row y's BAT row at its fine row, with their
+// colour numbers, from column 0 on and then the start again, as kept line
+// `line`; its tiles and palettes noted, so that a change to one drops it.
+[[gnu::noinline]] void DrawWholeLine(Console& con, uint16_t y, int line) {
     BackgroundLines& lines = con.patternCache.lines;
+    TileRow tiles = LineTiles(con, y);
     const int width = static_cast<int>(tiles.widthMask) + 1, bytes = width * TileBytes;
     uint8_t* const pixels = lines.pixels[line];
     uint8_t* const numbers = lines.numbers[line];
@@ -322,8 +335,7 @@ void DrawWholeLine(Console& con, TileRow tiles, int line) {
 // The span copied from the line kept for background row y, drawn whole first
 // when it is asked for again unchanged; false when it is to be drawn tile by
 // tile.
-bool FromKeptLine(Console& con, const TileRow tiles, const TileSpan span, uint16_t y, uint8_t* out,
-                  uint8_t* numbers) {
+bool FromKeptLine(Console& con, const TileSpan span, uint16_t y, uint8_t* out, uint8_t* numbers) {
     BackgroundLines& lines = con.patternCache.lines;
     const VdcState& vdc = con.vdc;
     if (!lines.current || lines.widthShift != vdc.bat_width_shift || lines.widthMask != vdc.bat_width_mask ||
@@ -339,9 +351,9 @@ bool FromKeptLine(Console& con, const TileRow tiles, const TileSpan span, uint16
             lines.state[line] = asked;
             return false;
         }
-        DrawWholeLine(con, tiles, line);
+        DrawWholeLine(con, y, line);
     }
-    const uint32_t from = (tiles.column & tiles.widthMask) * TileBytes;
+    const uint32_t from = (vdc.registers[VdcRegScrollX] >> 3 & lines.widthMask) * TileBytes;
     const auto bytes = static_cast<size_t>(span.End() - span.start);
     CopyBytes(out + span.start, lines.pixels[line] + from, bytes);
     if (numbers != nullptr)
@@ -357,13 +369,6 @@ int BackgroundStart(const Console& con) { return FramePictureLeft - (con.vdc.reg
 // numbers there, and 0 where the background draws nothing.
 void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) {
     const uint16_t y = con.vdc.bg_row_counter;
-    const uint16_t scrollX = con.vdc.registers[VdcRegScrollX];
-    // Both kept inside VRAM, so no BAT index can leave it.
-    const uint32_t rowBase =
-        (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
-    const TileRow tiles{con.vdc.vram, &con.patternCache.rows[(y & 7) * PatternTiles], rowBase,
-                        static_cast<uint32_t>(con.vdc.bat_width_mask & VramAddressMask),
-                        static_cast<uint32_t>(scrollX >> 3)};
     const int start = BackgroundStart(con);
     const int count = std::min((con.vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2, maxTiles);
     // Only whole tiles that fit are stored whole.
@@ -371,8 +376,8 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
     const int whole = std::min(count, room / TileBytes);
     const TileSpan span{start, whole, count > whole ? room % TileBytes : 0};
 
-    if (!backgroundLinesKept || !FromKeptLine(con, tiles, span, y, out, numbers))
-        DrawTiles(con, tiles, span, out, numbers);
+    if (!backgroundLinesKept || !FromKeptLine(con, span, y, out, numbers))
+        DrawTiles(con, LineTiles(con, y), span, out, numbers);
     if (numbers != nullptr) {
         std::memset(numbers, 0, static_cast<size_t>(start));
         std::memset(numbers + span.End(), 0, static_cast<size_t>(FrameLineBytes - span.End()));
