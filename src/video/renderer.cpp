@@ -376,12 +376,14 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
     const int whole = std::min(count, room / TileBytes);
     const TileSpan span{start, whole, count > whole ? room % TileBytes : 0};
 
+    // The drawing covers the colour numbers from `start` on (at most
+    // FramePictureLeft): the bytes before it cleared in one fixed piece first.
+    if (numbers != nullptr)
+        std::memset(numbers, 0, FramePictureLeft);
     if (!backgroundLinesKept || !FromKeptLine(con, span, y, out, numbers))
         DrawTiles(con, LineTiles(con, y), span, out, numbers);
-    if (numbers != nullptr) {
-        std::memset(numbers, 0, static_cast<size_t>(start));
+    if (numbers != nullptr)
         std::memset(numbers + span.End(), 0, static_cast<size_t>(FrameLineBytes - span.End()));
-    }
 }
 
 // Only what lies over the window's first `shown` columns is drawn. The
