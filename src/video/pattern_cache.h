@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "video/frame_buffer.h"
 #include "video/vdc.h"
@@ -44,6 +45,13 @@ inline constexpr int BackgroundLineBytes = BackgroundLineWidest + FrameLineBytes
 // drawn tile by tile. A line is kept while its generation is the current one:
 // a change to a BAT word or a tile row clears the lines holding it, one to a
 // used palette or the BAT's size ends the generation.
+// The lines' bytes, held apart from the console: inside it, 1.6 MB between
+// the video state and the frame buffer slows the drawing of every line.
+struct KeptLineBytes {
+    alignas(64) uint8_t pixels[BackgroundLineCount][BackgroundLineBytes];
+    alignas(64) uint8_t numbers[BackgroundLineCount][BackgroundLineBytes];  // colour numbers
+};
+
 struct BackgroundLines {
     bool current;             // false: the next use starts a new generation
     bool tilesMarked;         // rowsOfTile has bits set
@@ -58,8 +66,8 @@ struct BackgroundLines {
     // the row's lines asked for: a row that changes keeps being drawn tile by
     // tile rather than drawn whole again and again.
     uint64_t rowsOfTile[PatternTiles];
-    alignas(64) uint8_t pixels[BackgroundLineCount][BackgroundLineBytes];
-    alignas(64) uint8_t numbers[BackgroundLineCount][BackgroundLineBytes];  // colour numbers
+    // Read only where state says a line was drawn whole: never cleared.
+    std::unique_ptr<KeptLineBytes> bytes = std::make_unique_for_overwrite<KeptLineBytes>();
 };
 
 struct PatternCache {

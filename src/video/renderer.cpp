@@ -312,8 +312,8 @@ TileRow LineTiles(const Console& con, uint16_t y) {
     BackgroundLines& lines = con.patternCache.lines;
     TileRow tiles = LineTiles(con, y);
     const int width = static_cast<int>(tiles.widthMask) + 1, bytes = width * TileBytes;
-    uint8_t* const pixels = lines.pixels[line];
-    uint8_t* const numbers = lines.numbers[line];
+    uint8_t* const pixels = lines.bytes->pixels[line];
+    uint8_t* const numbers = lines.bytes->numbers[line];
     tiles.column = 0;
     DrawTiles(con, tiles, TileSpan{0, width, 0}, pixels, numbers);
     for (int at = bytes; at < bytes + FrameLineBytes; at += bytes) {
@@ -355,9 +355,9 @@ bool FromKeptLine(Console& con, const TileSpan span, uint16_t y, uint8_t* out, u
     }
     const uint32_t from = (vdc.registers[VdcRegScrollX] >> 3 & lines.widthMask) * TileBytes;
     const auto bytes = static_cast<size_t>(span.End() - span.start);
-    CopyBytes(out + span.start, lines.pixels[line] + from, bytes);
+    CopyBytes(out + span.start, lines.bytes->pixels[line] + from, bytes);
     if (numbers != nullptr)
-        CopyBytes(numbers + span.start, lines.numbers[line] + from, bytes);
+        CopyBytes(numbers + span.start, lines.bytes->numbers[line] + from, bytes);
     return true;
 }
 
