@@ -520,7 +520,8 @@ void sprite_table_copy_hardware(Console& con) {
 
 void sprite_lines_rebuild_hardware(Console& con) {
     uint64_t covers[HwDisplayLines] = {};
-    uint64_t wide = 0, drawable = 0;  // by index: two cells across; left of the line's right margin
+    uint8_t coverCells[HwDisplayLines] = {};  // the cells its sprites take, all of them
+    uint64_t drawable = 0;                    // by index: left of the line's right margin
     con.hwSprites.behind = 0;
     for (int i = 0; i < SpriteCount; ++i) {
         const uint16_t attr = con.spriteTable.sprite_attr[i];
@@ -544,18 +545,19 @@ void sprite_lines_rebuild_hardware(Console& con) {
             cells &= static_cast<uint16_t>(~0x0008);
         d.address = static_cast<uint16_t>((cells << 5 | (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
         d.x = con.spriteTable.sprite_x[i] & 0x3FF;
-        wide |= uint64_t{d.wide} << i;
         drawable |= uint64_t{d.x < SpriteXLimit} << i;
         d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
         const int last = d.top + static_cast<int>(height);
-        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l)
+        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l) {
             covers[l] |= uint64_t{1} << i;
+            coverCells[l] = static_cast<uint8_t>(coverCells[l] + (d.wide ? 2 : 1));
+        }
     }
     // Table entry 0 (the highest index) claims its cells first. Sprites past
     // the line's right margin take cells too but are never drawn.
     for (int l = 0; l < HwDisplayLines; ++l) {
         // Within the line's cells every sprite on it claims its own.
-        if (std::popcount(covers[l]) + std::popcount(covers[l] & wide) <= LineCells) {
+        if (coverCells[l] <= LineCells) {
             con.hwSprites.shown[l] = covers[l] & drawable;
             con.hwSprites.overflow[l] = false;
             continue;
