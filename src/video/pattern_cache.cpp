@@ -4,7 +4,6 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "video/vce.h"
 #include "video/vdc.h"

@@ -40,18 +40,18 @@ inline constexpr int BackgroundLineWidest = 128 * 8;
 // copies, so that one copy takes it from any column.
 inline constexpr int BackgroundLineBytes = BackgroundLineWidest + FrameLineBytes;
 
-// A line is drawn whole when it is asked for a second time with nothing it
-// depends on changed in between; one that changes every frame goes on being
-// drawn tile by tile. A line is kept while its generation is the current one:
-// a change to a BAT word or a tile row clears the lines holding it, one to a
-// used palette or the BAT's size ends the generation.
 // The lines' bytes, held apart from the console: inside it, 1.6 MB between
-// the video state and the frame buffer slows the drawing of every line.
+// the video state and the frame buffer made every frame slower.
 struct KeptLineBytes {
     alignas(64) uint8_t pixels[BackgroundLineCount][BackgroundLineBytes];
     alignas(64) uint8_t numbers[BackgroundLineCount][BackgroundLineBytes];  // colour numbers
 };
 
+// A line is drawn whole when it is asked for a second time with nothing it
+// depends on changed in between; one that changes every frame goes on being
+// drawn tile by tile. A line is kept while its generation is the current one:
+// a change to a BAT word or a tile row clears the lines holding it, one to a
+// used palette or the BAT's size ends the generation.
 struct BackgroundLines {
     bool current;             // false: the next use starts a new generation
     bool tilesMarked;         // rowsOfTile has bits set
