@@ -273,6 +273,34 @@ TEST_P(KeptLines, AChangeShowsInTheNextFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Table, KeptLines, testing::ValuesIn(LineChanges));
 
+// All 257 tiles asked for, from the last column of each BAT width at every
+// fine scroll, clipped at the line's end: a copy from a kept line ends where
+// the line drawn tile by tile does, with the same bytes.
+TEST(KeptLinesCut, TheLinesEndHoldsTheSameBytes) {
+    orbek_test::FreshConsole fresh;
+    Console& con = fresh.con;
+    SelectMachineRules(con, Rules::Described);
+    for (const uint16_t screenSize : {0x00, 0x10, 0x20}) {
+        for (uint16_t fine = 0; fine < 8; ++fine) {
+            SetUpScene(con, Scene{false, 0, 0, 0xFF, static_cast<uint16_t>(0x3F8 + fine), 5, screenSize, 320});
+            SetRegister(con, VdcRegControl, VdcControlBackground);
+            uint8_t* const line = con.frameBuffer.lines[100];
+            backgroundLinesKept = true;
+            for (int use = 0; use < 3; ++use) {  // asked for, drawn whole, copied
+                std::memset(line, 0xEE, FrameLineBytes);
+                draw_line(con, 100);
+            }
+            const std::vector<uint8_t> kept(line, line + FrameLineBytes);
+            backgroundLinesKept = false;
+            std::memset(line, 0xEE, FrameLineBytes);
+            draw_line(con, 100);
+            EXPECT_EQ(kept, std::vector<uint8_t>(line, line + FrameLineBytes))
+                << "screen " << screenSize << ", fine scroll " << fine;
+        }
+    }
+    backgroundLinesKept = true;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, DrawingMethods,
     testing::Values(Scene{false, 0, 0, 39, 0, 0, 0x10, 320},        // the widest described picture
