@@ -98,7 +98,8 @@ bool FrameIsDrawn(Console& con) {
 
 // Argument 0: the background alone; 1: with the sprites; 2: with the sprites,
 // both drawn the portable way even where SSSE3 is there; 3: the background
-// alone, drawn the portable way.
+// alone, drawn the portable way; 4: the background alone, copied from kept
+// lines (the others draw every line tile by tile).
 void BM_RenderFrame(benchmark::State& state) {
     const auto console = std::make_unique<Console>();
     Console& con = *console;
@@ -108,7 +109,8 @@ void BM_RenderFrame(benchmark::State& state) {
     SetRegister(con, VdcRegControl, VdcControlBackground | (sprites ? VdcControlSprites : 0));
     SetRegister(con, VdcRegDisplayWidth, 39);  // 320 pixels: 41 tiles a line
     spriteShuffles = state.range(0) == 1 && SpriteShufflesAvailable();
-    backgroundShuffles = state.range(0) < 2 && BackgroundShufflesAvailable();
+    backgroundShuffles = (state.range(0) < 2 || state.range(0) == 4) && BackgroundShufflesAvailable();
+    backgroundLinesKept = state.range(0) == 4;
     RenderFrame(con);  // a first frame copies the sprite table
     if (!FrameIsDrawn(con)) {
         state.SkipWithError("the renderer draws nothing");
@@ -122,7 +124,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["ns_per_line"] = benchmark::Counter(static_cast<double>(state.iterations() * FrameLines),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RenderFrame)->ArgName("sprites")->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame)->ArgName("sprites")->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The chip's rules (-hw) at each dot clock's usual width: 256, 336 and 512
 // pixels, on the same scene, its sprites over a 512-pixel line and in front.
@@ -153,12 +155,14 @@ void RunHardwareFrame(Console& con) {
 }
 
 // Argument: the dot clock (0: 256 pixels, 1: 336, 2: 512). The portable
-// benchmark draws the portable way even where SSSE3 is there.
+// benchmark draws the portable way even where SSSE3 is there; both draw
+// every line tile by tile.
 void HardwareFrame(benchmark::State& state, bool portable) {
     const auto console = std::make_unique<Console>(ConsoleOptions{.rules = Rules::Chip});
     Console& con = *console;
     spriteShuffles = !portable && SpriteShufflesAvailable();
     backgroundShuffles = !portable && BackgroundShufflesAvailable();
+    backgroundLinesKept = false;
     const Mode& mode = Modes[state.range(0)];
     SetUpChipScene(con, mode);
     RunHardwareFrame(con);  // the first frame copies the sprite table

@@ -19,7 +19,7 @@
 // the CPU reports the extension.
 #if defined(__x86_64__) || defined(__i386__)
 #define ORBEK_BACKGROUND_SHUFFLES 1
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define ORBEK_SSSE3 __attribute__((target("ssse3")))
 #else
 #define ORBEK_BACKGROUND_SHUFFLES 0
@@ -222,6 +222,145 @@ ORBEK_SSSE3 void DrawTilesShuffles(const TileRow tiles, const TileSpan span, con
 }
 #endif
 
+// A kept line's bytes into the line drawn: where the CPU has AVX, 128 and
+// then 32 at a time, the last 32 ending where the bytes end (the compiler's
+// own copy of a size it cannot know is a slow string move).
+#if ORBEK_BACKGROUND_SHUFFLES
+#define ORBEK_AVX __attribute__((target("avx")))
+ORBEK_AVX inline void Copy32(uint8_t* to, const uint8_t* from) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+}
+
+ORBEK_AVX void CopyVectors(uint8_t* to, const uint8_t* from, size_t bytes) {
+    const uint8_t* const last = from + bytes - 32;
+    uint8_t* const lastTo = to + bytes - 32;
+    for (; from + 96 <= last; from += 128, to += 128) {
+        Copy32(to, from);
+        Copy32(to + 32, from + 32);
+        Copy32(to + 64, from + 64);
+        Copy32(to + 96, from + 96);
+    }
+    for (; from < last; from += 32, to += 32)
+        Copy32(to, from);
+    Copy32(lastTo, last);
+}
+#endif
+
+void CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
+#if ORBEK_BACKGROUND_SHUFFLES
+    if (backgroundShuffles && cpuHasUpperHalves && bytes >= 32) {
+        CopyVectors(to, from, bytes);
+        return;
+    }
+#endif
+    std::memcpy(to, from, bytes);
+}
+
+// The tiles of span by the drawing method chosen; with numbers, their colour
+// numbers too.
+void DrawTiles(const Console& con, const TileRow tiles, const TileSpan span, uint8_t* out, uint8_t* numbers) {
+#if ORBEK_BACKGROUND_SHUFFLES
+    if (backgroundShuffles) {
+        if (numbers != nullptr)
+            DrawTilesShuffles<true>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, numbers);
+        else
+            DrawTilesShuffles<false>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, nullptr);
+        return;
+    }
+#endif
+    if (numbers != nullptr)
+        DrawTilesWords<true>(tiles, span, &con.vce.palette_pairs[0][0], out, numbers);
+    else
+        DrawTilesWords<false>(tiles, span, &con.vce.palette_pairs[0][0], out, nullptr);
+}
+
+// The BAT sizes register 9 sets; any other (nothing written yet, or a saved
+// state's odd fields) is drawn tile by tile.
+bool KeepableSize(const VdcState& vdc) {
+    return vdc.bat_width_shift <= 4 && vdc.bat_width_mask == (8 << vdc.bat_width_shift) - 1 &&
+           (vdc.bat_height_mask == 0x00F8 || vdc.bat_height_mask == 0x01F8);
+}
+
+// The tiles of background row y as the registers place them.
+TileRow LineTiles(const Console& con, uint16_t y) {
+    // Both kept inside VRAM, so no BAT index can leave it.
+    const uint32_t rowBase =
+        (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
+    return TileRow{con.vdc.vram, &con.patternCache.rows[(y & 7) * PatternTiles], rowBase,
+                   static_cast<uint32_t>(con.vdc.bat_width_mask & VramAddressMask),
+                   static_cast<uint32_t>(con.vdc.registers[VdcRegScrollX] >> 3)};
+}
+
+// Out of line, as DrawWholeLine is: the copy of a kept line, which runs on
+// every line, then saves few registers.
+[[gnu::noinline]] void StartGeneration(BackgroundLines& lines, const VdcState& vdc) {
+    ++lines.generation;
+    lines.palettes = 0;
+    if (lines.tilesMarked)
+        std::memset(lines.rowsOfTile, 0, sizeof lines.rowsOfTile);
+    lines.tilesMarked = false;
+    lines.widthShift = vdc.bat_width_shift;
+    lines.widthMask = vdc.bat_width_mask;
+    lines.heightMask = vdc.bat_height_mask;
+    lines.current = true;
+}
+
+// Every tile of background row y's BAT row at its fine row, with their
+// colour numbers, from column 0 on and then the start again, as kept line
+// `line`; its tiles and palettes noted, so that a change to one drops it.
+[[gnu::noinline]] void DrawWholeLine(Console& con, uint16_t y, int line) {
+    BackgroundLines& lines = con.patternCache.lines;
+    TileRow tiles = LineTiles(con, y);
+    const int width = static_cast<int>(tiles.widthMask) + 1, bytes = width * TileBytes;
+    uint8_t* const pixels = lines.bytes->pixels[line];
+    uint8_t* const numbers = lines.bytes->numbers[line];
+    tiles.column = 0;
+    DrawTiles(con, tiles, TileSpan{0, width, 0}, pixels, numbers);
+    for (int at = bytes; at < bytes + FrameLineBytes; at += bytes) {
+        const auto size = static_cast<size_t>(std::min(bytes, bytes + FrameLineBytes - at));
+        std::memcpy(pixels + at, pixels, size);
+        std::memcpy(numbers + at, numbers, size);
+    }
+    const uint64_t row = uint64_t{1} << (line / PatternTileRows);
+    uint32_t palettes = 0;
+    for (int c = 0; c < width; ++c) {
+        lines.rowsOfTile[con.patternCache.entryTile[tiles.rowBase + c]] |= row;
+        palettes |= 1u << (con.patternCache.entryPalette[tiles.rowBase + c] / VcePaletteColours);
+    }
+    lines.palettes = static_cast<uint16_t>(lines.palettes | palettes);
+    lines.tilesMarked = true;
+    lines.state[line] = 2 * lines.generation + 1;
+}
+
+// The span copied from the line kept for background row y, drawn whole first
+// when it is asked for again unchanged; false when it is to be drawn tile by
+// tile.
+bool FromKeptLine(Console& con, const TileSpan span, uint16_t y, uint8_t* out, uint8_t* numbers) {
+    BackgroundLines& lines = con.patternCache.lines;
+    const VdcState& vdc = con.vdc;
+    if (!lines.current || lines.widthShift != vdc.bat_width_shift || lines.widthMask != vdc.bat_width_mask ||
+        lines.heightMask != vdc.bat_height_mask) {
+        if (!KeepableSize(vdc))
+            return false;
+        StartGeneration(lines, vdc);
+    }
+    const int line = y & (lines.heightMask | (PatternTileRows - 1));
+    const uint64_t asked = 2 * lines.generation;
+    if (lines.state[line] != asked + 1) {
+        if (lines.state[line] != asked) {
+            lines.state[line] = asked;
+            return false;
+        }
+        DrawWholeLine(con, y, line);
+    }
+    const uint32_t from = (vdc.registers[VdcRegScrollX] >> 3 & lines.widthMask) * TileBytes;
+    const auto bytes = static_cast<size_t>(span.End() - span.start);
+    CopyBytes(out + span.start, lines.bytes->pixels[line] + from, bytes);
+    if (numbers != nullptr)
+        CopyBytes(numbers + span.start, lines.bytes->numbers[line] + from, bytes);
+    return true;
+}
+
 // The first byte the background of the line being drawn covers.
 int BackgroundStart(const Console& con) { return FramePictureLeft - (con.vdc.registers[VdcRegScrollX] & 7); }
 
@@ -230,13 +369,6 @@ int BackgroundStart(const Console& con) { return FramePictureLeft - (con.vdc.reg
 // numbers there, and 0 where the background draws nothing.
 void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) {
     const uint16_t y = con.vdc.bg_row_counter;
-    const uint16_t scrollX = con.vdc.registers[VdcRegScrollX];
-    // Both kept inside VRAM, so no BAT index can leave it.
-    const uint32_t rowBase =
-        (static_cast<uint32_t>(y & con.vdc.bat_height_mask) << con.vdc.bat_width_shift) & VramAddressMask;
-    const TileRow tiles{con.vdc.vram, &con.patternCache.rows[(y & 7) * PatternTiles], rowBase,
-                        static_cast<uint32_t>(con.vdc.bat_width_mask & VramAddressMask),
-                        static_cast<uint32_t>(scrollX >> 3)};
     const int start = BackgroundStart(con);
     const int count = std::min((con.vdc.registers[VdcRegDisplayWidth] & 0xFF) + 2, maxTiles);
     // Only whole tiles that fit are stored whole.
@@ -244,24 +376,14 @@ void DrawBackground(Console& con, uint8_t* out, int maxTiles, uint8_t* numbers) 
     const int whole = std::min(count, room / TileBytes);
     const TileSpan span{start, whole, count > whole ? room % TileBytes : 0};
 
-#if ORBEK_BACKGROUND_SHUFFLES
-    if (backgroundShuffles) {
-        if (numbers != nullptr)
-            DrawTilesShuffles<true>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, numbers);
-        else
-            DrawTilesShuffles<false>(tiles, span, con.patternCache, &con.vce.palette_pixels[0][0], out, nullptr);
-    } else
-#endif
-    {
-        if (numbers != nullptr)
-            DrawTilesWords<true>(tiles, span, &con.vce.palette_pairs[0][0], out, numbers);
-        else
-            DrawTilesWords<false>(tiles, span, &con.vce.palette_pairs[0][0], out, nullptr);
-    }
-    if (numbers != nullptr) {
-        std::memset(numbers, 0, static_cast<size_t>(start));
+    // The drawing covers the colour numbers from `start` on (at most
+    // FramePictureLeft): the bytes before it cleared in one fixed piece first.
+    if (numbers != nullptr)
+        std::memset(numbers, 0, FramePictureLeft);
+    if (!backgroundLinesKept || !FromKeptLine(con, span, y, out, numbers))
+        DrawTiles(con, LineTiles(con, y), span, out, numbers);
+    if (numbers != nullptr)
         std::memset(numbers + span.End(), 0, static_cast<size_t>(FrameLineBytes - span.End()));
-    }
 }
 
 // Only what lies over the window's first `shown` columns is drawn. The

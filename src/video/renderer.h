@@ -18,6 +18,7 @@
 //   frame_start   the counters of the next frame, once the finished one is handed over
 //   draw_line     the pixels of one line from the registers as they are
 //   BackgroundShufflesAvailable, backgroundShuffles   the drawing method
+//   backgroundLinesKept   whether unchanged lines are copied from kept ones
 //   render_line_hardware   one line of the chip's frame (-hw): the display
 //                 window's lines drawn, the others the backdrop (entry 0);
 //                 true when it ended the frame (vdc_frame_start_hardware follows)
@@ -44,3 +45,7 @@ bool render_line_hardware(Console& con);
 // tables, to the same bytes.
 bool BackgroundShufflesAvailable();
 inline bool backgroundShuffles = BackgroundShufflesAvailable();
+
+// Background lines are drawn whole once and copied while they stay the same
+// (see BackgroundLines); cleared, every line is drawn tile by tile.
+inline bool backgroundLinesKept = true;

@@ -175,7 +175,9 @@ inline void DrawHalfWords(uint8_t* dst, uint64_t planes, bool flipX, const uint8
     }
 }
 
-void DrawSpritesWords(Console& con, uint32_t line) { DrawSprites(con, line, DrawHalfWords); }
+// Kept out of render_sprites, which would otherwise save and restore this
+// one's registers on every line, whichever method it calls.
+[[gnu::noinline]] void DrawSpritesWords(Console& con, uint32_t line) { DrawSprites(con, line, DrawHalfWords); }
 
 #if ORBEK_SPRITE_SHUFFLES
 // SSSE3 drawing, 16 pixels at once: the colour lookup is one shuffle of the
@@ -454,10 +456,10 @@ template <typename Method>
 [[gnu::always_inline]] inline uint8_t SpriteLineHardware(Console& con, uint32_t displayLine, uint8_t* out,
                                                          const uint8_t* bgNumbers) {
     uint8_t events = con.hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
-    const uint64_t shown = con.hwSprites.shown[displayLine];
+    const uint64_t shown = con.hwSprites.shown[displayLine];  // not 0: sprite_line_hardware sees to that
     const uint64_t entry0 = uint64_t{1} << Entry0;
     const bool collisionPossible = (shown & entry0) && (shown & ~entry0);
-    if (shown == 0 || (out == nullptr && !collisionPossible))
+    if (out == nullptr && !collisionPossible)
         return events;
     if (!collisionPossible && (shown & (shown - 1)) == 0) {
         ShowOnlySprite<Method>(con, con.hwSprites.draw[std::countr_zero(shown)], displayLine, out, bgNumbers);
@@ -497,7 +499,9 @@ template <typename Method>
     return events;
 }
 
-uint8_t SpriteLineWords(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
+// Kept out of sprite_line_hardware, which would otherwise save and restore
+// this one's registers on every line, whichever method it calls.
+[[gnu::noinline]] uint8_t SpriteLineWords(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
     return SpriteLineHardware<HardwareWords>(con, displayLine, out, bgNumbers);
 }
 
@@ -516,6 +520,8 @@ void sprite_table_copy_hardware(Console& con) {
 
 void sprite_lines_rebuild_hardware(Console& con) {
     uint64_t covers[HwDisplayLines] = {};
+    uint8_t coverCells[HwDisplayLines] = {};  // the cells its sprites take, all of them
+    uint64_t drawable = 0;                    // by index: left of the line's right margin
     con.hwSprites.behind = 0;
     for (int i = 0; i < SpriteCount; ++i) {
         const uint16_t attr = con.spriteTable.sprite_attr[i];
@@ -539,14 +545,23 @@ void sprite_lines_rebuild_hardware(Console& con) {
             cells &= static_cast<uint16_t>(~0x0008);
         d.address = static_cast<uint16_t>((cells << 5 | (d.wide && d.flipX ? 0x40 : 0)) & VramAddressMask);
         d.x = con.spriteTable.sprite_x[i] & 0x3FF;
+        drawable |= uint64_t{d.x < SpriteXLimit} << i;
         d.colours = static_cast<uint16_t>(VceSpritePalettes + VcePaletteColours * (attr & SpriteAttrPalette));
         const int last = d.top + static_cast<int>(height);
-        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l)
+        for (int l = d.top < 0 ? 0 : d.top; l <= last && l < HwDisplayLines; ++l) {
             covers[l] |= uint64_t{1} << i;
+            coverCells[l] = static_cast<uint8_t>(coverCells[l] + (d.wide ? 2 : 1));
+        }
     }
     // Table entry 0 (the highest index) claims its cells first. Sprites past
     // the line's right margin take cells too but are never drawn.
     for (int l = 0; l < HwDisplayLines; ++l) {
+        // Within the line's cells every sprite on it claims its own.
+        if (coverCells[l] <= LineCells) {
+            con.hwSprites.shown[l] = covers[l] & drawable;
+            con.hwSprites.overflow[l] = false;
+            continue;
+        }
         uint64_t shown = 0;
         int cells = 0;
         bool overflow = false;
@@ -568,6 +583,9 @@ void sprite_lines_rebuild_hardware(Console& con) {
 }
 
 uint8_t sprite_line_hardware(Console& con, uint32_t displayLine, uint8_t* out, const uint8_t* bgNumbers) {
+    // A line without sprites goes into neither drawing method.
+    if (con.hwSprites.shown[displayLine] == 0)
+        return con.hwSprites.overflow[displayLine] ? VdcStatusOverflow : 0;
 #if ORBEK_SPRITE_SHUFFLES
     if (spriteShuffles)
         return SpriteLineShuffles(con, displayLine, out, bgNumbers);
@@ -590,7 +608,8 @@ void sprite_table_copy(Console& con) {
 void sprite_lines_rebuild(Console& con) { DeriveSpriteLines(con); }
 
 void render_sprites(Console& con, uint32_t line) {
-    if (line >= FrameLines)
+    // A line without sprites goes into neither drawing method.
+    if (line >= FrameLines || con.spriteLines.onLine[line] == 0)
         return;
 #if ORBEK_SPRITE_SHUFFLES
     if (spriteShuffles) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "video/pattern_cache.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void RebuildPairs(Console& con, int palette, uint8_t colour0) {
     std::memcpy(pixel, &con.vce.colour_index[palette * VcePaletteColours], sizeof pixel);
     pixel[0] = colour0;
     std::memcpy(con.vce.palette_pixels[palette], pixel, sizeof pixel);
+    background_lines_palette(con, palette);
     uint16_t* pairs = con.vce.palette_pairs[palette];
     for (int b = 0; b < 256; ++b)
         pairs[b] = static_cast<uint16_t>(pixel[b & 15] << 8 | pixel[b >> 4]);
@@ -47,6 +49,7 @@ void RebuildPairs(Console& con, int palette, uint8_t colour0) {
 // right (high byte) and the 16 with it on the left (low byte).
 void SetPairPixel(Console& con, int palette, int number, uint8_t pixel) {
     con.vce.palette_pixels[palette][number] = pixel;
+    background_lines_palette(con, palette);
     uint16_t* pairs = con.vce.palette_pairs[palette];
     for (int k = 0; k < VcePaletteColours; ++k) {
         uint16_t& right = pairs[k * VcePaletteColours + number];

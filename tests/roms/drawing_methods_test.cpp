@@ -1,5 +1,6 @@
-// Whole cartridge runs drawn with the shuffle methods and the portable ones
-// side by side, frame by frame, under both rules: the same pictures.
+// Whole cartridge runs drawn with the shuffle methods and the portable ones,
+// and with background lines kept and copied and drawn anew every time, side
+// by side, frame by frame, under both rules: the same pictures.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,30 +33,30 @@ protected:
     void TearDown() override {
         backgroundShuffles = BackgroundShufflesAvailable();
         spriteShuffles = SpriteShufflesAvailable();
+        backgroundLinesKept = true;
     }
 };
 
-TEST_P(CartridgeDrawingMethods, ShufflesAndWordsShowTheSamePictures) {
-    if (!BackgroundShufflesAvailable() || !SpriteShufflesAvailable())
-        FAIL() << "this CPU has no SSSE3: the shuffle drawing cannot be compared with the portable one here";
-    const RunCase& c = GetParam();
+// The cartridge run twice side by side, `one` and `other` choosing each one's
+// drawing before its frames.
+void ExpectTheSamePictures(const RunCase& c, void (*one)(), void (*other)()) {
     const ConsoleOptions options{.rules = c.hardware ? Rules::Chip : Rules::Described};
-    FreshConsole shuffled(options), words(options);
+    FreshConsole first(options), second(options);
     const std::vector<uint8_t> image = orbek_test::ReadFile(orbek_test::RomPath(c.cartridge));
-    for (Console* con : {&shuffled.con, &words.con}) {
+    for (Console* con : {&first.con, &second.con}) {
         ASSERT_EQ(LoadCartridge(*con, image), CartridgeProblem::None);
         ResetConsole(*con);
     }
     // Test cartridges stop once they have shown what they draw.
     int differing = 0, compared = 0;
-    for (int frame = 0; frame < c.frames && differing == 0 && !Stopped(shuffled.con); ++frame, ++compared) {
-        backgroundShuffles = spriteShuffles = true;
-        shuffled.con.renderEnabled = true;
-        RunFrame(shuffled.con);
-        backgroundShuffles = spriteShuffles = false;
-        words.con.renderEnabled = true;
-        RunFrame(words.con);
-        const FramePicture a = LastFrame(shuffled.con), b = LastFrame(words.con);
+    for (int frame = 0; frame < c.frames && differing == 0 && !Stopped(first.con); ++frame, ++compared) {
+        one();
+        first.con.renderEnabled = true;
+        RunFrame(first.con);
+        other();
+        second.con.renderEnabled = true;
+        RunFrame(second.con);
+        const FramePicture a = LastFrame(first.con), b = LastFrame(second.con);
         ASSERT_EQ(a.width, b.width) << "frame " << frame;
         for (int l = 0; l < a.lines; ++l)
             if (std::memcmp(a.pixels + l * a.pitch, b.pixels + l * b.pitch, static_cast<size_t>(a.width)) != 0) {
@@ -68,10 +69,28 @@ TEST_P(CartridgeDrawingMethods, ShufflesAndWordsShowTheSamePictures) {
     EXPECT_GE(compared, 3);
 }
 
+TEST_P(CartridgeDrawingMethods, ShufflesAndWordsShowTheSamePictures) {
+    if (!BackgroundShufflesAvailable() || !SpriteShufflesAvailable())
+        FAIL() << "this CPU has no SSSE3: the shuffle drawing cannot be compared with the portable one here";
+    // Every line drawn tile by tile by the method compared.
+    backgroundLinesKept = false;
+    ExpectTheSamePictures(GetParam(), [] { backgroundShuffles = spriteShuffles = true; },
+                          [] { backgroundShuffles = spriteShuffles = false; });
+}
+
+// By either method.
+TEST_P(CartridgeDrawingMethods, KeptAndNewLinesShowTheSamePictures) {
+    for (const bool shuffles : {true, false}) {
+        SCOPED_TRACE(shuffles ? "shuffles" : "words");
+        backgroundShuffles = spriteShuffles = shuffles && BackgroundShufflesAvailable() && SpriteShufflesAvailable();
+        ExpectTheSamePictures(GetParam(), [] { backgroundLinesKept = true; }, [] { backgroundLinesKept = false; });
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, CartridgeDrawingMethods,
                          testing::Values(RunCase{"busy", false, 300}, RunCase{"busy", true, 300},
                                          RunCase{"video_background", false, 10}, RunCase{"video_sprites", false, 10},
                                          RunCase{"hw_video_picture", true, 30}, RunCase{"hw_video_widths", true, 10},
-                                         RunCase{"colour_cycle", true, 60}));
+                                         RunCase{"colour_cycle", true, 60}, RunCase{"console_joystick", true, 60}));
 
 }  // namespace

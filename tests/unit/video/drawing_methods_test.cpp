@@ -11,6 +11,7 @@
 #include "core/memory_map.h"
 #include "support/fresh_console.h"
 #include "video/frame_buffer.h"
+#include "video/pattern_cache.h"
 #include "video/renderer.h"
 #include "video/sprites.h"
 #include "video/vce.h"
@@ -93,11 +94,15 @@ void RenderFrame(Console& con, bool hardware) {
     }
 }
 
+// Every line drawn tile by tile, by the method compared, none copied from
+// lines kept by the other.
 class DrawingMethods : public testing::TestWithParam<Scene> {
 protected:
+    void SetUp() override { backgroundLinesKept = false; }
     void TearDown() override {
         backgroundShuffles = BackgroundShufflesAvailable();
         spriteShuffles = SpriteShufflesAvailable();
+        backgroundLinesKept = true;
     }
 };
 
@@ -166,6 +171,134 @@ TEST_F(DrawingMethods, TheTileCutAtTheLinesEndHoldsTheSameBytes) {
         draw_line(con, 100);
         EXPECT_EQ(shuffled, std::vector<uint8_t>(line + start, line + FrameLineBytes)) << "fine scroll " << fine;
     }
+}
+
+void WriteVram(Console& con, uint16_t address, uint16_t word) {
+    SetRegister(con, VdcRegWriteAddress, address);
+    SetRegister(con, VdcRegData, word);
+}
+
+void WriteColour(Console& con, uint16_t entry, uint16_t colour) {
+    WriteMemory(con, 0x0402, static_cast<uint8_t>(entry));
+    WriteMemory(con, 0x0403, static_cast<uint8_t>(entry >> 8));
+    WriteMemory(con, 0x0404, static_cast<uint8_t>(colour));
+    WriteMemory(con, 0x0405, static_cast<uint8_t>(colour >> 8));
+}
+
+// Line 100 of the scenes below shows BAT row 12 at fine row 4 (no vertical
+// scroll, 64 tiles a row); column 5 of it is shown.
+constexpr uint16_t ShownEntry = 12 * 64 + 5;
+
+struct LineChange {
+    const char* what;
+    bool hardware;
+    void (*change)(Console&);
+};
+
+std::ostream& operator<<(std::ostream& out, const LineChange& c) { return out << c.what; }
+
+const LineChange LineChanges[] = {
+    {"a BAT word", false, [](Console& con) { WriteVram(con, ShownEntry, con.vdc.vram[ShownEntry] ^ 0x3155); }},
+    {"a BAT word's palette alone", false,
+     [](Console& con) { WriteVram(con, ShownEntry, con.vdc.vram[ShownEntry] ^ 0x5000); }},
+    {"a row of a shown tile", false,
+     [](Console& con) {
+         const uint16_t row = static_cast<uint16_t>((con.vdc.vram[ShownEntry] & 0x7FF) * 16 + 4);
+         WriteVram(con, row, static_cast<uint16_t>(~con.vdc.vram[row]));
+     }},
+    {"a shown palette", false,
+     [](Console& con) {
+         const int palette = con.vdc.vram[ShownEntry] >> 12;
+         for (int k = 0; k < 16; ++k)
+             WriteColour(con, static_cast<uint16_t>(palette * 16 + k), static_cast<uint16_t>(0x1FF - k));
+     }},
+    {"the backdrop under the chip's rules", true, [](Console& con) { WriteColour(con, 0, 0x0155); }},
+    {"the BAT's size", false, [](Console& con) { SetRegister(con, VdcRegScreenSize, 0x00); }},
+    // Written while another size is set and nothing drawn: the word is still
+    // the shown entry of the size the lines were drawn for.
+    {"a BAT word between two size changes", false,
+     [](Console& con) {
+         SetRegister(con, VdcRegScreenSize, 0x00);
+         WriteVram(con, ShownEntry, con.vdc.vram[ShownEntry] ^ 0x3155);
+         SetRegister(con, VdcRegScreenSize, 0x10);
+     }},
+    {"a BAT word between two size changes with a frame drawn", false,
+     [](Console& con) {
+         SetRegister(con, VdcRegScreenSize, 0x00);
+         RenderFrame(con, false);
+         WriteVram(con, ShownEntry, con.vdc.vram[ShownEntry] ^ 0x3155);
+         SetRegister(con, VdcRegScreenSize, 0x10);
+     }},
+    {"all of VRAM put back", false,
+     [](Console& con) {
+         for (uint16_t& w : con.vdc.vram)
+             w = static_cast<uint16_t>(w * 5 + 1);
+         pattern_cache_rebuild(con);
+     }},
+};
+
+class KeptLines : public testing::TestWithParam<LineChange> {
+protected:
+    void TearDown() override { backgroundLinesKept = true; }
+};
+
+std::vector<uint8_t> PictureLine(const Console& con, int line) {
+    const FramePicture picture = LastFrame(con);
+    const uint8_t* const pixels = picture.pixels + line * picture.pitch;
+    return {pixels, pixels + picture.width};
+}
+
+// Lines kept over frames with nothing changed, then one thing they show
+// changed: the next frame from kept lines is the frame drawn tile by tile,
+// and it shows the change.
+TEST_P(KeptLines, AChangeShowsInTheNextFrame) {
+    const LineChange& c = GetParam();
+    orbek_test::FreshConsole fresh;
+    Console& con = fresh.con;
+    SelectMachineRules(con, c.hardware ? Rules::Chip : Rules::Described);
+    con.renderEnabled = true;
+    const Scene s = c.hardware ? Scene{true, 0, 0x0202, 0x1F, 0, 0, 0x10, 256} : Scene{false, 0, 0, 39, 0, 0, 0x10, 320};
+    SetUpScene(con, s);
+    for (int frame = 0; frame < 3; ++frame)
+        RenderFrame(con, s.hardware);
+    const std::vector<uint8_t> before = PictureLine(con, 100);
+    c.change(con);
+    RenderFrame(con, s.hardware);
+    const auto kept = std::make_unique<FrameBuffer>(con.frameBuffer);
+    backgroundLinesKept = false;
+    RenderFrame(con, s.hardware);
+    EXPECT_EQ(std::memcmp(kept.get(), &con.frameBuffer, sizeof(FrameBuffer)), 0);
+    EXPECT_NE(PictureLine(con, 100), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeptLines, testing::ValuesIn(LineChanges));
+
+// All 257 tiles asked for, from the last column of each BAT width at every
+// fine scroll, clipped at the line's end: a copy from a kept line ends where
+// the line drawn tile by tile does, with the same bytes.
+TEST(KeptLinesCut, TheLinesEndHoldsTheSameBytes) {
+    orbek_test::FreshConsole fresh;
+    Console& con = fresh.con;
+    SelectMachineRules(con, Rules::Described);
+    for (const uint16_t screenSize : {0x00, 0x10, 0x20}) {
+        for (uint16_t fine = 0; fine < 8; ++fine) {
+            SetUpScene(con, Scene{false, 0, 0, 0xFF, static_cast<uint16_t>(0x3F8 + fine), 5, screenSize, 320});
+            SetRegister(con, VdcRegControl, VdcControlBackground);
+            uint8_t* const line = con.frameBuffer.lines[100];
+            backgroundLinesKept = true;
+            for (int use = 0; use < 3; ++use) {  // asked for, drawn whole, copied
+                std::memset(line, 0xEE, FrameLineBytes);
+                draw_line(con, 100);
+            }
+            const std::vector<uint8_t> kept(line, line + FrameLineBytes);
+            backgroundLinesKept = false;
+            std::memset(line, 0xEE, FrameLineBytes);
+            draw_line(con, 100);
+            EXPECT_EQ(kept, std::vector<uint8_t>(line, line + FrameLineBytes))
+                << "screen " << screenSize << ", fine scroll " << fine;
+        }
+    }
+    backgroundLinesKept = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(

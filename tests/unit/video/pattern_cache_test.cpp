@@ -94,8 +94,19 @@ TEST(PatternCache, RebuildingEveryRowMatchesTheWordUpdates) {
     }
     for (uint32_t a = 0; a < VramWords; ++a)
         pattern_cache_update(con, static_cast<uint16_t>(a));
-    const auto expected = std::make_unique<PatternCache>(con.patternCache);  // too big for a test thread's stack
-    std::memset(&con.patternCache, 0, sizeof con.patternCache);
+    // The decoded rows and entries (too big for a test thread's stack), then cleared.
+    struct Decoded {
+        uint64_t rows[PatternTiles * PatternTileRows];
+        uint16_t entryTile[VramWords], entryPalette[VramWords];
+    };
+    const auto expected = std::make_unique<Decoded>();
+    PatternCache& cache = con.patternCache;
+    std::memcpy(expected->rows, cache.rows, sizeof cache.rows);
+    std::memcpy(expected->entryTile, cache.entryTile, sizeof cache.entryTile);
+    std::memcpy(expected->entryPalette, cache.entryPalette, sizeof cache.entryPalette);
+    std::memset(cache.rows, 0, sizeof cache.rows);
+    std::memset(cache.entryTile, 0, sizeof cache.entryTile);
+    std::memset(cache.entryPalette, 0, sizeof cache.entryPalette);
     pattern_cache_rebuild(con);
     for (int i = 0; i < PatternTiles * PatternTileRows; ++i)
         ASSERT_EQ(con.patternCache.rows[i], expected->rows[i]) << "row " << i;
