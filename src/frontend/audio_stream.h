@@ -27,7 +27,13 @@
 // Threads: sound_switch runs on the emulation thread, the callback on whatever
 // thread the device calls it from, the worker on its own. They meet under
 // audioStream.lock: `running` and `finished` change only while it is held,
-// and `event` wakes the worker once per returned buffer and on close.
+// and `event` wakes the worker when a buffer comes back while it sleeps, and
+// on close. A worker whose last sleep was short (buffers coming back faster
+// than a quarter of a millisecond, as when the headless program runs flat
+// out) first watches for the next buffer a moment before it sleeps: waking a
+// sleeping thread costs the caller more than a frame's mixing. At the
+// desktop's pace it sleeps at once. The chip's queue has one writer (the
+// emulation thread) and one reader (the worker) and needs no lock.
 //
 // Closing clears `running`, wakes the worker and joins it, and only then resets
 // and closes the device, so no write reaches a closed device. Nothing is
@@ -81,16 +87,23 @@ struct AudioStream {
     // Set before the first buffer is queued, cleared by closing; the callback
     // and the worker act only while it is set.
     std::atomic<bool> running;
-    // The PSG the worker mixes, held while it mixes so that a console is never
-    // dropped under it; null between runs: silence.
+    // The PSG the worker mixes under the described rules, held while it
+    // mixes so that a console is never dropped under it; null between runs:
+    // silence.
     std::mutex sourceLock;
     PsgState* source;
-    // Under the chip's rules: the format chosen, and the handed-over sample
-    // frames not yet played (a ring, under sourceLock).
+    // The worker sleeps on `event` (under lock); `returned` mirrors
+    // finished.count for its look before sleeping.
+    bool workerAsleep;
+    std::atomic<uint32_t> returned;
+    // Under the chip's rules: the format chosen (changed only while the
+    // stream is closed), and the handed-over sample frames not yet played: a
+    // ring written by PushFrameSound and read by the worker, counted in
+    // sample frames since the stream opened (the counts wrap).
     bool chip;
     int16_t queue[2 * ChipQueueFrames];
-    uint32_t queueFirst;
-    uint32_t queueCount;
+    std::atomic<uint32_t> queueIn;
+    std::atomic<uint32_t> queueOut;
     bool queueFilling;  // at the start: silent until the queue reaches its target
     int16_t lastFrame[2];  // repeated when the queue runs dry, so an underrun does not click
 
