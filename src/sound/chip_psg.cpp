@@ -201,6 +201,14 @@ inline void AddStep(ChipPsg& psg, uint64_t t, int64_t left, int64_t right) {
     psg.steps.right[s.index + 1] += right * s.into;
 }
 
+// The same step on both sides.
+inline void AddStepBoth(ChipPsg& psg, uint64_t t, int64_t change) {
+    psg.clock.stepped_both = true;
+    const Slot s = SlotOf(psg.clock, t);
+    psg.steps.both[s.index] += change * (psg.clock.interval - s.into);
+    psg.steps.both[s.index + 1] += change * s.into;
+}
+
 // An area (already in gain units) belonging to one interval only.
 inline void AddArea(ChipPsg& psg, uint32_t slot, int64_t left, int64_t right) {
     psg.clock.stepped = true;
@@ -240,28 +248,42 @@ void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     uint64_t t = c.next;
     uint32_t index = c.index;
     int64_t level = Centred(c.wave[index]);
-    int64_t* left = psg.steps.left;
-    int64_t* right = psg.steps.right;
     bool stepped = false;
-    while (t < end) {
-        index = (index + 1) & (ChipPsgWaveSamples - 1);
-        const int64_t next_level = Centred(c.wave[index]);
-        const int64_t change = next_level - level;
-        level = next_level;
-        stepped |= change != 0;
-        const uint32_t position = static_cast<uint32_t>(t) + k.filled;
-        const uint32_t slot = position / interval;
-        const int64_t into = position - slot * interval;
-        const int64_t before = change * (interval - into), after = change * into;
-        left[slot] += before * gain_left;
-        left[slot + 1] += after * gain_left;
-        right[slot] += before * gain_right;
-        right[slot + 1] += after * gain_right;
-        t += segment;
+    // Each firing's change, split between the interval it falls in and the next.
+    const auto fire = [&](auto add) {
+        while (t < end) {
+            index = (index + 1) & (ChipPsgWaveSamples - 1);
+            const int64_t next_level = Centred(c.wave[index]);
+            const int64_t change = next_level - level;
+            level = next_level;
+            stepped |= change != 0;
+            const uint32_t position = static_cast<uint32_t>(t) + k.filled;
+            const uint32_t slot = position / interval;
+            const int64_t into = position - slot * interval;
+            add(slot, change * (interval - into), change * into);
+            t += segment;
+        }
+    };
+    if (gain_left == gain_right) {
+        int64_t* both = psg.steps.both;
+        fire([both, gain_left](uint32_t slot, int64_t before, int64_t after) {
+            both[slot] += before * gain_left;
+            both[slot + 1] += after * gain_left;
+        });
+        psg.clock.stepped_both |= stepped && gain_left != 0;
+    } else {
+        int64_t* left = psg.steps.left;
+        int64_t* right = psg.steps.right;
+        fire([left, right, gain_left, gain_right](uint32_t slot, int64_t before, int64_t after) {
+            left[slot] += before * gain_left;
+            left[slot + 1] += after * gain_left;
+            right[slot] += before * gain_right;
+            right[slot + 1] += after * gain_right;
+        });
+        psg.clock.stepped |= stepped;
     }
     c.index = static_cast<uint8_t>(index);
     c.next = t;
-    psg.clock.stepped |= stepped && (gain_left != 0 || gain_right != 0);
     const int64_t now_left = level * gain_left, now_right = level * gain_right;
     psg.clock.mix_left += now_left - c.level_left;
     psg.clock.mix_right += now_right - c.level_right;
@@ -279,7 +301,10 @@ void RunNoise(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
         const int64_t next_level = c.lfsr & 1 ? FullLevel : -FullLevel;
         if (next_level != level) {
             const int64_t change = next_level - level;
-            AddStep(psg, t, change * c.gain_left, change * c.gain_right);
+            if (c.gain_left == c.gain_right)
+                AddStepBoth(psg, t, change * c.gain_left);
+            else
+                AddStep(psg, t, change * c.gain_left, change * c.gain_right);
             level = next_level;
         }
         t += segment;
@@ -533,6 +558,7 @@ bool chip_psg_reset(ChipPsg& psg) {
     }
     std::fill(std::begin(psg.steps.left), std::end(psg.steps.left), 0);
     std::fill(std::begin(psg.steps.right), std::end(psg.steps.right), 0);
+    std::fill(std::begin(psg.steps.both), std::end(psg.steps.both), 0);
     if (!psg.resampler.state) {
         int error = 0;
         psg.resampler.state.reset(speex_resampler_init(2, IntermediateRate, ChipPsgOutputRate, ResamplerQuality, &error));
@@ -618,20 +644,32 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     const uint32_t kept = std::min<uint32_t>(last.index, 2 * ChipPsgMaxFrameSamples - r.pending);
     float* input = r.input + 2 * r.pending;
     const float scale = k.scale;
-    if (k.stepped) {
+    if (k.stepped || k.stepped_both) {
         // Emptied as they are read, for the next frame.
-        for (uint32_t i = 0; i < kept; ++i) {
-            left += std::exchange(steps.left[i], 0);
-            right += std::exchange(steps.right[i], 0);
-            input[2 * i] = static_cast<float>(left) * scale;
-            input[2 * i + 1] = static_cast<float>(right) * scale;
-        }
-        for (uint32_t i = kept; i <= last.index; ++i) {
-            left += std::exchange(steps.left[i], 0);
-            right += std::exchange(steps.right[i], 0);
+        const auto sum = [&](auto read) {
+            for (uint32_t i = 0; i < kept; ++i) {
+                read(i);
+                input[2 * i] = static_cast<float>(left) * scale;
+                input[2 * i + 1] = static_cast<float>(right) * scale;
+            }
+            for (uint32_t i = kept; i <= last.index; ++i)
+                read(i);
+        };
+        if (k.stepped_both) {
+            sum([&](uint32_t i) {
+                const int64_t both = std::exchange(steps.both[i], 0);
+                left += std::exchange(steps.left[i], 0) + both;
+                right += std::exchange(steps.right[i], 0) + both;
+            });
+        } else {
+            sum([&](uint32_t i) {
+                left += std::exchange(steps.left[i], 0);
+                right += std::exchange(steps.right[i], 0);
+            });
         }
         steps.left[last.index + 1] = 0;
         steps.right[last.index + 1] = 0;
+        steps.both[last.index + 1] = 0;
     } else {
         // No level changed: the first interval as it was carried over, every
         // later one at the level held.
@@ -651,7 +689,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         right = last.index == 0 ? steps.right[0] : held_right;
         steps.left[0] = steps.left[1] = steps.right[0] = steps.right[1] = 0;
     }
-    k.stepped = false;
+    k.stepped = k.stepped_both = false;
     r.pending += kept;
     // The next frame starts at clock 0, at the rate now asked for.
     for (ChipPsgChannel& c : psg.channels) {
@@ -822,6 +860,7 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     psg.clock = clock;
     std::fill(std::begin(psg.steps.left), std::end(psg.steps.left), 0);
     std::fill(std::begin(psg.steps.right), std::end(psg.steps.right), 0);
+    std::fill(std::begin(psg.steps.both), std::end(psg.steps.both), 0);
     const uint64_t t = uint64_t{clock.now} * ClockUnits;
     for (ChipPsgChannel& c : psg.channels) {
         c.next = Never;
