@@ -481,13 +481,14 @@ float DcGain(ChipPsg& psg) {
 
 // The first `count` sample frames of `input`, and the history, alike on
 // both sides: the right side's filter would give what the left one gives.
-// Whole passes without an early exit: the compiler vectorises them, and the
-// frames they look at are nearly always alike to the end.
-bool Mono(const ChipPsgResampler& r, uint32_t count) {
+// Those from `known` on are known to be alike. Whole passes without an early
+// exit: the compiler vectorises them, and the frames they look at are nearly
+// always alike to the end.
+bool Mono(const ChipPsgResampler& r, uint32_t count, uint32_t known) {
     bool differs = false;
     for (uint32_t i = 0; i < ChipPsgHistory; ++i)
         differs |= r.history[2 * i] != r.history[2 * i + 1];
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < std::min(count, known); ++i)
         differs |= r.input[2 * i] != r.input[2 * i + 1];
     return !differs;
 }
@@ -644,7 +645,21 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     const uint32_t kept = std::min<uint32_t>(last.index, 2 * ChipPsgMaxFrameSamples - r.pending);
     float* input = r.input + 2 * r.pending;
     const float scale = k.scale;
-    if (k.stepped || k.stepped_both) {
+    // Nothing stepped one side alone, from a start alike on both: every
+    // interval's area is too.
+    const bool alike = !k.stepped && steps.left[0] == steps.right[0] && steps.left[1] == steps.right[1];
+    if (alike && k.stepped_both) {
+        for (uint32_t i = 0; i < kept; ++i) {
+            left += std::exchange(steps.left[i], 0) + std::exchange(steps.both[i], 0);
+            input[2 * i] = input[2 * i + 1] = static_cast<float>(left) * scale;
+        }
+        for (uint32_t i = kept; i <= last.index; ++i)
+            left += std::exchange(steps.left[i], 0) + std::exchange(steps.both[i], 0);
+        right = left;
+        steps.right[0] = steps.right[1] = 0;
+        steps.left[last.index + 1] = 0;
+        steps.both[last.index + 1] = 0;
+    } else if (k.stepped || k.stepped_both) {
         // Emptied as they are read, for the next frame.
         const auto sum = [&](auto read) {
             for (uint32_t i = 0; i < kept; ++i) {
@@ -690,6 +705,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         steps.left[0] = steps.left[1] = steps.right[0] = steps.right[1] = 0;
     }
     k.stepped = k.stepped_both = false;
+    const uint32_t known_alike = alike ? r.pending : UINT32_MAX;
     r.pending += kept;
     // The next frame starts at clock 0, at the rate now asked for.
     for (ChipPsgChannel& c : psg.channels) {
@@ -715,6 +731,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     spx_uint32_t consumed = r.pending & ~1u;
     spx_uint32_t produced = static_cast<spx_uint32_t>(capacity);
     const bool steady = r.started && Steady(r, consumed) && consumed / 2 <= produced;
+    bool converted = steady;
     if (steady) {
         // Silence, or a level held: what the filter would give, without it.
         produced = consumed / 2;
@@ -724,7 +741,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
             samples[2 * i + 1] = right;
         }
         r.stale = true;
-    } else if (Mono(r, consumed)) {
+    } else if (Mono(r, consumed, known_alike)) {
         // Both sides alike: the left filtered, the right a copy of it.
         if (r.stale)
             Prime(psg);
@@ -732,7 +749,8 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         speex_resampler_set_output_stride(s, 2);
         speex_resampler_process_float(s, 0, r.input, &consumed, r.output, &produced);
         for (uint32_t i = 0; i < produced; ++i)
-            r.output[2 * i + 1] = r.output[2 * i];
+            samples[2 * i] = samples[2 * i + 1] = ToSample(r.output[2 * i]);
+        converted = true;
         r.right_stale = true;
         r.started = r.started || consumed >= ChipPsgHistory;
     } else {
@@ -746,7 +764,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     // What did not fit waits for the next frame.
     std::memmove(r.input, r.input + 2 * consumed, sizeof(float) * 2 * (r.pending - consumed));
     r.pending -= consumed;
-    if (!steady)
+    if (!converted)
         for (size_t i = 0; i < 2 * size_t{produced}; ++i)
             samples[i] = ToSample(r.output[i]);
     return produced;
