@@ -4,14 +4,16 @@
 // pulled by the device and never waits for, or paces, the emulation.
 //
 // Under the chip's rules (SetChipSound) the stream plays the console's own
-// sound instead: 48 kHz 16-bit stereo in four buffers of 256 sample frames
-// (21 ms, more than a frame), which the worker refills from the frames the
-// emulation thread hands over (PushFrameSound) through a queue held at ChipQueueTarget
-// frames just after a frame is handed over (a frame's 800 and a margin) by
-// the rate the console's resampler is asked for (SoundRateAdjust), so it
-// neither runs dry nor grows over a long run. From a register write to the
-// device: up to a frame until the frame ends, about 13 ms in the queue and
-// 19 in the buffers, some 45 ms in all.
+// sound instead: 48 kHz 16-bit stereo in three buffers of 128 sample frames
+// (8 ms), which the worker refills from the frames the emulation thread
+// hands over (PushFrameSound) through a queue held at ChipQueueTarget frames
+// just after a frame is handed over by the rate the console's resampler is
+// asked for (SoundRateAdjust), so it neither runs dry nor grows over a long
+// run. The target is a frame's 800, a buffer's 128 that each refill must
+// find, and room for a frame handed over up to 5 ms late. From a register
+// write to the device: until the frame ends, then the queue and the
+// buffers, at most 44 ms at the desktop's pace (the SDL device asking for
+// 240 every 5 ms), to which the device adds its own 5.
 //
 //   AudioBuffer, ReturnedBuffers, AudioStream   the stream's state (the front end's audioStream)
 //   SetSoundSource       the PSG records the stream plays: the running console's
@@ -56,11 +58,11 @@ inline constexpr uint32_t AudioBufferCount = 6;
 inline constexpr uint32_t AudioBufferBytes = 1024;  // about 93 ms each
 inline constexpr uint32_t AudioSampleRate = 11025;
 inline constexpr uint32_t ChipSampleRate = 48000;
-inline constexpr uint32_t ChipBufferCount = 4;
-inline constexpr uint32_t ChipBufferFrames = 256;  // 16-bit stereo: 4 bytes each
+inline constexpr uint32_t ChipBufferCount = 3;
+inline constexpr uint32_t ChipBufferFrames = 128;  // 16-bit stereo: 4 bytes each
 inline constexpr uint32_t ChipBufferBytes = 4 * ChipBufferFrames;
 inline constexpr uint32_t ChipQueueFrames = 8192;  // room in the queue of handed-over frames
-inline constexpr uint32_t ChipQueueTarget = 1000;  // 21 ms after a push, 4 ms before the next
+inline constexpr uint32_t ChipQueueTarget = 1200;  // 25 ms after a push, 8 ms before the next
 
 struct AudioBuffer {
     platform::WaveBuffer header;  // user points at this block
