@@ -248,7 +248,7 @@ void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     uint64_t t = c.next;
     uint32_t index = c.index;
     int64_t level = Centred(c.wave[index]);
-    bool stepped = false;
+    int64_t changes = 0;  // nonzero once the level has changed
     // Each firing's change, split between the interval it falls in and the next.
     const auto fire = [&](auto add) {
         while (t < end) {
@@ -256,31 +256,33 @@ void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
             const int64_t next_level = Centred(c.wave[index]);
             const int64_t change = next_level - level;
             level = next_level;
-            stepped |= change != 0;
+            changes |= change;
             const uint32_t position = static_cast<uint32_t>(t) + k.filled;
             const uint32_t slot = position / interval;
-            const int64_t into = position - slot * interval;
-            add(slot, change * (interval - into), change * into);
+            add(slot, change, static_cast<int64_t>(position - slot * interval));
             t += segment;
         }
     };
     if (gain_left == gain_right) {
         int64_t* both = psg.steps.both;
-        fire([both, gain_left](uint32_t slot, int64_t before, int64_t after) {
-            both[slot] += before * gain_left;
-            both[slot + 1] += after * gain_left;
+        fire([both, gain_left, interval](uint32_t slot, int64_t change, int64_t into) {
+            const int64_t step = change * gain_left, after = step * into;
+            both[slot] += step * interval - after;
+            both[slot + 1] += after;
         });
-        psg.clock.stepped_both |= stepped && gain_left != 0;
+        psg.clock.stepped_both |= changes != 0 && gain_left != 0;
     } else {
         int64_t* left = psg.steps.left;
         int64_t* right = psg.steps.right;
-        fire([left, right, gain_left, gain_right](uint32_t slot, int64_t before, int64_t after) {
-            left[slot] += before * gain_left;
-            left[slot + 1] += after * gain_left;
-            right[slot] += before * gain_right;
-            right[slot + 1] += after * gain_right;
+        fire([left, right, gain_left, gain_right, interval](uint32_t slot, int64_t change, int64_t into) {
+            const int64_t step_left = change * gain_left, after_left = step_left * into;
+            const int64_t step_right = change * gain_right, after_right = step_right * into;
+            left[slot] += step_left * interval - after_left;
+            left[slot + 1] += after_left;
+            right[slot] += step_right * interval - after_right;
+            right[slot + 1] += after_right;
         });
-        psg.clock.stepped |= stepped;
+        psg.clock.stepped |= changes != 0;
     }
     c.index = static_cast<uint8_t>(index);
     c.next = t;
