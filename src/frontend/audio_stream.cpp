@@ -76,14 +76,17 @@ void ShowWaveError(platform::Window* window, int error) {
     platform::MessageBox(window, text, "Kestwyn - waveOutErrorText", platform::MB_ICONINFORMATION);
 }
 
-// Starting or stopping, no buffer returned before is left waiting.
+// Starting (before the first buffer is written and the worker starts), no
+// buffer returned before is left waiting; stopping, the worker leaves the
+// ones that wait.
 void SetRunning(bool running) {
     {
         std::lock_guard<std::mutex> hold(fe().audioStream.lock);
         fe().audioStream.running = running;
-        fe().audioStream.finished.first = 0;
-        fe().audioStream.finished.count = 0;
-        fe().audioStream.returned = 0;
+        if (running) {
+            fe().audioStream.finished.in = 0;
+            fe().audioStream.finished.out = 0;
+        }
     }
     fe().audioStream.event.notify_all();
 }
@@ -212,19 +215,18 @@ int32_t SoundRateAdjust() {
 
 void wave_done_callback(platform::WaveDevice*, platform::WaveBuffer* buffer) {
     AudioStream& a = fe().audioStream;
-    bool asleep;
-    {
+    ReturnedBuffers& f = a.finished;
+    if (!a.running.load(std::memory_order_acquire) || f.Count() == AudioBufferCount)
+        return;
+    const uint32_t in = f.in.load(std::memory_order_relaxed);
+    f.entries[in % AudioBufferCount] = buffer;
+    // Sequentially consistent with the worker's falling asleep: either it
+    // sees this buffer before it sleeps, or this sees it asleep.
+    f.in.store((in + 1) % ReturnedBuffers::Wrap, std::memory_order_seq_cst);
+    if (a.workerAsleep.load(std::memory_order_seq_cst)) {
         std::lock_guard<std::mutex> hold(a.lock);
-        ReturnedBuffers& f = a.finished;
-        if (!a.running || f.count == AudioBufferCount)
-            return;
-        f.entries[(f.first + f.count) % AudioBufferCount] = buffer;
-        ++f.count;
-        a.returned.store(f.count, std::memory_order_release);
-        asleep = a.workerAsleep;
-    }
-    if (asleep)
         a.event.notify_one();
+    }
 }
 
 namespace {
@@ -236,7 +238,7 @@ bool BufferSoon(std::chrono::steady_clock::time_point until) {
     AudioStream& a = fe().audioStream;
     while (std::chrono::steady_clock::now() < until) {
         for (int i = 0; i < 64; ++i) {
-            if (a.returned.load(std::memory_order_acquire) > 0 || !a.running.load(std::memory_order_relaxed))
+            if (a.finished.Count() > 0 || !a.running.load(std::memory_order_relaxed))
                 return true;
 #if defined(__i386__) || defined(__x86_64__)
             __builtin_ia32_pause();  // gentler on the core's other thread
@@ -250,28 +252,24 @@ bool BufferSoon(std::chrono::steady_clock::time_point until) {
 
 void sound_worker() {
     AudioStream& a = fe().audioStream;
+    ReturnedBuffers& f = a.finished;
     bool watch = false;  // the last sleep was short: look before sleeping
     for (;;) {
-        if (watch && a.returned.load(std::memory_order_acquire) == 0)
+        if (watch && f.Count() == 0)
             watch = BufferSoon(std::chrono::steady_clock::now() + ShortSleep);
-        platform::WaveBuffer* header;
-        {
+        if (f.Count() == 0) {
             std::unique_lock<std::mutex> hold(a.lock);
-            ReturnedBuffers& f = a.finished;
-            if (a.running && f.count == 0) {
-                const auto asleep = std::chrono::steady_clock::now();
-                a.workerAsleep = true;
-                a.event.wait(hold, [&a, &f] { return !a.running || f.count > 0; });
-                a.workerAsleep = false;
-                watch = std::chrono::steady_clock::now() - asleep < ShortSleep;
-            }
-            if (!a.running)
-                return;
-            header = f.entries[f.first];
-            f.first = (f.first + 1) % AudioBufferCount;
-            --f.count;
-            a.returned.store(f.count, std::memory_order_relaxed);
+            const auto asleep = std::chrono::steady_clock::now();
+            a.workerAsleep.store(true, std::memory_order_seq_cst);
+            a.event.wait(hold, [&a, &f] { return !a.running || f.Count() > 0; });
+            a.workerAsleep.store(false, std::memory_order_relaxed);
+            watch = std::chrono::steady_clock::now() - asleep < ShortSleep;
         }
+        if (!a.running.load(std::memory_order_acquire))
+            return;
+        const uint32_t out = f.out.load(std::memory_order_relaxed);
+        platform::WaveBuffer* header = f.entries[out % AudioBufferCount];
+        f.out.store((out + 1) % ReturnedBuffers::Wrap, std::memory_order_release);
         AudioBuffer* block = static_cast<AudioBuffer*>(header->user);
         Mix(block->data);
         // A failed write drops this buffer from the ring; the others play on.

@@ -27,10 +27,11 @@
 //   sound_worker         the worker: mix each returned buffer and queue it again
 //
 // Threads: sound_switch runs on the emulation thread, the callback on whatever
-// thread the device calls it from, the worker on its own. They meet under
-// audioStream.lock: `running` and `finished` change only while it is held,
-// and `event` wakes the worker when a buffer comes back while it sleeps, and
-// on close. A worker whose last sleep was short (buffers coming back faster
+// thread the device calls it from, the worker on its own. The callback hands
+// buffers to the worker through `finished` without a lock; the worker sleeps
+// on `event` under audioStream.lock, and the callback wakes it (under the
+// lock) only when it sleeps; closing wakes it too. `running` changes only
+// while the lock is held. A worker whose last sleep was short (buffers coming back faster
 // than a quarter of a millisecond, as when the headless program runs flat
 // out) first watches for the next buffer a moment before it sleeps: waking a
 // sleeping thread costs the caller more than a frame's mixing. At the
@@ -69,13 +70,19 @@ struct AudioBuffer {
     alignas(4) uint8_t data[AudioBufferBytes > ChipBufferBytes ? AudioBufferBytes : ChipBufferBytes];
 };
 
-// Buffers handed back and not yet taken by the worker, oldest first. Room for
-// the whole ring, so buffers returned faster than the worker wakes all wait
-// here and none drops out.
+// Buffers handed back and not yet taken by the worker, oldest first: a ring
+// written by the device's callback and read by the worker. Room for the
+// whole ring, so buffers returned faster than the worker wakes all wait here
+// and none drops out. The counts run modulo twice the room, so that a full
+// ring and an empty one differ.
 struct ReturnedBuffers {
+    static constexpr uint32_t Wrap = 2 * AudioBufferCount;
     platform::WaveBuffer* entries[AudioBufferCount];
-    uint32_t first;
-    uint32_t count;
+    std::atomic<uint32_t> in;   // buffers put in, modulo Wrap
+    std::atomic<uint32_t> out;  // buffers taken out, modulo Wrap
+    uint32_t Count() const {
+        return (in.load(std::memory_order_seq_cst) + Wrap - out.load(std::memory_order_acquire)) % Wrap;
+    }
 };
 
 struct AudioStream {
@@ -94,10 +101,7 @@ struct AudioStream {
     // silence.
     std::mutex sourceLock;
     PsgState* source;
-    // The worker sleeps on `event` (under lock); `returned` mirrors
-    // finished.count for its look before sleeping.
-    bool workerAsleep;
-    std::atomic<uint32_t> returned;
+    std::atomic<bool> workerAsleep;
     // Under the chip's rules: the format chosen (changed only while the
     // stream is closed), and the handed-over sample frames not yet played: a
     // ring written by PushFrameSound and read by the worker, counted in
