@@ -5,15 +5,17 @@
 //
 // Under the chip's rules (SetChipSound) the stream plays the console's own
 // sound instead: 48 kHz 16-bit stereo in three buffers of 128 sample frames
-// (8 ms), which the worker refills from the frames the emulation thread
-// hands over (PushFrameSound) through a queue held at ChipQueueTarget frames
-// just after a frame is handed over by the rate the console's resampler is
-// asked for (SoundRateAdjust), so it neither runs dry nor grows over a long
-// run. The target is a frame's 800, a buffer's 128 that each refill must
-// find, and room for a frame handed over up to 5 ms late. From a register
+// (8 ms; on Windows four of 256, 21 ms, for waveOut's mixer), which the
+// worker refills from the frames the emulation thread hands over
+// (PushFrameSound) through a queue held at ChipQueueTarget frames just after
+// a frame is handed over by the rate the console's resampler is asked for
+// (SoundRateAdjust), so it neither runs dry nor grows over a long run. The
+// target is a frame's 800, a buffer's worth that each refill must find, and
+// room for a frame handed over up to 5 ms late. From a register
 // write to the device: until the frame ends, then the queue and the
 // buffers, at most 44 ms at the desktop's pace (the SDL device asking for
-// 240 every 5 ms), to which the device adds its own 5.
+// 240 every 5 ms; 54 with Windows's buffers), to which the device adds its
+// own 5.
 //
 //   AudioBuffer, ReturnedBuffers, AudioStream   the stream's state (the front end's audioStream)
 //   SetSoundSource       the PSG records the stream plays: the running console's
@@ -59,11 +61,19 @@ inline constexpr uint32_t AudioBufferCount = 6;
 inline constexpr uint32_t AudioBufferBytes = 1024;  // about 93 ms each
 inline constexpr uint32_t AudioSampleRate = 11025;
 inline constexpr uint32_t ChipSampleRate = 48000;
+#ifdef _WIN32
+// waveOut plays through the system's mixer, which takes about 10 ms at a time.
+inline constexpr uint32_t ChipBufferCount = 4;
+inline constexpr uint32_t ChipBufferFrames = 256;
+#else
 inline constexpr uint32_t ChipBufferCount = 3;
 inline constexpr uint32_t ChipBufferFrames = 128;  // 16-bit stereo: 4 bytes each
+#endif
 inline constexpr uint32_t ChipBufferBytes = 4 * ChipBufferFrames;
 inline constexpr uint32_t ChipQueueFrames = 8192;  // room in the queue of handed-over frames
-inline constexpr uint32_t ChipQueueTarget = 1200;  // 25 ms after a push, 8 ms before the next
+// A frame's 800, a buffer's worth for the refill before the next frame, and
+// room for a frame handed over 5 ms late.
+inline constexpr uint32_t ChipQueueTarget = 800 + ChipBufferFrames + 272;
 
 struct AudioBuffer {
     platform::WaveBuffer header;  // user points at this block

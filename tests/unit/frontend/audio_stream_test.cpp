@@ -212,8 +212,14 @@ TEST_F(AudioStreamTest, ChipFramesPlayInOrderAndTheRateHoldsTheQueueAtItsTarget)
 // every 5 ms (as the SDL device asks for them). Every sample frame plays once
 // and in order (none held over for want of the next), and each frame's last
 // reaches the device at most 44 ms after the frame was handed over: with the
-// device's own 5 ms, a register write is heard within 50 ms.
-TEST_F(AudioStreamTest, ChipFramesReachTheDeviceWithin44msAndNeverRunDry) {
+// device's own 5 ms, a register write is heard within 50 ms. (Windows's
+// larger buffers for waveOut: 54 ms.)
+TEST_F(AudioStreamTest, ChipFramesReachTheDeviceInTimeAndNeverRunDry) {
+#ifdef _WIN32
+    constexpr double Longest = 0.054;
+#else
+    constexpr double Longest = 0.044;
+#endif
     SetChipSound(nullptr, true);
     ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
     constexpr double FrameSeconds = 262.0 * 455 * 11 / (39375000.0 * 2);
@@ -261,7 +267,7 @@ TEST_F(AudioStreamTest, ChipFramesReachTheDeviceWithin44msAndNeverRunDry) {
     double longest = 0;
     for (int f = 0; lastOf[f] < expected; ++f)
         longest = std::max(longest, position[lastOf[f]] / double{ChipSampleRate} - handedOver[f]);
-    EXPECT_LE(longest, 0.044);
+    EXPECT_LE(longest, Longest);
     EXPECT_GT(longest, 0.020) << "the device cannot be ahead of the frames";
 }
 
