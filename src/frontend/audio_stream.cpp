@@ -1,6 +1,7 @@
 #include "frontend/audio_stream.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -14,22 +15,37 @@ namespace {
 constexpr platform::WaveFormat StreamFormat{AudioSampleRate, 1, 8};
 constexpr platform::WaveFormat ChipStreamFormat{ChipSampleRate, 2, 16};
 
+static_assert((ChipQueueFrames & (ChipQueueFrames - 1)) == 0, "the ring's counts wrap with it");
+
+// `frames` sample frames into the ring from sample frame `at` on, and out of
+// it, each in at most two pieces.
+void ToRing(int16_t* ring, uint32_t at, const int16_t* from, uint32_t frames) {
+    const uint32_t first = at & (ChipQueueFrames - 1);
+    const uint32_t before = std::min(frames, ChipQueueFrames - first);
+    std::memcpy(ring + 2 * first, from, 4 * size_t{before});
+    std::memcpy(ring, from + 2 * before, 4 * size_t{frames - before});
+}
+
+void FromRing(const int16_t* ring, uint32_t at, int16_t* to, uint32_t frames) {
+    const uint32_t first = at & (ChipQueueFrames - 1);
+    const uint32_t before = std::min(frames, ChipQueueFrames - first);
+    std::memcpy(to, ring + 2 * first, 4 * size_t{before});
+    std::memcpy(to + 2 * before, ring, 4 * size_t{frames - before});
+}
+
 // The handed-over frames, oldest first; the last one again where they run
 // out (a late frame holds the sound for a moment rather than click). At
 // the start the queue first fills up to its target, so that the frames do
 // not each come out with a gap.
 void PlayQueue(int16_t* out) {
     AudioStream& a = fe().audioStream;
-    if (a.queueFilling && a.queueCount >= ChipQueueTarget)
+    const uint32_t first = a.queueOut.load(std::memory_order_relaxed);
+    const uint32_t count = a.queueIn.load(std::memory_order_acquire) - first;
+    if (a.queueFilling && count >= ChipQueueTarget)
         a.queueFilling = false;
-    const uint32_t take = a.queueFilling ? 0 : std::min(a.queueCount, ChipBufferFrames);
-    for (uint32_t i = 0; i < take; ++i) {
-        const uint32_t at = 2 * ((a.queueFirst + i) % ChipQueueFrames);
-        out[2 * i] = a.queue[at];
-        out[2 * i + 1] = a.queue[at + 1];
-    }
-    a.queueFirst = (a.queueFirst + take) % ChipQueueFrames;
-    a.queueCount -= take;
+    const uint32_t take = a.queueFilling ? 0 : std::min(count, ChipBufferFrames);
+    FromRing(a.queue, first, out, take);
+    a.queueOut.store(first + take, std::memory_order_release);
     if (take > 0) {
         a.lastFrame[0] = out[2 * take - 2];
         a.lastFrame[1] = out[2 * take - 1];
@@ -41,10 +57,12 @@ void PlayQueue(int16_t* out) {
 }
 
 void Mix(uint8_t* data) {
-    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
-    if (fe().audioStream.chip)
+    if (fe().audioStream.chip) {
         PlayQueue(reinterpret_cast<int16_t*>(data));
-    else if (fe().audioStream.source)
+        return;
+    }
+    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+    if (fe().audioStream.source)
         psg_mix(*fe().audioStream.source, data, AudioBufferBytes);
     else
         std::memset(data, 128, AudioBufferBytes);
@@ -58,13 +76,17 @@ void ShowWaveError(platform::Window* window, int error) {
     platform::MessageBox(window, text, "Kestwyn - waveOutErrorText", platform::MB_ICONINFORMATION);
 }
 
-// Starting or stopping, no buffer returned before is left waiting.
+// Starting (before the first buffer is written and the worker starts), no
+// buffer returned before is left waiting; stopping, the worker leaves the
+// ones that wait.
 void SetRunning(bool running) {
     {
         std::lock_guard<std::mutex> hold(fe().audioStream.lock);
         fe().audioStream.running = running;
-        fe().audioStream.finished.first = 0;
-        fe().audioStream.finished.count = 0;
+        if (running) {
+            fe().audioStream.finished.in = 0;
+            fe().audioStream.finished.out = 0;
+        }
     }
     fe().audioStream.event.notify_all();
 }
@@ -98,13 +120,11 @@ platform::HResult OpenStream(platform::Window* window) {
         return platform::E_FAIL;
     }
 
-    {
-        // Each opening plays the frames handed over from then on.
-        std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
-        fe().audioStream.queueFirst = fe().audioStream.queueCount = 0;
-        fe().audioStream.queueFilling = true;
-        fe().audioStream.lastFrame[0] = fe().audioStream.lastFrame[1] = 0;
-    }
+    // Each opening plays the frames handed over from then on (nothing else
+    // touches the queue until `running` is set).
+    fe().audioStream.queueIn = fe().audioStream.queueOut = 0;
+    fe().audioStream.queueFilling = true;
+    fe().audioStream.lastFrame[0] = fe().audioStream.lastFrame[1] = 0;
     SetRunning(true);
     const uint32_t bytes = fe().audioStream.chip ? ChipBufferBytes : AudioBufferBytes;
     for (uint32_t i = 0; i < BufferCount(); ++i) {
@@ -173,56 +193,86 @@ void SetChipSound(platform::Window* window, bool chip) {
 void PushFrameSound(std::span<const int16_t> samples) {
     if (fe().frameSoundHook)
         fe().frameSoundHook(samples);
-    if (!fe().audioStream.running)
-        return;
-    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
     AudioStream& a = fe().audioStream;
-    const uint32_t frames = std::min<uint32_t>(static_cast<uint32_t>(samples.size() / 2), ChipQueueFrames - a.queueCount);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const uint32_t at = 2 * ((a.queueFirst + a.queueCount + i) % ChipQueueFrames);
-        a.queue[at] = samples[2 * i];
-        a.queue[at + 1] = samples[2 * i + 1];
-    }
-    a.queueCount += frames;
+    if (!a.running)
+        return;
+    const uint32_t in = a.queueIn.load(std::memory_order_relaxed);
+    const uint32_t room = ChipQueueFrames - (in - a.queueOut.load(std::memory_order_acquire));
+    const uint32_t frames = std::min<uint32_t>(static_cast<uint32_t>(samples.size() / 2), room);
+    ToRing(a.queue, in, samples.data(), frames);
+    a.queueIn.store(in + frames, std::memory_order_release);
 }
 
 int32_t SoundRateAdjust() {
-    if (!fe().audioStream.running || fe().frameSoundHook)
+    AudioStream& a = fe().audioStream;
+    if (!a.running || fe().frameSoundHook)
         return 0;
-    std::lock_guard<std::mutex> hold(fe().audioStream.sourceLock);
+    const uint32_t queued = a.queueIn.load(std::memory_order_relaxed) - a.queueOut.load(std::memory_order_acquire);
     // Proportional: a frame's worth (800) off the target asks for the most.
-    const int32_t off = static_cast<int32_t>(fe().audioStream.queueCount) - static_cast<int32_t>(ChipQueueTarget);
+    const int32_t off = static_cast<int32_t>(queued) - static_cast<int32_t>(ChipQueueTarget);
     return std::clamp(-off * 5000 / 800, -5000, 5000);
 }
 
 void wave_done_callback(platform::WaveDevice*, platform::WaveBuffer* buffer) {
-    {
-        std::lock_guard<std::mutex> hold(fe().audioStream.lock);
-        ReturnedBuffers& f = fe().audioStream.finished;
-        if (!fe().audioStream.running || f.count == AudioBufferCount)
-            return;
-        f.entries[(f.first + f.count) % AudioBufferCount] = buffer;
-        ++f.count;
+    AudioStream& a = fe().audioStream;
+    ReturnedBuffers& f = a.finished;
+    if (!a.running.load(std::memory_order_acquire) || f.Count() == AudioBufferCount)
+        return;
+    const uint32_t in = f.in.load(std::memory_order_relaxed);
+    f.entries[in % AudioBufferCount] = buffer;
+    // Sequentially consistent with the worker's falling asleep: either it
+    // sees this buffer before it sleeps, or this sees it asleep.
+    f.in.store((in + 1) % ReturnedBuffers::Wrap, std::memory_order_seq_cst);
+    if (a.workerAsleep.load(std::memory_order_seq_cst)) {
+        std::lock_guard<std::mutex> hold(a.lock);
+        a.event.notify_one();
     }
-    fe().audioStream.event.notify_one();
 }
 
-void sound_worker() {
-    for (;;) {
-        platform::WaveBuffer* header;
-        {
-            std::unique_lock<std::mutex> hold(fe().audioStream.lock);
-            ReturnedBuffers& f = fe().audioStream.finished;
-            fe().audioStream.event.wait(hold, [&f] { return !fe().audioStream.running || f.count > 0; });
-            if (!fe().audioStream.running)
-                return;
-            header = f.entries[f.first];
-            f.first = (f.first + 1) % AudioBufferCount;
-            --f.count;
+namespace {
+
+constexpr auto ShortSleep = std::chrono::microseconds(250);
+
+// A moment's look for a returned buffer (or the close) without sleeping.
+bool BufferSoon(std::chrono::steady_clock::time_point until) {
+    AudioStream& a = fe().audioStream;
+    while (std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 64; ++i) {
+            if (a.finished.Count() > 0 || !a.running.load(std::memory_order_relaxed))
+                return true;
+#if defined(__i386__) || defined(__x86_64__)
+            __builtin_ia32_pause();  // gentler on the core's other thread
+#endif
         }
+    }
+    return false;
+}
+
+}  // namespace
+
+void sound_worker() {
+    AudioStream& a = fe().audioStream;
+    ReturnedBuffers& f = a.finished;
+    bool watch = false;  // the last sleep was short: look before sleeping
+    for (;;) {
+        if (watch && f.Count() == 0)
+            watch = BufferSoon(std::chrono::steady_clock::now() + ShortSleep);
+        if (f.Count() == 0) {
+            std::unique_lock<std::mutex> hold(a.lock);
+            const auto asleep = std::chrono::steady_clock::now();
+            a.workerAsleep.store(true, std::memory_order_seq_cst);
+            a.event.wait(hold, [&a, &f] { return !a.running || f.Count() > 0; });
+            a.workerAsleep.store(false, std::memory_order_relaxed);
+            watch = std::chrono::steady_clock::now() - asleep < ShortSleep;
+        }
+        if (!a.running.load(std::memory_order_acquire))
+            return;
+        const uint32_t out = f.out.load(std::memory_order_relaxed);
+        platform::WaveBuffer* header = f.entries[out % AudioBufferCount];
+        f.out.store((out + 1) % ReturnedBuffers::Wrap, std::memory_order_release);
         AudioBuffer* block = static_cast<AudioBuffer*>(header->user);
         Mix(block->data);
         // A failed write drops this buffer from the ring; the others play on.
-        platform::WaveWrite(fe().audioStream.device, header);
+        platform::WaveWrite(a.device, header);
     }
 }

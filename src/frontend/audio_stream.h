@@ -4,14 +4,18 @@
 // pulled by the device and never waits for, or paces, the emulation.
 //
 // Under the chip's rules (SetChipSound) the stream plays the console's own
-// sound instead: 48 kHz 16-bit stereo in four buffers of 256 sample frames
-// (21 ms, more than a frame), which the worker refills from the frames the
-// emulation thread hands over (PushFrameSound) through a queue held at ChipQueueTarget
-// frames just after a frame is handed over (a frame's 800 and a margin) by
-// the rate the console's resampler is asked for (SoundRateAdjust), so it
-// neither runs dry nor grows over a long run. From a register write to the
-// device: up to a frame until the frame ends, about 13 ms in the queue and
-// 19 in the buffers, some 45 ms in all.
+// sound instead: 48 kHz 16-bit stereo in three buffers of 128 sample frames
+// (8 ms; on Windows four of 256, 21 ms, for waveOut's mixer), which the
+// worker refills from the frames the emulation thread hands over
+// (PushFrameSound) through a queue held at ChipQueueTarget frames just after
+// a frame is handed over by the rate the console's resampler is asked for
+// (SoundRateAdjust), so it neither runs dry nor grows over a long run. The
+// target is a frame's 800, a buffer's worth that each refill must find, and
+// room for a frame handed over up to 5 ms late. From a register
+// write to the device: until the frame ends, then the queue and the
+// buffers, at most 44 ms at the desktop's pace (the SDL device asking for
+// 240 every 5 ms; 54 with Windows's buffers), to which the device adds its
+// own 5.
 //
 //   AudioBuffer, ReturnedBuffers, AudioStream   the stream's state (the front end's audioStream)
 //   SetSoundSource       the PSG records the stream plays: the running console's
@@ -25,9 +29,16 @@
 //   sound_worker         the worker: mix each returned buffer and queue it again
 //
 // Threads: sound_switch runs on the emulation thread, the callback on whatever
-// thread the device calls it from, the worker on its own. They meet under
-// audioStream.lock: `running` and `finished` change only while it is held,
-// and `event` wakes the worker once per returned buffer and on close.
+// thread the device calls it from, the worker on its own. The callback hands
+// buffers to the worker through `finished` without a lock; the worker sleeps
+// on `event` under audioStream.lock, and the callback wakes it (under the
+// lock) only when it sleeps; closing wakes it too. `running` changes only
+// while the lock is held. A worker whose last sleep was short (buffers coming back faster
+// than a quarter of a millisecond, as when the headless program runs flat
+// out) first watches for the next buffer a moment before it sleeps: waking a
+// sleeping thread costs the caller more than a frame's mixing. At the
+// desktop's pace it sleeps at once. The chip's queue has one writer (the
+// emulation thread) and one reader (the worker) and needs no lock.
 //
 // Closing clears `running`, wakes the worker and joins it, and only then resets
 // and closes the device, so no write reaches a closed device. Nothing is
@@ -50,24 +61,38 @@ inline constexpr uint32_t AudioBufferCount = 6;
 inline constexpr uint32_t AudioBufferBytes = 1024;  // about 93 ms each
 inline constexpr uint32_t AudioSampleRate = 11025;
 inline constexpr uint32_t ChipSampleRate = 48000;
+#ifdef _WIN32
+// waveOut plays through the system's mixer, which takes about 10 ms at a time.
 inline constexpr uint32_t ChipBufferCount = 4;
-inline constexpr uint32_t ChipBufferFrames = 256;  // 16-bit stereo: 4 bytes each
+inline constexpr uint32_t ChipBufferFrames = 256;
+#else
+inline constexpr uint32_t ChipBufferCount = 3;
+inline constexpr uint32_t ChipBufferFrames = 128;  // 16-bit stereo: 4 bytes each
+#endif
 inline constexpr uint32_t ChipBufferBytes = 4 * ChipBufferFrames;
 inline constexpr uint32_t ChipQueueFrames = 8192;  // room in the queue of handed-over frames
-inline constexpr uint32_t ChipQueueTarget = 1000;  // 21 ms after a push, 4 ms before the next
+// A frame's 800, a buffer's worth for the refill before the next frame, and
+// room for a frame handed over 5 ms late.
+inline constexpr uint32_t ChipQueueTarget = 800 + ChipBufferFrames + 272;
 
 struct AudioBuffer {
     platform::WaveBuffer header;  // user points at this block
     alignas(4) uint8_t data[AudioBufferBytes > ChipBufferBytes ? AudioBufferBytes : ChipBufferBytes];
 };
 
-// Buffers handed back and not yet taken by the worker, oldest first. Room for
-// the whole ring, so buffers returned faster than the worker wakes all wait
-// here and none drops out.
+// Buffers handed back and not yet taken by the worker, oldest first: a ring
+// written by the device's callback and read by the worker. Room for the
+// whole ring, so buffers returned faster than the worker wakes all wait here
+// and none drops out. The counts run modulo twice the room, so that a full
+// ring and an empty one differ.
 struct ReturnedBuffers {
+    static constexpr uint32_t Wrap = 2 * AudioBufferCount;
     platform::WaveBuffer* entries[AudioBufferCount];
-    uint32_t first;
-    uint32_t count;
+    std::atomic<uint32_t> in;   // buffers put in, modulo Wrap
+    std::atomic<uint32_t> out;  // buffers taken out, modulo Wrap
+    uint32_t Count() const {
+        return (in.load(std::memory_order_seq_cst) + Wrap - out.load(std::memory_order_acquire)) % Wrap;
+    }
 };
 
 struct AudioStream {
@@ -81,16 +106,20 @@ struct AudioStream {
     // Set before the first buffer is queued, cleared by closing; the callback
     // and the worker act only while it is set.
     std::atomic<bool> running;
-    // The PSG the worker mixes, held while it mixes so that a console is never
-    // dropped under it; null between runs: silence.
+    // The PSG the worker mixes under the described rules, held while it
+    // mixes so that a console is never dropped under it; null between runs:
+    // silence.
     std::mutex sourceLock;
     PsgState* source;
-    // Under the chip's rules: the format chosen, and the handed-over sample
-    // frames not yet played (a ring, under sourceLock).
+    std::atomic<bool> workerAsleep;
+    // Under the chip's rules: the format chosen (changed only while the
+    // stream is closed), and the handed-over sample frames not yet played: a
+    // ring written by PushFrameSound and read by the worker, counted in
+    // sample frames since the stream opened (the counts wrap).
     bool chip;
     int16_t queue[2 * ChipQueueFrames];
-    uint32_t queueFirst;
-    uint32_t queueCount;
+    std::atomic<uint32_t> queueIn;
+    std::atomic<uint32_t> queueOut;
     bool queueFilling;  // at the start: silent until the queue reaches its target
     int16_t lastFrame[2];  // repeated when the queue runs dry, so an underrun does not click
 

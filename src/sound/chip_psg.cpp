@@ -201,6 +201,14 @@ inline void AddStep(ChipPsg& psg, uint64_t t, int64_t left, int64_t right) {
     psg.steps.right[s.index + 1] += right * s.into;
 }
 
+// The same step on both sides.
+inline void AddStepBoth(ChipPsg& psg, uint64_t t, int64_t change) {
+    psg.clock.stepped_both = true;
+    const Slot s = SlotOf(psg.clock, t);
+    psg.steps.both[s.index] += change * (psg.clock.interval - s.into);
+    psg.steps.both[s.index + 1] += change * s.into;
+}
+
 // An area (already in gain units) belonging to one interval only.
 inline void AddArea(ChipPsg& psg, uint32_t slot, int64_t left, int64_t right) {
     psg.clock.stepped = true;
@@ -240,28 +248,44 @@ void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     uint64_t t = c.next;
     uint32_t index = c.index;
     int64_t level = Centred(c.wave[index]);
-    int64_t* left = psg.steps.left;
-    int64_t* right = psg.steps.right;
-    bool stepped = false;
-    while (t < end) {
-        index = (index + 1) & (ChipPsgWaveSamples - 1);
-        const int64_t next_level = Centred(c.wave[index]);
-        const int64_t change = next_level - level;
-        level = next_level;
-        stepped |= change != 0;
-        const uint32_t position = static_cast<uint32_t>(t) + k.filled;
-        const uint32_t slot = position / interval;
-        const int64_t into = position - slot * interval;
-        const int64_t before = change * (interval - into), after = change * into;
-        left[slot] += before * gain_left;
-        left[slot + 1] += after * gain_left;
-        right[slot] += before * gain_right;
-        right[slot + 1] += after * gain_right;
-        t += segment;
+    int64_t changes = 0;  // nonzero once the level has changed
+    // Each firing's change, split between the interval it falls in and the next.
+    const auto fire = [&](auto add) {
+        while (t < end) {
+            index = (index + 1) & (ChipPsgWaveSamples - 1);
+            const int64_t next_level = Centred(c.wave[index]);
+            const int64_t change = next_level - level;
+            level = next_level;
+            changes |= change;
+            const uint32_t position = static_cast<uint32_t>(t) + k.filled;
+            const uint32_t slot = position / interval;
+            add(slot, change, static_cast<int64_t>(position - slot * interval));
+            t += segment;
+        }
+    };
+    if (gain_left == gain_right) {
+        int64_t* both = psg.steps.both;
+        fire([both, gain_left, interval](uint32_t slot, int64_t change, int64_t into) {
+            const int64_t step = change * gain_left, after = step * into;
+            both[slot] += step * interval - after;
+            both[slot + 1] += after;
+        });
+        psg.clock.stepped_both |= changes != 0 && gain_left != 0;
+    } else {
+        int64_t* left = psg.steps.left;
+        int64_t* right = psg.steps.right;
+        fire([left, right, gain_left, gain_right, interval](uint32_t slot, int64_t change, int64_t into) {
+            const int64_t step_left = change * gain_left, after_left = step_left * into;
+            const int64_t step_right = change * gain_right, after_right = step_right * into;
+            left[slot] += step_left * interval - after_left;
+            left[slot + 1] += after_left;
+            right[slot] += step_right * interval - after_right;
+            right[slot + 1] += after_right;
+        });
+        psg.clock.stepped |= changes != 0;
     }
     c.index = static_cast<uint8_t>(index);
     c.next = t;
-    psg.clock.stepped |= stepped && (gain_left != 0 || gain_right != 0);
     const int64_t now_left = level * gain_left, now_right = level * gain_right;
     psg.clock.mix_left += now_left - c.level_left;
     psg.clock.mix_right += now_right - c.level_right;
@@ -279,7 +303,10 @@ void RunNoise(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
         const int64_t next_level = c.lfsr & 1 ? FullLevel : -FullLevel;
         if (next_level != level) {
             const int64_t change = next_level - level;
-            AddStep(psg, t, change * c.gain_left, change * c.gain_right);
+            if (c.gain_left == c.gain_right)
+                AddStepBoth(psg, t, change * c.gain_left);
+            else
+                AddStep(psg, t, change * c.gain_left, change * c.gain_right);
             level = next_level;
         }
         t += segment;
@@ -456,13 +483,14 @@ float DcGain(ChipPsg& psg) {
 
 // The first `count` sample frames of `input`, and the history, alike on
 // both sides: the right side's filter would give what the left one gives.
-// Whole passes without an early exit: the compiler vectorises them, and the
-// frames they look at are nearly always alike to the end.
-bool Mono(const ChipPsgResampler& r, uint32_t count) {
+// Those from `known` on are known to be alike. Whole passes without an early
+// exit: the compiler vectorises them, and the frames they look at are nearly
+// always alike to the end.
+bool Mono(const ChipPsgResampler& r, uint32_t count, uint32_t known) {
     bool differs = false;
     for (uint32_t i = 0; i < ChipPsgHistory; ++i)
         differs |= r.history[2 * i] != r.history[2 * i + 1];
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < std::min(count, known); ++i)
         differs |= r.input[2 * i] != r.input[2 * i + 1];
     return !differs;
 }
@@ -533,6 +561,7 @@ bool chip_psg_reset(ChipPsg& psg) {
     }
     std::fill(std::begin(psg.steps.left), std::end(psg.steps.left), 0);
     std::fill(std::begin(psg.steps.right), std::end(psg.steps.right), 0);
+    std::fill(std::begin(psg.steps.both), std::end(psg.steps.both), 0);
     if (!psg.resampler.state) {
         int error = 0;
         psg.resampler.state.reset(speex_resampler_init(2, IntermediateRate, ChipPsgOutputRate, ResamplerQuality, &error));
@@ -618,20 +647,46 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     const uint32_t kept = std::min<uint32_t>(last.index, 2 * ChipPsgMaxFrameSamples - r.pending);
     float* input = r.input + 2 * r.pending;
     const float scale = k.scale;
-    if (k.stepped) {
-        // Emptied as they are read, for the next frame.
+    // Nothing stepped one side alone, from a start alike on both: every
+    // interval's area is too.
+    const bool alike = !k.stepped && steps.left[0] == steps.right[0] && steps.left[1] == steps.right[1];
+    if (alike && k.stepped_both) {
         for (uint32_t i = 0; i < kept; ++i) {
-            left += std::exchange(steps.left[i], 0);
-            right += std::exchange(steps.right[i], 0);
-            input[2 * i] = static_cast<float>(left) * scale;
-            input[2 * i + 1] = static_cast<float>(right) * scale;
+            left += std::exchange(steps.left[i], 0) + std::exchange(steps.both[i], 0);
+            input[2 * i] = input[2 * i + 1] = static_cast<float>(left) * scale;
         }
-        for (uint32_t i = kept; i <= last.index; ++i) {
-            left += std::exchange(steps.left[i], 0);
-            right += std::exchange(steps.right[i], 0);
+        for (uint32_t i = kept; i <= last.index; ++i)
+            left += std::exchange(steps.left[i], 0) + std::exchange(steps.both[i], 0);
+        right = left;
+        steps.right[0] = steps.right[1] = 0;
+        steps.left[last.index + 1] = 0;
+        steps.both[last.index + 1] = 0;
+    } else if (k.stepped || k.stepped_both) {
+        // Emptied as they are read, for the next frame.
+        const auto sum = [&](auto read) {
+            for (uint32_t i = 0; i < kept; ++i) {
+                read(i);
+                input[2 * i] = static_cast<float>(left) * scale;
+                input[2 * i + 1] = static_cast<float>(right) * scale;
+            }
+            for (uint32_t i = kept; i <= last.index; ++i)
+                read(i);
+        };
+        if (k.stepped_both) {
+            sum([&](uint32_t i) {
+                const int64_t both = std::exchange(steps.both[i], 0);
+                left += std::exchange(steps.left[i], 0) + both;
+                right += std::exchange(steps.right[i], 0) + both;
+            });
+        } else {
+            sum([&](uint32_t i) {
+                left += std::exchange(steps.left[i], 0);
+                right += std::exchange(steps.right[i], 0);
+            });
         }
         steps.left[last.index + 1] = 0;
         steps.right[last.index + 1] = 0;
+        steps.both[last.index + 1] = 0;
     } else {
         // No level changed: the first interval as it was carried over, every
         // later one at the level held.
@@ -651,7 +706,8 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         right = last.index == 0 ? steps.right[0] : held_right;
         steps.left[0] = steps.left[1] = steps.right[0] = steps.right[1] = 0;
     }
-    k.stepped = false;
+    k.stepped = k.stepped_both = false;
+    const uint32_t known_alike = alike ? r.pending : UINT32_MAX;
     r.pending += kept;
     // The next frame starts at clock 0, at the rate now asked for.
     for (ChipPsgChannel& c : psg.channels) {
@@ -677,6 +733,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     spx_uint32_t consumed = r.pending & ~1u;
     spx_uint32_t produced = static_cast<spx_uint32_t>(capacity);
     const bool steady = r.started && Steady(r, consumed) && consumed / 2 <= produced;
+    bool converted = steady;
     if (steady) {
         // Silence, or a level held: what the filter would give, without it.
         produced = consumed / 2;
@@ -686,7 +743,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
             samples[2 * i + 1] = right;
         }
         r.stale = true;
-    } else if (Mono(r, consumed)) {
+    } else if (Mono(r, consumed, known_alike)) {
         // Both sides alike: the left filtered, the right a copy of it.
         if (r.stale)
             Prime(psg);
@@ -694,7 +751,8 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         speex_resampler_set_output_stride(s, 2);
         speex_resampler_process_float(s, 0, r.input, &consumed, r.output, &produced);
         for (uint32_t i = 0; i < produced; ++i)
-            r.output[2 * i + 1] = r.output[2 * i];
+            samples[2 * i] = samples[2 * i + 1] = ToSample(r.output[2 * i]);
+        converted = true;
         r.right_stale = true;
         r.started = r.started || consumed >= ChipPsgHistory;
     } else {
@@ -708,7 +766,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     // What did not fit waits for the next frame.
     std::memmove(r.input, r.input + 2 * consumed, sizeof(float) * 2 * (r.pending - consumed));
     r.pending -= consumed;
-    if (!steady)
+    if (!converted)
         for (size_t i = 0; i < 2 * size_t{produced}; ++i)
             samples[i] = ToSample(r.output[i]);
     return produced;
@@ -822,6 +880,7 @@ bool chip_psg_load(ChipPsg& psg, const uint8_t* bytes, size_t size) {
     psg.clock = clock;
     std::fill(std::begin(psg.steps.left), std::end(psg.steps.left), 0);
     std::fill(std::begin(psg.steps.right), std::end(psg.steps.right), 0);
+    std::fill(std::begin(psg.steps.both), std::end(psg.steps.both), 0);
     const uint64_t t = uint64_t{clock.now} * ClockUnits;
     for (ChipPsgChannel& c : psg.channels) {
         c.next = Never;

@@ -122,16 +122,20 @@ struct ChipPsgClock {
     int64_t mix_left;
     int64_t mix_right;
     bool stepped;
+    bool stepped_both;  // the same for ChipPsgSteps::both
 };
 
 // The frame's interval areas as steps: a level change at a time adds its
 // share to the interval it falls in and the rest to the next, so that the
 // running sum of `steps` is each interval's area. Two more than a frame's
-// intervals: the last one runs on into the next frame.
+// intervals: the last one runs on into the next frame. A channel whose two
+// gains are equal (the centre, most often) steps `both` instead, which adds
+// to each side: half the work.
 inline constexpr size_t ChipPsgStepSlots = 2 * ChipPsgMaxFrameSamples + 2;
 struct ChipPsgSteps {
     int64_t left[ChipPsgStepSlots];
     int64_t right[ChipPsgStepSlots];
+    int64_t both[ChipPsgStepSlots];
 };
 
 // speexdsp's resampler, the 96 kHz samples waiting for it, and the last it

@@ -5,10 +5,10 @@
 // its queue, appends their bytes to the recording (while recording is on) and
 // hands every buffer it finishes back through the callback, on the calling
 // thread, before it returns. When the queue runs dry while the owner still
-// holds buffers it has been handed back, the device waits (up to
-// WaveRefillWait) for them to be written again, so that a recording does not
-// depend on how quickly the owner refills: a scripted run records the same
-// bytes every time. For the same reason, while recording, it returns only
+// holds buffers it has been handed back, the device, while recording, waits
+// (up to WaveRefillWait) for them to be written again, so that a recording
+// does not depend on how quickly the owner refills: a scripted run records
+// the same bytes every time. Not recording, it plays what it has. For the same reason, while recording, it returns only
 // once every buffer it handed back has been written again (or WaveRefillWait
 // has passed).
 //

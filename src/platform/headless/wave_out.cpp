@@ -191,8 +191,9 @@ void ConsumeWaveSamples(size_t samples) {
     while (bytes > 0 && s.device.open) {
         if (s.queue.empty()) {
             // Buffers the owner holds will come back; wait for them rather
-            // than let the recording depend on the owner's speed.
-            if (s.prepared == 0)
+            // than let the recording depend on the owner's speed. With
+            // nothing recorded, an underrun is only a gap.
+            if (s.prepared == 0 || !s.recording)
                 return;
             const bool refilled = s.written.wait_for(hold, WaveRefillWait, [&s] {
                 return !s.queue.empty() || !s.device.open || s.prepared == 0;

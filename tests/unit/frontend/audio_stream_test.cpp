@@ -206,6 +206,71 @@ TEST_F(AudioStreamTest, ChipFramesPlayInOrderAndTheRateHoldsTheQueueAtItsTarget)
     ExpectNothingLeft();
 }
 
+// Under the chip's rules at the desktop's pace, on a virtual clock: a frame
+// handed over every 262 x 455 console clocks (up to 4 ms late), with the
+// samples the rate asked for gives, and the device taking 240 sample frames
+// every 5 ms (as the SDL device asks for them). Every sample frame plays once
+// and in order (none held over for want of the next), and each frame's last
+// reaches the device at most 44 ms after the frame was handed over: with the
+// device's own 5 ms, a register write is heard within 50 ms. (Windows's
+// larger buffers for waveOut: 54 ms.)
+TEST_F(AudioStreamTest, ChipFramesReachTheDeviceInTimeAndNeverRunDry) {
+#ifdef _WIN32
+    constexpr double Longest = 0.054;
+#else
+    constexpr double Longest = 0.044;
+#endif
+    SetChipSound(nullptr, true);
+    ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
+    constexpr double FrameSeconds = 262.0 * 455 * 11 / (39375000.0 * 2);
+    constexpr double ChunkSeconds = 240.0 / ChipSampleRate;
+    constexpr int Frames = 900;
+    std::minstd_rand late(7);
+    std::vector<double> handedOver;  // when each frame was
+    std::vector<uint32_t> lastOf;    // the number of each frame's last sample frame
+    std::vector<int16_t> frame;
+    uint32_t number = 0;  // sample frames are numbered from 1, left the low 15 bits, right the rest
+    double owed = 0;
+    int32_t rate = 0;  // asked for after each frame, for the next
+    int chunks = 0;
+    for (int f = 0; f < Frames; ++f) {
+        const double at = f * FrameSeconds + std::uniform_real_distribution<double>(0, 0.004)(late);
+        for (; chunks * ChunkSeconds < at; ++chunks)
+            headless::ConsumeWaveSamples(240);
+        owed += ChipSampleRate * FrameSeconds * (1 + rate / 1e6);
+        frame.clear();
+        for (; owed >= 1; owed -= 1) {
+            ++number;
+            frame.push_back(static_cast<int16_t>(number & 0x7FFF));
+            frame.push_back(static_cast<int16_t>(number >> 15));
+        }
+        PushFrameSound(frame);
+        rate = SoundRateAdjust();
+        handedOver.push_back(at);
+        lastOf.push_back(number);
+    }
+    const std::vector<uint8_t> bytes = Played();
+    std::vector<int16_t> played(bytes.size() / 2);
+    std::memcpy(played.data(), bytes.data(), 2 * played.size());
+    // Where each numbered sample frame played, from the first on.
+    std::vector<size_t> position(number + 1, 0);
+    uint32_t expected = 1;
+    for (size_t p = 0; p < played.size() / 2; ++p) {
+        const uint32_t n = static_cast<uint16_t>(played[2 * p]) | static_cast<uint32_t>(played[2 * p + 1]) << 15;
+        if (n == 0 && expected == 1)
+            continue;  // silence while the queue fills
+        ASSERT_EQ(n, expected) << "at sample frame " << p;
+        position[n] = p;
+        ++expected;
+    }
+    ASSERT_GT(expected, lastOf[Frames - 60]) << "too little was played";
+    double longest = 0;
+    for (int f = 0; lastOf[f] < expected; ++f)
+        longest = std::max(longest, position[lastOf[f]] / double{ChipSampleRate} - handedOver[f]);
+    EXPECT_LE(longest, Longest);
+    EXPECT_GT(longest, 0.020) << "the device cannot be ahead of the frames";
+}
+
 TEST_F(AudioStreamTest, CloseWhileTheWorkerWaitsEndsItPromptlyAndReopenWorks) {
     ASSERT_EQ(sound_switch(nullptr, true), platform::S_OK);
     std::this_thread::sleep_for(20ms);  // the worker is blocked waiting for a buffer
