@@ -623,8 +623,8 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         for (uint32_t i = 0; i < kept; ++i) {
             left += std::exchange(steps.left[i], 0);
             right += std::exchange(steps.right[i], 0);
-            input[2 * i] = static_cast<float>(left) * scale;
-            input[2 * i + 1] = static_cast<float>(right) * scale;
+            input[2 * i] = chip_psg_area_to_float(left) * scale;
+            input[2 * i + 1] = chip_psg_area_to_float(right) * scale;
         }
         for (uint32_t i = kept; i <= last.index; ++i) {
             left += std::exchange(steps.left[i], 0);
