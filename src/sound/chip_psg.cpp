@@ -235,7 +235,7 @@ bool Dense(const ChipPsg& psg, int n) {
 void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     const uint64_t segment = Period(c) * TickUnits;
     const ChipPsgClock& k = psg.clock;
-    const int64_t gain_left = c.gain_left, gain_right = c.gain_right;
+    const int32_t gain_left = c.gain_left, gain_right = c.gain_right;
     const uint32_t interval = k.interval;
     uint64_t t = c.next;
     uint32_t index = c.index;
@@ -246,17 +246,21 @@ void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     while (t < end) {
         index = (index + 1) & (ChipPsgWaveSamples - 1);
         const int64_t next_level = Centred(c.wave[index]);
-        const int64_t change = next_level - level;
+        const auto change = static_cast<int32_t>(next_level - level);
         level = next_level;
         stepped |= change != 0;
         const uint32_t position = static_cast<uint32_t>(t) + k.filled;
         const uint32_t slot = position / interval;
-        const int64_t into = position - slot * interval;
-        const int64_t before = change * (interval - into), after = change * into;
-        left[slot] += before * gain_left;
-        left[slot + 1] += after * gain_left;
-        right[slot] += before * gain_right;
-        right[slot + 1] += after * gain_right;
+        const auto into = static_cast<int32_t>(position - slot * interval);
+        const auto before = static_cast<int32_t>(interval) - into;
+        // A change in gain units stays below 2^21 and an interval below
+        // 2^18: each share is one 32 x 32-bit product, widened (hosts with
+        // 32-bit words need no 64 x 64-bit multiplication).
+        const int32_t step_left = change * gain_left, step_right = change * gain_right;
+        left[slot] += int64_t{step_left} * before;
+        left[slot + 1] += int64_t{step_left} * into;
+        right[slot] += int64_t{step_right} * before;
+        right[slot + 1] += int64_t{step_right} * into;
         t += segment;
     }
     c.index = static_cast<uint8_t>(index);
