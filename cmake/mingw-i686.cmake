@@ -26,8 +26,8 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 # aligned to 16 bytes (the C runtime's entry and winpthreads' thread start
 # realign) and GCC's code keeps that; the system's callbacks into the
 # program realign on entry (force_align_arg_pointer). So the program is
-# compiled for an aligned stack, and only the CPU component, whose DLL other
-# programs call, keeps the default (src/exec6280/CMakeLists.txt).
+# compiled for an aligned stack; the CPU component, whose DLL other programs
+# call, and the code it calls are the exception (src/exec6280/CMakeLists.txt).
 set(ORBEK_I686_FLAGS "-march=pentium4 -mtune=generic -mfpmath=sse -mincoming-stack-boundary=4")
 set(CMAKE_C_FLAGS_INIT ${ORBEK_I686_FLAGS})
 set(CMAKE_CXX_FLAGS_INIT ${ORBEK_I686_FLAGS})
