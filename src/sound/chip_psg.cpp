@@ -243,44 +243,47 @@ bool Dense(const ChipPsg& psg, int n) {
 void RunWave(ChipPsg& psg, ChipPsgChannel& c, uint64_t end) {
     const uint64_t segment = Period(c) * TickUnits;
     const ChipPsgClock& k = psg.clock;
-    const int64_t gain_left = c.gain_left, gain_right = c.gain_right;
+    const int32_t gain_left = c.gain_left, gain_right = c.gain_right;
     const uint32_t interval = k.interval;
     uint64_t t = c.next;
     uint32_t index = c.index;
     int64_t level = Centred(c.wave[index]);
-    int64_t changes = 0;  // nonzero once the level has changed
-    // Each firing's change, split between the interval it falls in and the next.
+    int32_t changes = 0;  // nonzero once the level has changed
+    // Each firing's change, split between the interval it falls in and the
+    // next. A change in gain units stays below 2^21 and an interval below
+    // 2^18: each share is one 32 x 32-bit product, widened (hosts with 32-bit
+    // words need no 64 x 64-bit multiplication).
     const auto fire = [&](auto add) {
         while (t < end) {
             index = (index + 1) & (ChipPsgWaveSamples - 1);
             const int64_t next_level = Centred(c.wave[index]);
-            const int64_t change = next_level - level;
+            const auto change = static_cast<int32_t>(next_level - level);
             level = next_level;
             changes |= change;
             const uint32_t position = static_cast<uint32_t>(t) + k.filled;
             const uint32_t slot = position / interval;
-            add(slot, change, static_cast<int64_t>(position - slot * interval));
+            const auto into = static_cast<int32_t>(position - slot * interval);
+            add(slot, change, static_cast<int32_t>(interval) - into, into);
             t += segment;
         }
     };
     if (gain_left == gain_right) {
         int64_t* both = psg.steps.both;
-        fire([both, gain_left, interval](uint32_t slot, int64_t change, int64_t into) {
-            const int64_t step = change * gain_left, after = step * into;
-            both[slot] += step * interval - after;
-            both[slot + 1] += after;
+        fire([both, gain_left](uint32_t slot, int32_t change, int32_t before, int32_t into) {
+            const int32_t step = change * gain_left;
+            both[slot] += int64_t{step} * before;
+            both[slot + 1] += int64_t{step} * into;
         });
         psg.clock.stepped_both |= changes != 0 && gain_left != 0;
     } else {
         int64_t* left = psg.steps.left;
         int64_t* right = psg.steps.right;
-        fire([left, right, gain_left, gain_right, interval](uint32_t slot, int64_t change, int64_t into) {
-            const int64_t step_left = change * gain_left, after_left = step_left * into;
-            const int64_t step_right = change * gain_right, after_right = step_right * into;
-            left[slot] += step_left * interval - after_left;
-            left[slot + 1] += after_left;
-            right[slot] += step_right * interval - after_right;
-            right[slot + 1] += after_right;
+        fire([left, right, gain_left, gain_right](uint32_t slot, int32_t change, int32_t before, int32_t into) {
+            const int32_t step_left = change * gain_left, step_right = change * gain_right;
+            left[slot] += int64_t{step_left} * before;
+            left[slot + 1] += int64_t{step_left} * into;
+            right[slot] += int64_t{step_right} * before;
+            right[slot + 1] += int64_t{step_right} * into;
         });
         psg.clock.stepped |= changes != 0;
     }
@@ -653,7 +656,7 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
     if (alike && k.stepped_both) {
         for (uint32_t i = 0; i < kept; ++i) {
             left += std::exchange(steps.left[i], 0) + std::exchange(steps.both[i], 0);
-            input[2 * i] = input[2 * i + 1] = static_cast<float>(left) * scale;
+            input[2 * i] = input[2 * i + 1] = chip_psg_area_to_float(left) * scale;
         }
         for (uint32_t i = kept; i <= last.index; ++i)
             left += std::exchange(steps.left[i], 0) + std::exchange(steps.both[i], 0);
@@ -666,8 +669,8 @@ size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples,
         const auto sum = [&](auto read) {
             for (uint32_t i = 0; i < kept; ++i) {
                 read(i);
-                input[2 * i] = static_cast<float>(left) * scale;
-                input[2 * i + 1] = static_cast<float>(right) * scale;
+                input[2 * i] = chip_psg_area_to_float(left) * scale;
+                input[2 * i + 1] = chip_psg_area_to_float(right) * scale;
             }
             for (uint32_t i = kept; i <= last.index; ++i)
                 read(i);

@@ -54,6 +54,7 @@
 //   chip_psg_end_frame      the frame's 48 kHz samples
 //   chip_psg_set_rate_adjust   dynamic rate control, in parts per million
 //   chip_psg_save, chip_psg_load   the chip's state as bytes
+//   chip_psg_area_to_float  an interval's area (below 2^53) as the float static_cast gives
 //
 // Nothing here allocates after chip_psg_reset; one ChipPsg belongs to one
 // thread.
@@ -180,6 +181,22 @@ void chip_psg_run(ChipPsg& psg, uint32_t clock);
 size_t chip_psg_end_frame(ChipPsg& psg, uint32_t frame_clocks, int16_t* samples, size_t capacity);
 // Held to +-ChipPsgMaxRateAdjust. Positive: more samples per emulated second.
 void chip_psg_set_rate_adjust(ChipPsg& psg, int32_t ppm);
+
+// The resampler takes each interval's area as a float, rounded as
+// static_cast<float> rounds it. Where host words are 32 bits wide that
+// conversion goes through the x87 and the stack; the two halves through
+// double are exact below 2^53 (areas stay below 2^42), which leaves the one
+// rounding to float.
+inline float chip_psg_area_to_float(int64_t area) {
+    if constexpr (sizeof(uintptr_t) >= sizeof(int64_t)) {
+        return static_cast<float>(area);
+    } else {
+        const double high = static_cast<double>(static_cast<int32_t>(area >> 32)) * 4294967296.0;
+        const double low =
+            static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(area) ^ 0x80000000u)) + 2147483648.0;
+        return static_cast<float>(high + low);
+    }
+}
 
 inline constexpr size_t ChipPsgStateBytes =
     4 + ChipPsgChannels * (7 + ChipPsgWaveSamples + 8 + 8 + 4) + 4 + 4 + 4 + 8 + 8 + 1 + 4 + 4 + 8 * ChipPsgHistory;

@@ -27,7 +27,9 @@ struct Enumeration {
     void* context;
 };
 
-HRESULT WINAPI EnumerateMode(DDSURFACEDESC* description, void* context) {
+// Called by DirectDraw: the stack aligned to 16 bytes on entry, as the
+// program's code assumes.
+[[gnu::force_align_arg_pointer]] HRESULT WINAPI EnumerateMode(DDSURFACEDESC* description, void* context) {
     const auto* e = static_cast<const Enumeration*>(context);
     return e->callback(ModeOf(*description), e->context) ? DDENUMRET_OK : DDENUMRET_CANCEL;
 }

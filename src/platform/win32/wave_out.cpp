@@ -37,8 +37,10 @@ namespace {
 int ErrorOf(MMRESULT result) { return -static_cast<int>(result); }
 
 // Runs on the system's thread; the front end's callback only hands the
-// buffer on, it calls no waveOut function here.
-void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR first, DWORD_PTR) {
+// buffer on, it calls no waveOut function here. Its stack is aligned to 16
+// bytes on entry, as the program's code assumes.
+[[gnu::force_align_arg_pointer]] void CALLBACK WaveCallback(HWAVEOUT, UINT message, DWORD_PTR instance,
+                                                           DWORD_PTR first, DWORD_PTR) {
     if (message != WOM_DONE)
         return;
     auto* device = reinterpret_cast<WaveDevice*>(instance);

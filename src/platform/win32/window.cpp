@@ -76,7 +76,10 @@ WPARAM FirstToHandles(uint32_t message, uintptr_t first) {
     return first;
 }
 
-LRESULT CALLBACK WindowTrampoline(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+// The system may call in with its stack on any 4-byte boundary; the console's
+// code below assumes the 16 bytes that the program's own threads keep.
+[[gnu::force_align_arg_pointer]] LRESULT CALLBACK WindowTrampoline(HWND handle, UINT message, WPARAM wParam,
+                                                                  LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* window = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
         window->handle = handle;

@@ -393,6 +393,31 @@ TEST(ChipPsg, IdenticalWritesGiveIdenticalSamples) {
     EXPECT_NE(a.raw, late.raw);
 }
 
+// Areas reach the resampler rounded to the nearest float, ties to even, on
+// every host: the same samples from 32-bit and 64-bit builds.
+TEST(ChipPsg, AreasRoundToTheNearestFloat) {
+    struct Case {
+        int64_t area;
+        float expected;
+    };
+    const Case cases[] = {
+        {0, 0.0f},
+        {-1, -1.0f},
+        {16777217, 16777216.0f},                                  // 2^24 + 1: a tie, to even
+        {16777219, 16777220.0f},                                  // 2^24 + 3: a tie, to even
+        {0x7FFFFFFF, 2147483648.0f},                              // the low half's top
+        {0xFFFFFFFF, 4294967296.0f},
+        {-0x80000001LL, -2147483648.0f},
+        {(int64_t{1} << 40) + (1 << 16), 1099511627776.0f},       // a tie, to even
+        {(int64_t{1} << 40) + (1 << 16) + 1, 1099511758848.0f},   // just past it
+        {(int64_t{1} << 41) + 0x7FFFFFFF, 2201170739200.0f},
+        {1234567890123, 1234567954432.0f},
+        {-987654321987, -987654324224.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chip_psg_area_to_float(c.area), c.expected) << c.area;
+}
+
 TEST(ChipPsg, RateAdjustmentChangesTheSampleCountAndNothingElse) {
     const auto play = [](int32_t ppm) {
         Chip chip;
