@@ -217,7 +217,7 @@ template <Fetch F, Rules R>
 CPU_INLINE void Stop(Console& con, CpuCore<F, R>& c, uint16_t flag) {
     con.machine.RunFlags |= flag;
     --c.pos;
-    c.windowEnd = 0;
+    c.Close();
     c.Clamp();
 }
 
@@ -226,7 +226,7 @@ CPU_INLINE void Stop(Console& con, CpuCore<F, R>& c, uint16_t flag) {
 template <Fetch F, Rules R>
 CPU_INLINE void EndPass(Console& con, CpuCore<F, R>& c) {
     con.machine.RunFlags |= RunFlagPassEnd;
-    c.windowEnd = 0;
+    c.Close();
     c.Clamp();
 }
 

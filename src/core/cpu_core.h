@@ -87,15 +87,24 @@ struct CpuCore {
     // code page (Pc() gives the 16-bit value); in a step, the value itself
     // (origin 0). Every load of ip keeps pos as it is, so pos is a constant
     // at every point of a handler.
-    uintptr_t ip, pos = 0, windowEnd, origin;
+    uintptr_t ip, pos = 0;
+    // The window's end, and what Pc() subtracts from ip + pos. Taken branches
+    // and jumps read them, little else, so they stay in the console's record
+    // of the window, leaving their host registers to the working registers.
+    // A step needs neither: its ip is PC itself.
+    uintptr_t& windowEnd = con.codeWindow.end;
+    uintptr_t& windowStart = con.codeWindow.start;
+    uintptr_t& origin = con.codeWindow.origin;
     uint8_t a, x, y, s;
     // P's N and Z live apart, as the last result they came from (see Nz),
     // and so do C (carry: 0 or 1) and V (bit 7 of overflow): the compares
     // and the adders set them with no read of p. p holds T, B, D and I; its
-    // other bits are stale.
-    uint8_t p;
+    // other bits are stale. It is read rarely enough to stay in `machine`,
+    // leaving its host register to the working registers.
+    uint8_t& p = con.machine.P;
     uint32_t nz;
-    uint8_t carry, overflow;
+    uint8_t carry;
+    uint8_t& overflow = con.codeWindow.overflow;  // rarely read: in memory like p
     // The cycles left in the line are budget + Held() + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
     // below the bytes left in the window, a budget still not negative after
@@ -110,7 +119,9 @@ struct CpuCore {
     // store: one host register more for the working registers.
     CPU_INLINE int32_t& Held() const { return con.machine.cycleBudget; }
     // Under the chip's rules: zeroPage, held here so that no byte store makes
-    // it be loaded again.
+    // it be loaded again. A window opens only where the page reads and
+    // writes the same bytes, so the line loop writes through zp.read and
+    // one host register serves both.
     ZeroPage zp;
 
     CPU_INLINE void Load() {
@@ -154,7 +165,12 @@ struct CpuCore {
 
     // ---- Program counter -------------------------------------------------
 
-    CPU_INLINE uint16_t Pc() const { return static_cast<uint16_t>(ip + pos - origin); }
+    CPU_INLINE uint16_t Pc() const {
+        if constexpr (F == Fetch::Step)
+            return static_cast<uint16_t>(ip + pos);
+        else
+            return static_cast<uint16_t>(ip + pos - origin);
+    }
     CPU_INLINE uintptr_t Here() const { return ip + pos; }
     // Between instructions: ip on the next opcode.
     CPU_INLINE void Advance() {
@@ -191,22 +207,29 @@ struct CpuCore {
     CPU_INLINE void Open(uint16_t pc) {
         if constexpr (F == Fetch::Step) {
             ip = pc - pos;
-            windowEnd = origin = 0;
         } else {
             const uint8_t bank = con.machine.mpr[pc >> 13];
             const auto page = reinterpret_cast<uintptr_t>(con.bankTables.readBank[bank]);
             const uint32_t offset = pc & 0x1FFF;
-            if (offset < WindowSpan && bank != BankIo && con.machine.RunFlags == 0) [[likely]] {
+            if (offset < WindowSpan && bank != BankIo && con.machine.RunFlags == 0 &&
+                (!Chip || con.zeroPage.read == con.zeroPage.write)) [[likely]] {
                 ip = page + offset - pos;
+                windowStart = page;
                 windowEnd = page + WindowSpan;
                 origin = page - (pc & 0xE000);
             } else {
                 const auto closed = reinterpret_cast<uintptr_t>(closedWindow);
                 ip = closed - pos;
-                windowEnd = 0;
+                Close();
                 origin = closed - pc;
             }
         }
+    }
+    // A closed window ends at 0 and starts WindowSpan before, so nothing
+    // lies inside it.
+    CPU_INLINE void Close() {
+        windowEnd = 0;
+        windowStart = 0 - WindowSpan;
     }
     CPU_INLINE void Sync(uint16_t pc) {
         Open(pc);
@@ -234,15 +257,14 @@ struct CpuCore {
     // BudgetCap bytes before its end no new budget either.
     CPU_INLINE void MoveTo(uintptr_t at) {
         pos = 0;
-        if (windowEnd - (BudgetCap + 1) - at < WindowSpan - BudgetCap) [[likely]] {
-            ip = at;
-        } else if (windowEnd - 1 - at < WindowSpan) {
-            ip = at;
-            ClampTo(static_cast<int32_t>(windowEnd - at));
-        } else {
-            ip = at;
+        ip = at;
+        const uintptr_t into = at - windowStart;
+        if (into < WindowSpan - BudgetCap) [[likely]]
+            return;
+        if (into < WindowSpan)
+            ClampTo(static_cast<int32_t>(WindowSpan - into));
+        else
             Sync(Pc());
-        }
     }
 
     // ---- Operand fetch, by addressing mode -------------------------------
@@ -307,7 +329,7 @@ struct CpuCore {
     CPU_INLINE void AfterDevice() {
         Held() = con.machine.cycleBudget - 1 - budget;
         if (con.machine.RunFlags != 0) [[unlikely]] {
-            windowEnd = 0;
+            Close();
             Clamp();
         }
     }
@@ -354,9 +376,10 @@ struct CpuCore {
         else
             return con.ramBlock[offset];
     }
+    CPU_INLINE uint8_t* ZpWritable() const { return F == Fetch::Window ? zp.read : zp.write; }
     CPU_INLINE void ZpWrite(uint32_t offset, uint8_t v) const {
         if constexpr (Chip)
-            zp.write[offset] = v;
+            ZpWritable()[offset] = v;
         else
             con.ramBlock[offset] = v;
     }
@@ -411,7 +434,7 @@ struct CpuCore {
     }
     CPU_INLINE uint8_t* StackBelow() const {
         if constexpr (Chip)
-            return zp.write + 0xFF + s;
+            return ZpWritable() + 0xFF + s;
         else
             return con.ramBlock + 0xFF + s;
     }
