@@ -611,8 +611,7 @@ void Run(Console& con) {
         // The stacked address is that of JSR's last byte; RTS adds 1.
         const uint16_t target = c.Abs();
         --c.pos;
-        c.PushPc();
-        c.Jump(target);
+        c.Call(target);
     } NEXT
     OP(0x21) /* AND (zp,X) */ c.And(c.a, c.Read(c.IndX())); NEXT
     OP(0x22) /* SAX */ { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT

@@ -103,7 +103,7 @@ struct CpuCore {
     // leaving its host register to the working registers.
     uint8_t& p = con.machine.P;
     uint32_t nz;
-    uint8_t carry;
+    uint32_t carry;
     uint8_t& overflow = con.codeWindow.overflow;  // rarely read: in memory like p
     // The cycles left in the line are budget + Held() + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
@@ -504,7 +504,7 @@ struct CpuCore {
             return;
         }
         const uint32_t sum = t + v + carry;
-        carry = static_cast<uint8_t>(sum >> 8);
+        carry = sum >> 8;
         // V: both operands of one sign, the result of the other.
         overflow = static_cast<uint8_t>((t ^ sum) & (v ^ sum));
         nz = t = static_cast<uint8_t>(sum);
@@ -661,5 +661,17 @@ struct CpuCore {
         }
     }
     CPU_INLINE void PushPc() { PushWord(Pc()); }
+    // PushPc and Jump, with origin read once: the push is a byte store, which
+    // could otherwise change it for all the compiler knows.
+    CPU_INLINE void Call(uint16_t target) {
+        if constexpr (F == Fetch::Step) {
+            PushPc();
+            Jump(target);
+        } else {
+            const uintptr_t base = origin;
+            PushWord(static_cast<uint16_t>(Here() - base));
+            MoveTo(base + target);
+        }
+    }
     CPU_INLINE void PushP(uint8_t extra) { Push(P() | extra); }
 };
