@@ -491,11 +491,11 @@ void IdleAfterPass(Console& con) {
         c.AfterDevice();                   \
     }
 
-// A handler: its label, its opcode byte counted as fetched, and the charge of
-// its table cost.
+// A handler: its label, its opcode byte counted as fetched, and its table
+// cost, charged as it ends (CpuCore::charge).
 #define OP(n)                   \
     op_##n : c.pos = 1;         \
-    c.budget -= Chip ? chipCycleTable[n] : cycleTable[n];
+    c.charge = Chip ? chipCycleTable[n] : cycleTable[n];
 
 // End of every handler. In the line loop: the budget test, which stands for
 // the line and the window tests (see CpuCore::budget), and the next dispatch.
@@ -503,6 +503,7 @@ void IdleAfterPass(Console& con) {
 // or a Load after a call, opens none while RunFlags is set), so the stop test
 // waits in the resync. A step ends after its one instruction.
 #define NEXT                                   \
+    c.Charge();                                \
     if constexpr (F == Fetch::Step)            \
         goto leave;                            \
     c.Advance();                               \
@@ -518,6 +519,7 @@ void IdleAfterPass(Console& con) {
             goto tMode;                        \
     goto* handlers[c.Opcode()];
 #define NEXT_T                                 \
+    c.Charge();                                \
     if constexpr (F == Fetch::Step)            \
         goto leave;                            \
     c.Advance();                               \

@@ -114,6 +114,15 @@ struct CpuCore {
     // window. A closed window (end 0) leaves nothing, so the first test
     // after the instruction fails. A step holds nothing back.
     int32_t budget;
+    // The running instruction's cost, charged to budget as it ends, so the
+    // budget test reads the flags of that one subtraction. Every reader of
+    // the true budget (a store into `machine`, a device call) takes it off.
+    // A constant at every point of a handler, like pos; 0 between instructions.
+    int32_t charge = 0;
+    CPU_INLINE void Charge() {
+        budget -= charge;
+        charge = 0;
+    }
     // The held-back cycles are rarely touched, so they wait in machine's
     // budget, which is stale while the line runs and rewritten by every
     // store: one host register more for the working registers.
@@ -131,6 +140,7 @@ struct CpuCore {
         s = con.machine.S;
         SetP(con.machine.P);
         budget = con.machine.cycleBudget - 1;
+        charge = 0;
         Held() = 0;
         if constexpr (Chip)
             zp = con.zeroPage;
@@ -140,7 +150,7 @@ struct CpuCore {
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget + Held() + 1); }
+    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget - charge + Held() + 1); }
     // The end of a line stores in place: no call is left for anything to
     // be carried across.
     CPU_INLINE void StoreInline() const {
@@ -150,7 +160,7 @@ struct CpuCore {
         con.machine.S = s;
         con.machine.P = P();
         con.machine.PC = Pc();
-        con.machine.cycleBudget = budget + Held() + 1;
+        con.machine.cycleBudget = budget - charge + Held() + 1;
     }
     [[gnu::noinline]] static void StoreRegisters(Console& con, uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
@@ -324,10 +334,10 @@ struct CpuCore {
     // A step runs out of line and needs no such care.
     CPU_INLINE void BeforeDevice() const {
         con.machine.PC = Pc();
-        con.machine.cycleBudget = budget + Held() + 1;
+        con.machine.cycleBudget = budget - charge + Held() + 1;
     }
     CPU_INLINE void AfterDevice() {
-        Held() = con.machine.cycleBudget - 1 - budget;
+        Held() = con.machine.cycleBudget - 1 - (budget - charge);
         if (con.machine.RunFlags != 0) [[unlikely]] {
             Close();
             Clamp();
@@ -647,7 +657,7 @@ struct CpuCore {
     CPU_INLINE void Branch(bool taken) {
         if (taken) {
             const int8_t offset = Rel();
-            budget -= Chip ? 2 : 1;
+            charge += Chip ? 2 : 1;
             const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
             if constexpr (F == Fetch::Step) {
                 ip = at;
