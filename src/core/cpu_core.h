@@ -103,7 +103,7 @@ struct CpuCore {
     // leaving its host register to the working registers.
     uint8_t& p = con.machine.P;
     uint32_t nz;
-    uint32_t carry;
+    uint8_t carry;
     uint8_t& overflow = con.codeWindow.overflow;  // rarely read: in memory like p
     // The cycles left in the line are budget + Held() + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
@@ -514,7 +514,7 @@ struct CpuCore {
             return;
         }
         const uint32_t sum = t + v + carry;
-        carry = sum >> 8;
+        carry = static_cast<uint8_t>(sum >> 8);
         // V: both operands of one sign, the result of the other.
         overflow = static_cast<uint8_t>((t ^ sum) & (v ^ sum));
         nz = t = static_cast<uint8_t>(sum);
