@@ -20,7 +20,7 @@
 //   Nz, P, SetP      N and Z as the last result, and the flag byte built from it
 //   Ora..Sbc, Cmp    the ALU, on A or on the SET target byte
 //   Asl..Ror, Tsb, Trb, Bit, Tst   shifts, bit tests and bit changes
-//   Branch, VectorWord             relative jumps, cartridge vectors
+//   Take, Skip, VectorWord         a branch taken or not, cartridge vectors
 #pragma once
 
 #include <bit>
@@ -653,23 +653,20 @@ struct CpuCore {
     // ---- Control flow ------------------------------------------------------
 
     // The offset byte is read only when the branch is taken, which costs one
-    // cycle more (two on the chip).
-    CPU_INLINE void Branch(bool taken) {
-        if (taken) {
-            const int8_t offset = Rel();
-            charge += Chip ? 2 : 1;
-            const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
-            if constexpr (F == Fetch::Step) {
-                ip = at;
-                pos = 0;
-            } else {
-                MoveTo(at);
-            }
+    // cycle more (two on the chip); one not taken skips it. The two ways end
+    // apart (BRANCH in cpu.cpp), each with its own constant charge.
+    CPU_INLINE void Take() {
+        const int8_t offset = Rel();
+        charge += Chip ? 2 : 1;
+        const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
+        if constexpr (F == Fetch::Step) {
+            ip = at;
+            pos = 0;
         } else {
-            ++pos;
-            Advance();
+            MoveTo(at);
         }
     }
+    CPU_INLINE void Skip() { ++pos; }
     CPU_INLINE void PushPc() { PushWord(Pc()); }
     // PushPc and Jump, with origin read once: the push is a byte store, which
     // could otherwise change it for all the compiler knows.
