@@ -7,9 +7,10 @@
 //   ZeroPage, zeroPage   the page MPR1 selects, for zero page and stack under the chip's rules
 //   CpuCore<F, R>    working copies of A, X, Y, S, P, PC and the line budget
 //   Load, Store      from and back into `machine`
+//   Charge           the running instruction's cost, taken as it ends
 //   Clamp            the budget held down to the bytes left in the window
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
-//   Open, Sync, Jump, MoveTo   the code window, opened and moved
+//   Open, Close, Sync, Jump, MoveTo   the code window, opened, closed and moved
 //   BeforeDevice, AfterDevice   around a device call: the little it sees and changes
 //   Read, Write      data through ReadMemory/WriteMemory, or a device call
 //   PageByte, MappedByte, MappedWord   instruction bytes: through readBank, or through ReadMemory
@@ -20,7 +21,7 @@
 //   Nz, P, SetP      N and Z as the last result, and the flag byte built from it
 //   Ora..Sbc, Cmp    the ALU, on A or on the SET target byte
 //   Asl..Ror, Tsb, Trb, Bit, Tst   shifts, bit tests and bit changes
-//   Take, Skip, VectorWord         a branch taken or not, cartridge vectors
+//   Take, Skip, Call, VectorWord   a branch taken or not, JSR's jump, cartridge vectors
 #pragma once
 
 #include <bit>
@@ -84,14 +85,14 @@ struct CpuCore {
     // PC is ip + pos: ip stays on the opcode while its handler runs, pos
     // counts the bytes fetched since, so operands are read at fixed offsets
     // and ip moves once per instruction. In a window ip is a pointer into the
-    // code page (Pc() gives the 16-bit value); in a step, the value itself
-    // (origin 0). Every load of ip keeps pos as it is, so pos is a constant
-    // at every point of a handler.
+    // code page (Pc() gives the 16-bit value); in a step, the value itself.
+    // Every load of ip keeps pos as it is, so pos is a constant at every
+    // point of a handler.
     uintptr_t ip, pos = 0;
-    // The window's end, and what Pc() subtracts from ip + pos. Taken branches
-    // and jumps read them, little else, so they stay in the console's record
-    // of the window, leaving their host registers to the working registers.
-    // A step needs neither: its ip is PC itself.
+    // The window's bounds, and what Pc() subtracts from ip + pos. Taken
+    // branches and jumps read them, little else, so they stay in the
+    // console's record of the window, leaving their host registers to the
+    // working registers. A step needs none: its ip is PC itself.
     uintptr_t& windowEnd = con.codeWindow.end;
     uintptr_t& windowStart = con.codeWindow.start;
     uintptr_t& origin = con.codeWindow.origin;

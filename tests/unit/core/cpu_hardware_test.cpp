@@ -1,5 +1,6 @@
 // The chip's rules where no cartridge and no single-step case can see them:
-// what a block move costs, and how a request is entered.
+// what a block move costs, how a request is entered, and a zero page that
+// cannot be written.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,6 +75,28 @@ TEST(ChipInterruptEntry, StacksPcAndPThroughMpr1AndReadsTheVectorThroughMpr7) {
     StepChip(con);
     EXPECT_EQ(con.machine.PC, 0xE123);
     EXPECT_EQ(con.machine.P, FlagT | FlagD | FlagC);
+}
+
+// MPR1 on the cartridge page: zero page and stack read its bytes and lose
+// every store, whichever way the instructions are fetched.
+TEST(ChipZeroPage, BehindAReadOnlyPageStoresAreLostAndLoadsReadThePage) {
+    CpuTestMachine m;
+    Console& con = m.con;
+    con.machine.mpr[1] = 0;
+    uint8_t* rom = m.rom();
+    rom[0x40] = 0x5A;
+    rom[0x1F0] = 0xC3;
+    // LDA #$11; STA $40; INC $40; PHA; LDA $40; PLA
+    m.Code(CodeStart, {0xA9, 0x11, 0x85, 0x40, 0xE6, 0x40, 0x48, 0xA5, 0x40, 0x68});
+    con.machine.S = 0xF0;
+    for (int i = 0; i < 5; ++i)
+        StepChip(con);
+    EXPECT_EQ(con.machine.A, 0x5A);
+    EXPECT_EQ(rom[0x40], 0x5A);
+    EXPECT_EQ(rom[0x1F0], 0xC3);
+    StepChip(con);
+    EXPECT_EQ(con.machine.A, 0xC3) << "PLA reads the page";
+    EXPECT_EQ(con.machine.S, 0xF0);
 }
 
 }  // namespace
