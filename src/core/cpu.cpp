@@ -492,6 +492,7 @@ void IdleAfterPass(Console& con) {
 #define VIDEO_STORE(port)                  \
     {                                      \
         const uint8_t v = c.Imm();         \
+        c.Charge();                        \
         c.BeforeDevice();                  \
         if constexpr (Chip)                \
             port##_hardware(c.con, v);     \
