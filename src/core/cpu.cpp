@@ -492,7 +492,6 @@ void IdleAfterPass(Console& con) {
 #define VIDEO_STORE(port)                  \
     {                                      \
         const uint8_t v = c.Imm();         \
-        c.Charge();                        \
         c.BeforeDevice();                  \
         if constexpr (Chip)                \
             port##_hardware(c.con, v);     \

@@ -116,10 +116,11 @@ struct CpuCore {
     // after the instruction fails. A step holds nothing back.
     int32_t budget;
     // The running instruction's cost, charged to budget as it ends, so the
-    // budget test reads the flags of that one subtraction; an instruction
-    // that may call a device charges before (Read, Write). Every reader of
-    // the true budget (a store into `machine`, a device call) takes it off.
-    // A constant at every point of a handler, like pos; 0 between instructions.
+    // budget test reads the flags of that one subtraction; under the
+    // described rules one that may call a device charges before (Read,
+    // Write). Every reader of the true budget (a store into `machine`, a
+    // device call) takes it off. A constant at every point of a handler,
+    // like pos; 0 between instructions.
     int32_t charge = 0;
     CPU_INLINE void Charge() {
         budget -= charge;
@@ -345,10 +346,12 @@ struct CpuCore {
             Clamp();
         }
     }
-    // Read and Write charge first: the device call needs the budget, and one
-    // subtraction then serves both ways.
+    // Under the described rules Read and Write charge first: the device call
+    // needs the budget, and one subtraction then serves both ways. Under the
+    // chip's the charge still waits for the end: there it measured faster.
     CPU_INLINE uint8_t Read(uint16_t address) {
-        Charge();
+        if constexpr (!Chip)
+            Charge();
         if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
             BeforeDevice();
             const uint8_t v = con.rules->readIo(con, address);
@@ -360,7 +363,8 @@ struct CpuCore {
     // Under the described rules only the I/O page traps a write, so the bank
     // number tells without the table.
     CPU_INLINE void Write(uint16_t address, uint8_t value) {
-        Charge();
+        if constexpr (!Chip)
+            Charge();
         const uint8_t bank = con.machine.mpr[address >> 13];
         const bool trapped = Chip ? con.bankTables.writeTrap[bank] : bank == BankIo;
         if (trapped) [[unlikely]] {
