@@ -300,7 +300,7 @@ struct CpuCore {
     }
     CPU_INLINE uint8_t MappedByte() {
         if constexpr (F == Fetch::Step) {
-            const uint8_t v = ReadMemory(con, Pc());
+            const uint8_t v = Read(Pc());
             ++pos;
             return v;
         } else {
@@ -328,13 +328,14 @@ struct CpuCore {
 
     // ---- Data through the memory map ---------------------------------------
 
-    // A device call in the line loop: devices look at no register and
-    // change none, nor an MPR, the zero page or the budget, only RunFlags.
-    // So before the call `machine` gets PC and the budget (the timer counts
-    // from it), and after it only the held-back cycles come back (from the
+    // A device call: devices look at no register and change none, nor an
+    // MPR, the zero page or the budget, only RunFlags. So before the call
+    // `machine` gets PC and the budget (the timer and the PSG count from it;
+    // while an instruction runs, line loop or step, it is only in the working
+    // copy), and after it only the held-back cycles come back (from the
     // budget stored) and a raised flag closes the window as a stop does.
-    // A cartridge write may switch banks: it stores and loads everything.
-    // A step runs out of line and needs no such care.
+    // A cartridge write in the line loop may switch banks: it stores and
+    // loads everything; a step, which has no window, just makes it.
     CPU_INLINE void BeforeDevice() const {
         con.machine.PC = Pc();
         con.machine.cycleBudget = budget - charge + Held() + 1;
@@ -352,7 +353,7 @@ struct CpuCore {
     CPU_INLINE uint8_t Read(uint16_t address) {
         if constexpr (!Chip)
             Charge();
-        if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+        if (con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
             BeforeDevice();
             const uint8_t v = con.rules->readIo(con, address);
             AfterDevice();
@@ -368,12 +369,12 @@ struct CpuCore {
         const uint8_t bank = con.machine.mpr[address >> 13];
         const bool trapped = Chip ? con.bankTables.writeTrap[bank] : bank == BankIo;
         if (trapped) [[unlikely]] {
-            if constexpr (F == Fetch::Step) {
-                TrappedWrite(con, bank, address, value);
-            } else if (!Chip || bank == BankIo) {
+            if (!Chip || bank == BankIo) {
                 BeforeDevice();
                 con.rules->writeIo(con, address, value);
                 AfterDevice();
+            } else if constexpr (F == Fetch::Step) {
+                TrappedWrite(con, bank, address, value);
             } else {
                 Store();
                 TrappedWrite(con, bank, address, value);
