@@ -18,6 +18,7 @@
 //   ConsoleOptions        rules, region and pad scanning, chosen at the start
 //   FrameInput, Pad*      the buttons held during a frame, and the stop request
 //   LogSink               where the console's diagnostics go (the host's debug log)
+//   CodeWindow            the interpreter's code window and V while a line runs
 //   RuleSet               the handlers one set of rules uses, chosen at the start
 //
 // console.cpp:
@@ -111,6 +112,16 @@ struct LoopMark {
     uint64_t skipped = 0;
 };
 
+// Where the interpreter reads the running code from: the window of host
+// memory that holds it, and what turns a pointer into it back into PC; and
+// V, which few instructions read (cpu_core.h). Stale between lines.
+struct CodeWindow {
+    uintptr_t start = 0;
+    uintptr_t end = 0;
+    uintptr_t origin = 0;
+    uint8_t overflow = 0;  // V, as bit 7
+};
+
 struct Console {
     explicit Console(const ConsoleOptions& options = {});
     ~Console();
@@ -128,6 +139,7 @@ struct Console {
     int32_t lineClocksLeft = 0;   // clocks a low-speed line leaves over for the next
     int32_t timerMark = 0;        // the budget up to which the timer has counted
     LoopMark loopMark{};          // never saved: each pass begins without one
+    CodeWindow codeWindow{};      // the interpreter's, while a line runs
 
     // Memory: RAM, backup RAM, the page that unmapped banks show, the bank tables.
     alignas(64) uint8_t ramBlock[RamPages * PageSize] = {};

@@ -217,7 +217,7 @@ template <Fetch F, Rules R>
 CPU_INLINE void Stop(Console& con, CpuCore<F, R>& c, uint16_t flag) {
     con.machine.RunFlags |= flag;
     --c.pos;
-    c.windowEnd = 0;
+    c.Close();
     c.Clamp();
 }
 
@@ -226,7 +226,7 @@ CPU_INLINE void Stop(Console& con, CpuCore<F, R>& c, uint16_t flag) {
 template <Fetch F, Rules R>
 CPU_INLINE void EndPass(Console& con, CpuCore<F, R>& c) {
     con.machine.RunFlags |= RunFlagPassEnd;
-    c.windowEnd = 0;
+    c.Close();
     c.Clamp();
 }
 
@@ -473,9 +473,18 @@ void IdleAfterPass(Console& con) {
         const uint32_t o = c.Zp();                                               \
         c.ZpWrite(o, static_cast<uint8_t>(c.ZpRead(o) | 1u << bit));             \
     }
+// A conditional branch, a whole handler's end: taken or not, each way
+// has its own dispatch.
+#define BRANCH(taken)                      \
+    if (taken) {                           \
+        c.Take();                          \
+        NEXT                               \
+    }                                      \
+    c.Skip();                              \
+    NEXT
 // BBR, BBS: a branch on one bit of a zero-page byte, clear or set.
-#define BBR(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 0);
-#define BBS(bit) c.Branch(((c.ZpRead(c.Zp()) >> bit) & 1) == 1);
+#define BBR(bit) BRANCH(((c.ZpRead(c.Zp()) >> bit) & 1) == 0)
+#define BBS(bit) BRANCH(((c.ZpRead(c.Zp()) >> bit) & 1) == 1)
 
 // The three stores into the video controller, device calls like any I/O
 // access; under the chip's rules they reach the chip-rule ports, as the
@@ -491,11 +500,11 @@ void IdleAfterPass(Console& con) {
         c.AfterDevice();                   \
     }
 
-// A handler: its label, its opcode byte counted as fetched, and the charge of
-// its table cost.
+// A handler: its label, its opcode byte counted as fetched, and its table
+// cost, charged as it ends (CpuCore::charge).
 #define OP(n)                   \
     op_##n : c.pos = 1;         \
-    c.budget -= Chip ? chipCycleTable[n] : cycleTable[n];
+    c.charge = Chip ? chipCycleTable[n] : cycleTable[n];
 
 // End of every handler. In the line loop: the budget test, which stands for
 // the line and the window tests (see CpuCore::budget), and the next dispatch.
@@ -503,6 +512,7 @@ void IdleAfterPass(Console& con) {
 // or a Load after a call, opens none while RunFlags is set), so the stop test
 // waits in the resync. A step ends after its one instruction.
 #define NEXT                                   \
+    c.Charge();                                \
     if constexpr (F == Fetch::Step)            \
         goto leave;                            \
     c.Advance();                               \
@@ -518,6 +528,7 @@ void IdleAfterPass(Console& con) {
             goto tMode;                        \
     goto* handlers[c.Opcode()];
 #define NEXT_T                                 \
+    c.Charge();                                \
     if constexpr (F == Fetch::Step)            \
         goto leave;                            \
     c.Advance();                               \
@@ -589,9 +600,9 @@ void Run(Console& con) {
     OP(0x0C) /* TSB abs */ RMW_MEM(Abs, Tsb) NEXT
     OP(0x0D) /* ORA abs */ c.Ora(c.a, c.Read(c.Abs())); NEXT
     OP(0x0E) /* ASL abs */ RMW_MEM(Abs, Asl) NEXT
-    OP(0x0F) /* BBR0 zp, rel */ BBR(0) NEXT
+    OP(0x0F) /* BBR0 zp, rel */ BBR(0)
 
-    OP(0x10) /* BPL rel */ c.Branch(!c.Negative()); NEXT
+    OP(0x10) /* BPL rel */ BRANCH(!c.Negative())
     OP(0x11) /* ORA (zp),Y */ c.Ora(c.a, c.Read(c.IndY())); NEXT
     OP(0x12) /* ORA (zp) */ c.Ora(c.a, c.Read(c.Ind())); NEXT
     OP(0x13) /* ST1 #imm */ VIDEO_STORE(vdc_write_low); NEXT
@@ -605,14 +616,13 @@ void Run(Console& con) {
     OP(0x1C) /* TRB abs */ RMW_MEM(Abs, Trb) NEXT
     OP(0x1D) /* ORA abs,X */ c.Ora(c.a, c.Read(c.AbsX())); NEXT
     OP(0x1E) /* ASL abs,X */ RMW_MEM(AbsX, Asl) NEXT
-    OP(0x1F) /* BBR1 zp, rel */ BBR(1) NEXT
+    OP(0x1F) /* BBR1 zp, rel */ BBR(1)
 
     OP(0x20) /* JSR abs */ {
         // The stacked address is that of JSR's last byte; RTS adds 1.
         const uint16_t target = c.Abs();
         --c.pos;
-        c.PushPc();
-        c.Jump(target);
+        c.Call(target);
     } NEXT
     OP(0x21) /* AND (zp,X) */ c.And(c.a, c.Read(c.IndX())); NEXT
     OP(0x22) /* SAX */ { const uint8_t t = c.a; c.a = c.x; c.x = t; } NEXT
@@ -634,9 +644,9 @@ void Run(Console& con) {
     OP(0x2C) /* BIT abs */ c.Bit(c.Read(c.Abs())); NEXT
     OP(0x2D) /* AND abs */ c.And(c.a, c.Read(c.Abs())); NEXT
     OP(0x2E) /* ROL abs */ RMW_MEM(Abs, Rol) NEXT
-    OP(0x2F) /* BBR2 zp, rel */ BBR(2) NEXT
+    OP(0x2F) /* BBR2 zp, rel */ BBR(2)
 
-    OP(0x30) /* BMI rel */ c.Branch(c.Negative()); NEXT
+    OP(0x30) /* BMI rel */ BRANCH(c.Negative())
     OP(0x31) /* AND (zp),Y */ c.And(c.a, c.Read(c.IndY())); NEXT
     OP(0x32) /* AND (zp) */ c.And(c.a, c.Read(c.Ind())); NEXT
     OP(0x34) /* BIT zp,X */ c.Bit(c.ZpRead(c.ZpX())); NEXT
@@ -649,7 +659,7 @@ void Run(Console& con) {
     OP(0x3C) /* BIT abs,X */ c.Bit(c.Read(c.AbsX())); NEXT
     OP(0x3D) /* AND abs,X */ c.And(c.a, c.Read(c.AbsX())); NEXT
     OP(0x3E) /* ROL abs,X */ RMW_MEM(AbsX, Rol) NEXT
-    OP(0x3F) /* BBR3 zp, rel */ BBR(3) NEXT
+    OP(0x3F) /* BBR3 zp, rel */ BBR(3)
 
     OP(0x40) /* RTI */
         if constexpr (Chip) {
@@ -665,7 +675,7 @@ void Run(Console& con) {
     OP(0x41) /* EOR (zp,X) */ c.Eor(c.a, c.Read(c.IndX())); NEXT
     OP(0x42) /* SAY */ { const uint8_t t = c.a; c.a = c.y; c.y = t; } NEXT
     OP(0x43) /* TMA #imm */ Tma(con, c); NEXT
-    OP(0x44) /* BSR rel */ c.PushPc(); c.Branch(true); NEXT
+    OP(0x44) /* BSR rel */ c.PushPc(); c.Take(); NEXT
     OP(0x45) /* EOR zp */ c.Eor(c.a, c.ZpRead(c.Zp())); NEXT
     OP(0x46) /* LSR zp */ RMW_ZP(Zp, Lsr) NEXT
     OP(0x47) /* RMB4 zp */ RMB(4) NEXT
@@ -675,9 +685,9 @@ void Run(Console& con) {
     OP(0x4C) /* JMP abs */ c.Jump(c.Abs()); NEXT
     OP(0x4D) /* EOR abs */ c.Eor(c.a, c.Read(c.Abs())); NEXT
     OP(0x4E) /* LSR abs */ RMW_MEM(Abs, Lsr) NEXT
-    OP(0x4F) /* BBR4 zp, rel */ BBR(4) NEXT
+    OP(0x4F) /* BBR4 zp, rel */ BBR(4)
 
-    OP(0x50) /* BVC rel */ c.Branch(!c.Overflow()); NEXT
+    OP(0x50) /* BVC rel */ BRANCH(!c.Overflow())
     OP(0x51) /* EOR (zp),Y */ c.Eor(c.a, c.Read(c.IndY())); NEXT
     OP(0x52) /* EOR (zp) */ c.Eor(c.a, c.Read(c.Ind())); NEXT
     OP(0x53) /* TAM #imm */ Tam(con, c); NEXT
@@ -690,7 +700,7 @@ void Run(Console& con) {
     OP(0x5A) /* PHY */ c.Push(c.y); NEXT
     OP(0x5D) /* EOR abs,X */ c.Eor(c.a, c.Read(c.AbsX())); NEXT
     OP(0x5E) /* LSR abs,X */ RMW_MEM(AbsX, Lsr) NEXT
-    OP(0x5F) /* BBR5 zp, rel */ BBR(5) NEXT
+    OP(0x5F) /* BBR5 zp, rel */ BBR(5)
 
     OP(0x60) /* RTS */ c.JumpAfter(c.PullWord()); NEXT
     OP(0x61) /* ADC (zp,X) */ c.Adc(c.a, c.Read(c.IndX())); NEXT
@@ -710,9 +720,9 @@ void Run(Console& con) {
     } NEXT
     OP(0x6D) /* ADC abs */ c.Adc(c.a, c.Read(c.Abs())); NEXT
     OP(0x6E) /* ROR abs */ RMW_MEM(Abs, Ror) NEXT
-    OP(0x6F) /* BBR6 zp, rel */ BBR(6) NEXT
+    OP(0x6F) /* BBR6 zp, rel */ BBR(6)
 
-    OP(0x70) /* BVS rel */ c.Branch(c.Overflow()); NEXT
+    OP(0x70) /* BVS rel */ BRANCH(c.Overflow())
     OP(0x71) /* ADC (zp),Y */ c.Adc(c.a, c.Read(c.IndY())); NEXT
     OP(0x72) /* ADC (zp) */ c.Adc(c.a, c.Read(c.Ind())); NEXT
     OP(0x73) /* TII src, dst, len */
@@ -737,9 +747,9 @@ void Run(Console& con) {
     } NEXT
     OP(0x7D) /* ADC abs,X */ c.Adc(c.a, c.Read(c.AbsX())); NEXT
     OP(0x7E) /* ROR abs,X */ RMW_MEM(AbsX, Ror) NEXT
-    OP(0x7F) /* BBR7 zp, rel */ BBR(7) NEXT
+    OP(0x7F) /* BBR7 zp, rel */ BBR(7)
 
-    OP(0x80) /* BRA rel */ c.Branch(true); NEXT
+    OP(0x80) /* BRA rel */ c.Take(); NEXT
     OP(0x81) /* STA (zp,X) */ c.Write(c.IndX(), c.a); NEXT
     OP(0x82) /* CLX */ c.x = 0; NEXT
     OP(0x83) /* TST #imm, zp */ { const uint8_t mask = c.Imm(); const uint8_t m = c.ZpRead(c.Zp()); c.Tst(mask, m, m); } NEXT
@@ -753,9 +763,9 @@ void Run(Console& con) {
     OP(0x8C) /* STY abs */ c.Write(c.Abs(), c.y); NEXT
     OP(0x8D) /* STA abs */ c.Write(c.Abs(), c.a); NEXT
     OP(0x8E) /* STX abs */ c.Write(c.Abs(), c.x); NEXT
-    OP(0x8F) /* BBS0 zp, rel */ BBS(0) NEXT
+    OP(0x8F) /* BBS0 zp, rel */ BBS(0)
 
-    OP(0x90) /* BCC rel */ c.Branch(!c.carry); NEXT
+    OP(0x90) /* BCC rel */ BRANCH(!c.carry)
     OP(0x91) /* STA (zp),Y */ c.Write(c.IndY(), c.a); NEXT
     OP(0x92) /* STA (zp) */ c.Write(c.Ind(), c.a); NEXT
     OP(0x93) /* TST #imm, abs */ {
@@ -775,7 +785,7 @@ void Run(Console& con) {
     OP(0x9C) /* STZ abs */ c.Write(c.Abs(), 0); NEXT
     OP(0x9D) /* STA abs,X */ c.Write(c.AbsX(), c.a); NEXT
     OP(0x9E) /* STZ abs,X */ c.Write(c.AbsX(), 0); NEXT
-    OP(0x9F) /* BBS1 zp, rel */ BBS(1) NEXT
+    OP(0x9F) /* BBS1 zp, rel */ BBS(1)
 
     OP(0xA0) /* LDY #imm */ c.Nz(c.y = c.Imm()); NEXT
     OP(0xA1) /* LDA (zp,X) */ c.Nz(c.a = c.Read(c.IndX())); NEXT
@@ -791,9 +801,9 @@ void Run(Console& con) {
     OP(0xAC) /* LDY abs */ c.Nz(c.y = c.Read(c.Abs())); NEXT
     OP(0xAD) /* LDA abs */ c.Nz(c.a = c.Read(c.Abs())); NEXT
     OP(0xAE) /* LDX abs */ c.Nz(c.x = c.Read(c.Abs())); NEXT
-    OP(0xAF) /* BBS2 zp, rel */ BBS(2) NEXT
+    OP(0xAF) /* BBS2 zp, rel */ BBS(2)
 
-    OP(0xB0) /* BCS rel */ c.Branch(c.carry); NEXT
+    OP(0xB0) /* BCS rel */ BRANCH(c.carry)
     OP(0xB1) /* LDA (zp),Y */ c.Nz(c.a = c.Read(c.IndY())); NEXT
     OP(0xB2) /* LDA (zp) */ c.Nz(c.a = c.Read(c.Ind())); NEXT
     OP(0xB3) /* TST #imm, abs,X */ {
@@ -812,7 +822,7 @@ void Run(Console& con) {
     OP(0xBC) /* LDY abs,X */ c.Nz(c.y = c.Read(c.AbsX())); NEXT
     OP(0xBD) /* LDA abs,X */ c.Nz(c.a = c.Read(c.AbsX())); NEXT
     OP(0xBE) /* LDX abs,Y */ c.Nz(c.x = c.Read(c.AbsY())); NEXT
-    OP(0xBF) /* BBS3 zp, rel */ BBS(3) NEXT
+    OP(0xBF) /* BBS3 zp, rel */ BBS(3)
 
     OP(0xC0) /* CPY #imm */ c.Cmp(c.y, c.Imm()); NEXT
     OP(0xC1) /* CMP (zp,X) */ c.Cmp(c.a, c.Read(c.IndX())); NEXT
@@ -835,9 +845,9 @@ void Run(Console& con) {
     OP(0xCC) /* CPY abs */ c.Cmp(c.y, c.Read(c.Abs())); NEXT
     OP(0xCD) /* CMP abs */ c.Cmp(c.a, c.Read(c.Abs())); NEXT
     OP(0xCE) /* DEC abs */ RMW_MEM(Abs, Dec) NEXT
-    OP(0xCF) /* BBS4 zp, rel */ BBS(4) NEXT
+    OP(0xCF) /* BBS4 zp, rel */ BBS(4)
 
-    OP(0xD0) /* BNE rel */ c.Branch(!c.Zero()); NEXT
+    OP(0xD0) /* BNE rel */ BRANCH(!c.Zero())
     OP(0xD1) /* CMP (zp),Y */ c.Cmp(c.a, c.Read(c.IndY())); NEXT
     OP(0xD2) /* CMP (zp) */ c.Cmp(c.a, c.Read(c.Ind())); NEXT
     OP(0xD3) /* TIN src, dst, len */
@@ -857,7 +867,7 @@ void Run(Console& con) {
     OP(0xDA) /* PHX */ c.Push(c.x); NEXT
     OP(0xDD) /* CMP abs,X */ c.Cmp(c.a, c.Read(c.AbsX())); NEXT
     OP(0xDE) /* DEC abs,X */ RMW_MEM(AbsX, Dec) NEXT
-    OP(0xDF) /* BBS5 zp, rel */ BBS(5) NEXT
+    OP(0xDF) /* BBS5 zp, rel */ BBS(5)
 
     OP(0xE0) /* CPX #imm */ c.Cmp(c.x, c.Imm()); NEXT
     OP(0xE1) /* SBC (zp,X) */ c.Sbc(c.a, c.Read(c.IndX())); NEXT
@@ -879,9 +889,9 @@ void Run(Console& con) {
     OP(0xEC) /* CPX abs */ c.Cmp(c.x, c.Read(c.Abs())); NEXT
     OP(0xED) /* SBC abs */ c.Sbc(c.a, c.Read(c.Abs())); NEXT
     OP(0xEE) /* INC abs */ RMW_MEM(Abs, Inc) NEXT
-    OP(0xEF) /* BBS6 zp, rel */ BBS(6) NEXT
+    OP(0xEF) /* BBS6 zp, rel */ BBS(6)
 
-    OP(0xF0) /* BEQ rel */ c.Branch(c.Zero()); NEXT
+    OP(0xF0) /* BEQ rel */ BRANCH(c.Zero())
     OP(0xF1) /* SBC (zp),Y */ c.Sbc(c.a, c.Read(c.IndY())); NEXT
     OP(0xF2) /* SBC (zp) */ c.Sbc(c.a, c.Read(c.Ind())); NEXT
     OP(0xF3) /* TAI src, dst, len */
@@ -909,7 +919,7 @@ void Run(Console& con) {
     OP(0xFA) /* PLX */ c.Nz(c.x = c.Pull()); NEXT
     OP(0xFD) /* SBC abs,X */ c.Sbc(c.a, c.Read(c.AbsX())); NEXT
     OP(0xFE) /* INC abs,X */ RMW_MEM(AbsX, Inc) NEXT
-    OP(0xFF) /* BBS7 zp, rel */ BBS(7) NEXT
+    OP(0xFF) /* BBS7 zp, rel */ BBS(7)
 
     // The undefined opcodes, from their one list (cpu.h).
     ORBEK_UNDEFINED_OPCODES(UNDEFINED)

@@ -7,9 +7,10 @@
 //   ZeroPage, zeroPage   the page MPR1 selects, for zero page and stack under the chip's rules
 //   CpuCore<F, R>    working copies of A, X, Y, S, P, PC and the line budget
 //   Load, Store      from and back into `machine`
+//   Charge           the running instruction's cost, taken as it ends
 //   Clamp            the budget held down to the bytes left in the window
 //   Pc, Advance, Opcode    the program counter: opcode position plus bytes fetched
-//   Open, Sync, Jump, MoveTo   the code window, opened and moved
+//   Open, Close, Sync, Jump, MoveTo   the code window, opened, closed and moved
 //   BeforeDevice, AfterDevice   around a device call: the little it sees and changes
 //   Read, Write      data through ReadMemory/WriteMemory, or a device call
 //   PageByte, MappedByte, MappedWord   instruction bytes: through readBank, or through ReadMemory
@@ -20,7 +21,7 @@
 //   Nz, P, SetP      N and Z as the last result, and the flag byte built from it
 //   Ora..Sbc, Cmp    the ALU, on A or on the SET target byte
 //   Asl..Ror, Tsb, Trb, Bit, Tst   shifts, bit tests and bit changes
-//   Branch, VectorWord             relative jumps, cartridge vectors
+//   Take, Skip, Call, VectorWord   a branch taken or not, JSR's jump, cartridge vectors
 #pragma once
 
 #include <bit>
@@ -84,18 +85,27 @@ struct CpuCore {
     // PC is ip + pos: ip stays on the opcode while its handler runs, pos
     // counts the bytes fetched since, so operands are read at fixed offsets
     // and ip moves once per instruction. In a window ip is a pointer into the
-    // code page (Pc() gives the 16-bit value); in a step, the value itself
-    // (origin 0). Every load of ip keeps pos as it is, so pos is a constant
-    // at every point of a handler.
-    uintptr_t ip, pos = 0, windowEnd, origin;
+    // code page (Pc() gives the 16-bit value); in a step, the value itself.
+    // Every load of ip keeps pos as it is, so pos is a constant at every
+    // point of a handler.
+    uintptr_t ip, pos = 0;
+    // The window's bounds, and what Pc() subtracts from ip + pos. Taken
+    // branches and jumps read them, little else, so they stay in the
+    // console's record of the window, leaving their host registers to the
+    // working registers. A step needs none: its ip is PC itself.
+    uintptr_t& windowEnd = con.codeWindow.end;
+    uintptr_t& windowStart = con.codeWindow.start;
+    uintptr_t& origin = con.codeWindow.origin;
     uint8_t a, x, y, s;
     // P's N and Z live apart, as the last result they came from (see Nz),
     // and so do C (carry: 0 or 1) and V (bit 7 of overflow): the compares
     // and the adders set them with no read of p. p holds T, B, D and I; its
-    // other bits are stale.
-    uint8_t p;
+    // other bits are stale. It is read rarely enough to stay in `machine`,
+    // leaving its host register to the working registers.
+    uint8_t& p = con.machine.P;
     uint32_t nz;
-    uint8_t carry, overflow;
+    uint8_t carry;
+    uint8_t& overflow = con.codeWindow.overflow;  // rarely read: in memory like p
     // The cycles left in the line are budget + Held() + 1. Every instruction
     // costs at least as many cycles as it has bytes, so while budget stays
     // below the bytes left in the window, a budget still not negative after
@@ -105,12 +115,25 @@ struct CpuCore {
     // window. A closed window (end 0) leaves nothing, so the first test
     // after the instruction fails. A step holds nothing back.
     int32_t budget;
+    // The running instruction's cost, charged to budget as it ends, so the
+    // budget test reads the flags of that one subtraction; under the
+    // described rules one that may call a device charges before (Read,
+    // Write). Every reader of the true budget (a store into `machine`, a
+    // device call) takes it off. A constant at every point of a handler,
+    // like pos; 0 between instructions.
+    int32_t charge = 0;
+    CPU_INLINE void Charge() {
+        budget -= charge;
+        charge = 0;
+    }
     // The held-back cycles are rarely touched, so they wait in machine's
     // budget, which is stale while the line runs and rewritten by every
     // store: one host register more for the working registers.
     CPU_INLINE int32_t& Held() const { return con.machine.cycleBudget; }
     // Under the chip's rules: zeroPage, held here so that no byte store makes
-    // it be loaded again.
+    // it be loaded again. A window opens only where the page reads and
+    // writes the same bytes, so the line loop writes through zp.read and
+    // one host register serves both.
     ZeroPage zp;
 
     CPU_INLINE void Load() {
@@ -120,6 +143,7 @@ struct CpuCore {
         s = con.machine.S;
         SetP(con.machine.P);
         budget = con.machine.cycleBudget - 1;
+        charge = 0;
         Held() = 0;
         if constexpr (Chip)
             zp = con.zeroPage;
@@ -129,7 +153,7 @@ struct CpuCore {
     // an address: inlined, the compiler packs A, X, Y and S into one vector
     // for a single store and then carries that packed value through every
     // dispatch.
-    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget + Held() + 1); }
+    CPU_INLINE void Store() const { StoreRegisters(con, Pc(), a, x, y, s, P(), budget - charge + Held() + 1); }
     // The end of a line stores in place: no call is left for anything to
     // be carried across.
     CPU_INLINE void StoreInline() const {
@@ -139,7 +163,7 @@ struct CpuCore {
         con.machine.S = s;
         con.machine.P = P();
         con.machine.PC = Pc();
-        con.machine.cycleBudget = budget + Held() + 1;
+        con.machine.cycleBudget = budget - charge + Held() + 1;
     }
     [[gnu::noinline]] static void StoreRegisters(Console& con, uint16_t pc, uint8_t a, uint8_t x, uint8_t y,
                                                  uint8_t s, uint8_t p, int32_t budget) {
@@ -154,7 +178,12 @@ struct CpuCore {
 
     // ---- Program counter -------------------------------------------------
 
-    CPU_INLINE uint16_t Pc() const { return static_cast<uint16_t>(ip + pos - origin); }
+    CPU_INLINE uint16_t Pc() const {
+        if constexpr (F == Fetch::Step)
+            return static_cast<uint16_t>(ip + pos);
+        else
+            return static_cast<uint16_t>(ip + pos - origin);
+    }
     CPU_INLINE uintptr_t Here() const { return ip + pos; }
     // Between instructions: ip on the next opcode.
     CPU_INLINE void Advance() {
@@ -191,22 +220,29 @@ struct CpuCore {
     CPU_INLINE void Open(uint16_t pc) {
         if constexpr (F == Fetch::Step) {
             ip = pc - pos;
-            windowEnd = origin = 0;
         } else {
             const uint8_t bank = con.machine.mpr[pc >> 13];
             const auto page = reinterpret_cast<uintptr_t>(con.bankTables.readBank[bank]);
             const uint32_t offset = pc & 0x1FFF;
-            if (offset < WindowSpan && bank != BankIo && con.machine.RunFlags == 0) [[likely]] {
+            if (offset < WindowSpan && bank != BankIo && con.machine.RunFlags == 0 &&
+                (!Chip || con.zeroPage.read == con.zeroPage.write)) [[likely]] {
                 ip = page + offset - pos;
+                windowStart = page;
                 windowEnd = page + WindowSpan;
                 origin = page - (pc & 0xE000);
             } else {
                 const auto closed = reinterpret_cast<uintptr_t>(closedWindow);
                 ip = closed - pos;
-                windowEnd = 0;
+                Close();
                 origin = closed - pc;
             }
         }
+    }
+    // A closed window ends at 0 and starts WindowSpan before, so nothing
+    // lies inside it.
+    CPU_INLINE void Close() {
+        windowEnd = 0;
+        windowStart = 0 - WindowSpan;
     }
     CPU_INLINE void Sync(uint16_t pc) {
         Open(pc);
@@ -234,15 +270,14 @@ struct CpuCore {
     // BudgetCap bytes before its end no new budget either.
     CPU_INLINE void MoveTo(uintptr_t at) {
         pos = 0;
-        if (windowEnd - (BudgetCap + 1) - at < WindowSpan - BudgetCap) [[likely]] {
-            ip = at;
-        } else if (windowEnd - 1 - at < WindowSpan) {
-            ip = at;
-            ClampTo(static_cast<int32_t>(windowEnd - at));
-        } else {
-            ip = at;
+        ip = at;
+        const uintptr_t into = at - windowStart;
+        if (into < WindowSpan - BudgetCap) [[likely]]
+            return;
+        if (into < WindowSpan)
+            ClampTo(static_cast<int32_t>(WindowSpan - into));
+        else
             Sync(Pc());
-        }
     }
 
     // ---- Operand fetch, by addressing mode -------------------------------
@@ -265,7 +300,7 @@ struct CpuCore {
     }
     CPU_INLINE uint8_t MappedByte() {
         if constexpr (F == Fetch::Step) {
-            const uint8_t v = ReadMemory(con, Pc());
+            const uint8_t v = Read(Pc());
             ++pos;
             return v;
         } else {
@@ -293,26 +328,32 @@ struct CpuCore {
 
     // ---- Data through the memory map ---------------------------------------
 
-    // A device call in the line loop: devices look at no register and
-    // change none, nor an MPR, the zero page or the budget, only RunFlags.
-    // So before the call `machine` gets PC and the budget (the timer counts
-    // from it), and after it only the held-back cycles come back (from the
+    // A device call: devices look at no register and change none, nor an
+    // MPR, the zero page or the budget, only RunFlags. So before the call
+    // `machine` gets PC and the budget (the timer and the PSG count from it;
+    // while an instruction runs, line loop or step, it is only in the working
+    // copy), and after it only the held-back cycles come back (from the
     // budget stored) and a raised flag closes the window as a stop does.
-    // A cartridge write may switch banks: it stores and loads everything.
-    // A step runs out of line and needs no such care.
+    // A cartridge write in the line loop may switch banks: it stores and
+    // loads everything; a step, which has no window, just makes it.
     CPU_INLINE void BeforeDevice() const {
         con.machine.PC = Pc();
-        con.machine.cycleBudget = budget + Held() + 1;
+        con.machine.cycleBudget = budget - charge + Held() + 1;
     }
     CPU_INLINE void AfterDevice() {
-        Held() = con.machine.cycleBudget - 1 - budget;
+        Held() = con.machine.cycleBudget - 1 - (budget - charge);
         if (con.machine.RunFlags != 0) [[unlikely]] {
-            windowEnd = 0;
+            Close();
             Clamp();
         }
     }
+    // Under the described rules Read and Write charge first: the device call
+    // needs the budget, and one subtraction then serves both ways. Under the
+    // chip's the charge still waits for the end: there it measured faster.
     CPU_INLINE uint8_t Read(uint16_t address) {
-        if (F == Fetch::Window && con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
+        if constexpr (!Chip)
+            Charge();
+        if (con.machine.mpr[address >> 13] == BankIo) [[unlikely]] {
             BeforeDevice();
             const uint8_t v = con.rules->readIo(con, address);
             AfterDevice();
@@ -323,15 +364,17 @@ struct CpuCore {
     // Under the described rules only the I/O page traps a write, so the bank
     // number tells without the table.
     CPU_INLINE void Write(uint16_t address, uint8_t value) {
+        if constexpr (!Chip)
+            Charge();
         const uint8_t bank = con.machine.mpr[address >> 13];
         const bool trapped = Chip ? con.bankTables.writeTrap[bank] : bank == BankIo;
         if (trapped) [[unlikely]] {
-            if constexpr (F == Fetch::Step) {
-                TrappedWrite(con, bank, address, value);
-            } else if (!Chip || bank == BankIo) {
+            if (!Chip || bank == BankIo) {
                 BeforeDevice();
                 con.rules->writeIo(con, address, value);
                 AfterDevice();
+            } else if constexpr (F == Fetch::Step) {
+                TrappedWrite(con, bank, address, value);
             } else {
                 Store();
                 TrappedWrite(con, bank, address, value);
@@ -354,9 +397,10 @@ struct CpuCore {
         else
             return con.ramBlock[offset];
     }
+    CPU_INLINE uint8_t* ZpWritable() const { return F == Fetch::Window ? zp.read : zp.write; }
     CPU_INLINE void ZpWrite(uint32_t offset, uint8_t v) const {
         if constexpr (Chip)
-            zp.write[offset] = v;
+            ZpWritable()[offset] = v;
         else
             con.ramBlock[offset] = v;
     }
@@ -411,7 +455,7 @@ struct CpuCore {
     }
     CPU_INLINE uint8_t* StackBelow() const {
         if constexpr (Chip)
-            return zp.write + 0xFF + s;
+            return ZpWritable() + 0xFF + s;
         else
             return con.ramBlock + 0xFF + s;
     }
@@ -620,23 +664,32 @@ struct CpuCore {
     // ---- Control flow ------------------------------------------------------
 
     // The offset byte is read only when the branch is taken, which costs one
-    // cycle more (two on the chip).
-    CPU_INLINE void Branch(bool taken) {
-        if (taken) {
-            const int8_t offset = Rel();
-            budget -= Chip ? 2 : 1;
-            const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
-            if constexpr (F == Fetch::Step) {
-                ip = at;
-                pos = 0;
-            } else {
-                MoveTo(at);
-            }
+    // cycle more (two on the chip); one not taken skips it. The two ways end
+    // apart (BRANCH in cpu.cpp), each with its own constant charge.
+    CPU_INLINE void Take() {
+        const int8_t offset = Rel();
+        charge += Chip ? 2 : 1;
+        const uintptr_t at = Here() + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
+        if constexpr (F == Fetch::Step) {
+            ip = at;
+            pos = 0;
         } else {
-            ++pos;
-            Advance();
+            MoveTo(at);
         }
     }
+    CPU_INLINE void Skip() { ++pos; }
     CPU_INLINE void PushPc() { PushWord(Pc()); }
+    // PushPc and Jump, with origin read once: the push is a byte store, which
+    // could otherwise change it for all the compiler knows.
+    CPU_INLINE void Call(uint16_t target) {
+        if constexpr (F == Fetch::Step) {
+            PushPc();
+            Jump(target);
+        } else {
+            const uintptr_t base = origin;
+            PushWord(static_cast<uint16_t>(Here() - base));
+            MoveTo(base + target);
+        }
+    }
     CPU_INLINE void PushP(uint8_t extra) { Push(P() | extra); }
 };

@@ -1,8 +1,10 @@
 // The chip's rules where no cartridge and no single-step case can see them:
-// what a block move costs, and how a request is entered.
+// what a block move costs, how a request is entered, a zero page that
+// cannot be written, and a timer read from a stepped instruction.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/interrupts.h"
 #include "unit/core/cpu_test_machine.h"
@@ -74,6 +76,53 @@ TEST(ChipInterruptEntry, StacksPcAndPThroughMpr1AndReadsTheVectorThroughMpr7) {
     StepChip(con);
     EXPECT_EQ(con.machine.PC, 0xE123);
     EXPECT_EQ(con.machine.P, FlagT | FlagD | FlagC);
+}
+
+// MPR1 on the cartridge page: zero page and stack read its bytes and lose
+// every store, whichever way the instructions are fetched.
+TEST(ChipZeroPage, BehindAReadOnlyPageStoresAreLostAndLoadsReadThePage) {
+    CpuTestMachine m;
+    Console& con = m.con;
+    con.machine.mpr[1] = 0;
+    uint8_t* rom = m.rom();
+    rom[0x40] = 0x5A;
+    rom[0x1F0] = 0xC3;
+    // LDA #$11; STA $40; INC $40; PHA; LDA $40; PLA
+    m.Code(CodeStart, {0xA9, 0x11, 0x85, 0x40, 0xE6, 0x40, 0x48, 0xA5, 0x40, 0x68});
+    con.machine.S = 0xF0;
+    for (int i = 0; i < 5; ++i)
+        StepChip(con);
+    EXPECT_EQ(con.machine.A, 0x5A);
+    EXPECT_EQ(rom[0x40], 0x5A);
+    EXPECT_EQ(rom[0x1F0], 0xC3);
+    StepChip(con);
+    EXPECT_EQ(con.machine.A, 0xC3) << "PLA reads the page";
+    EXPECT_EQ(con.machine.S, 0xF0);
+}
+
+// The timer read sees the cycles run before it whether its instruction
+// runs in the line loop or is stepped, as in a page's last six bytes.
+TEST(ChipTimerRead, SeesTheCyclesRunBeforeItWhereverTheInstructionIs) {
+    for (const uint16_t at : {0x5000, 0x5FFA}) {
+        CpuTestMachine m;
+        Console& con = m.con;
+        con.rules = &ChipRules;
+        con.machine.mpr[2] = BankRam0 + 1;
+        uint8_t* page = con.ramBlock + PageSize;
+        std::memset(page, 0xEA, PageSize);  // NOPs, 2 cycles each
+        const uint32_t offset = at & 0x1FFF;
+        const uint8_t code[] = {0xAD, 0x00, 0x0C, 0x80, 0xFE};  // LDA $0C00; BRA *
+        std::memcpy(page + offset, code, sizeof code);
+        con.machine.PC = static_cast<uint16_t>(at - 100);  // 50 NOPs first: 100 cycles
+        con.machine.timerControl = 1;
+        con.machine.timerCounter = 0x10;
+        con.timerClocksLeft = 60;
+        con.machine.cycleBudget = 2000;
+        con.timerMark = 2000;
+        con.machine.RunFlags = 0;
+        ExecuteLineHardware(con);
+        EXPECT_EQ(con.machine.A & 0x7F, 0x0F) << "LDA at " << std::hex << at;
+    }
 }
 
 }  // namespace
