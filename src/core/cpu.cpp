@@ -68,7 +68,12 @@ template <Step sourceStep, Step destinationStep>
     c.Store();
 }
 
-// The chip's: a length of 0 moves 65536 bytes, and each byte costs its cycles.
+// The chip's: a length of 0 moves 65536 bytes, and each byte costs its
+// cycles, after the set-up ones the handler has charged. A device sees each
+// byte's read and write at the end of that byte's cycles, as the line loop
+// shows an ordinary load or store at its instruction's end; only a device
+// call stores the budget, so RAM and ROM bytes cost a subtraction more.
+// Requests wait for the move's end, as for any instruction.
 template <Step sourceStep, Step destinationStep>
 [[gnu::noinline]] void BlockMoveChip(Console& con) {
     ChipStep c{con};
@@ -77,9 +82,10 @@ template <Step sourceStep, Step destinationStep>
     const uint16_t destination = c.Abs();
     const uint16_t field = c.Abs();
     const uint32_t length = field == 0 ? 0x10000 : field;
-    for (uint32_t i = 0; i < length; ++i)
-        WriteMemory(con, At<destinationStep>(destination, i), ReadMemory(con, At<sourceStep>(source, i)));
-    c.budget -= static_cast<int32_t>(length) * BlockMoveByteCost;
+    for (uint32_t i = 0; i < length; ++i) {
+        c.budget -= BlockMoveByteCost;
+        c.Write(At<destinationStep>(destination, i), c.Read(At<sourceStep>(source, i)));
+    }
     c.Store();
 }
 

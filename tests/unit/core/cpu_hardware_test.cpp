@@ -1,12 +1,18 @@
 // The chip's rules where no cartridge and no single-step case can see them:
 // what a block move costs, how a request is entered, a zero page that
-// cannot be written, and a timer read from a stepped instruction.
+// cannot be written, a timer read from a stepped instruction, and the
+// device accesses inside a block move, each at its byte's cycle.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "core/interrupts.h"
+#include "core/machine_rules.h"
+#include "sound/chip_psg.h"
 #include "unit/core/cpu_test_machine.h"
 
 namespace {
@@ -123,6 +129,82 @@ TEST(ChipTimerRead, SeesTheCyclesRunBeforeItWhereverTheInstructionIs) {
         ExecuteLineHardware(con);
         EXPECT_EQ(con.machine.A & 0x7F, 0x0F) << "LDA at " << std::hex << at;
     }
+}
+
+// A block move's bytes come 6 cycles apart after its 17 set-up cycles, and
+// a device sees each byte's access at the end of its cycles, as it sees an
+// ordinary load at its instruction's end. The machine runs at the low speed,
+// 4 clocks a cycle.
+int32_t MoveByteClock(uint32_t i) {
+    return (17 + 6 * (static_cast<int32_t>(i) + 1)) << LowSpeedShift;
+}
+
+// A chip-rules machine about to run one block move at CodeStart, with the
+// I/O page at MPR0 and RAM at MPR1.
+void SetUpMove(CpuTestMachine& m, std::initializer_list<uint8_t> move) {
+    Console& con = m.con;
+    SelectMachineRules(con, Rules::Chip);
+    con.machine.mpr[0] = BankIo;
+    con.machine.mpr[1] = BankRam0;
+    m.Code(CodeStart, move);
+    con.machine.PC = CodeStart;
+    con.machine.cycleBudget = 1;  // the move alone
+    con.timerMark = 1;
+    con.soundClocks = 0;
+    con.machine.RunFlags = 0;
+}
+
+// TII from the timer's counter into RAM: each byte holds the count at its
+// own cycle, two decrements falling inside the move.
+TEST(ChipBlockMoveDevices, TimerReadsCountAtEachBytesCycle) {
+    CpuTestMachine m;
+    Console& con = m.con;
+    constexpr uint16_t Length = 64;
+    SetUpMove(m, {0x73, 0x00, 0x0C, 0x00, 0x21, Length, 0x00});  // TII $0C00, $2100, 64
+    con.machine.timerControl = 1;
+    con.machine.timerCounter = 0x10;
+    const int32_t firstDecrement = 80 << LowSpeedShift;
+    con.timerClocksLeft = firstDecrement;
+    ExecuteLineHardware(con);
+    EXPECT_EQ(1 - con.machine.cycleBudget, 17 + 6 * Length);
+    EXPECT_EQ(con.machine.PC, CodeStart + 7);
+    // The decrements at 80 and 336 cycles fall between bytes (23 + 6i).
+    for (uint32_t i = 0; i < Length; ++i) {
+        int32_t expected = 0x10;
+        for (int32_t at = firstDecrement; at <= MoveByteClock(i); at += TimerPrescale)
+            --expected;
+        EXPECT_EQ(con.ramBlock[0x100 + i] & 0x7F, expected) << "byte " << i;
+    }
+}
+
+// TIA into the DDA level and the noise register: the chip PSG sounds what
+// the same writes made one by one at the bytes' clocks sound.
+TEST(ChipBlockMoveDevices, PsgWritesAreStampedAtEachBytesCycle) {
+    CpuTestMachine m;
+    Console& con = m.con;
+    constexpr uint16_t Length = 600;
+    SetUpMove(m, {0xE3, 0x00, 0x21, 0x06, 0x08, Length & 0xFF, Length >> 8});  // TIA $2100, $0806, 600
+    for (uint32_t i = 0; i < Length; ++i)
+        con.ramBlock[0x100 + i] = static_cast<uint8_t>(i & 1 ? 0 : (i * 7) & 0x1F);
+    auto reference = std::make_unique<ChipPsg>();
+    ASSERT_TRUE(chip_psg_reset(*reference));
+    // Channel 0 on, in DDA mode, at full volume, both sides.
+    const uint8_t setUp[][2] = {{0, 0}, {1, 0xFF}, {5, 0xFF}, {4, ChipPsgOn | ChipPsgDda | ChipPsgVolume}};
+    for (const auto& w : setUp) {
+        chip_psg_write(con.chipPsg, 0, w[0], w[1]);
+        chip_psg_write(*reference, 0, w[0], w[1]);
+    }
+    ExecuteLineHardware(con);
+    EXPECT_EQ(1 - con.machine.cycleBudget, 17 + 6 * Length);
+    for (uint32_t i = 0; i < Length; ++i)
+        chip_psg_write(*reference, static_cast<uint32_t>(MoveByteClock(i)), 6 + (i & 1), con.ramBlock[0x100 + i]);
+    constexpr uint32_t FrameClocks = 40000;
+    std::vector<int16_t> played(2 * ChipPsgMaxFrameSamples), expected(2 * ChipPsgMaxFrameSamples);
+    const size_t frames = chip_psg_end_frame(con.chipPsg, FrameClocks, played.data(), ChipPsgMaxFrameSamples);
+    ASSERT_EQ(chip_psg_end_frame(*reference, FrameClocks, expected.data(), ChipPsgMaxFrameSamples), frames);
+    ASSERT_GT(frames, 0u);
+    for (size_t k = 0; k < 2 * frames; ++k)
+        ASSERT_EQ(played[k], expected[k]) << "sample value " << k;
 }
 
 }  // namespace
