@@ -11,7 +11,7 @@
 // a frame is handed over by the rate the console's resampler is asked for
 // (SoundRateAdjust), so it neither runs dry nor grows over a long run. The
 // target is a frame's 800, a buffer's worth that each refill must find, and
-// room for a frame handed over up to 5 ms late. From a register
+// room for a frame handed over late (ChipQueueLateFrames). From a register
 // write to the device: until the frame ends, then the queue and the
 // buffers, at most 44 ms at the desktop's pace (the SDL device asking for
 // 240 every 5 ms; 54 with Windows's buffers), to which the device adds its
@@ -71,9 +71,11 @@ inline constexpr uint32_t ChipBufferFrames = 128;  // 16-bit stereo: 4 bytes eac
 #endif
 inline constexpr uint32_t ChipBufferBytes = 4 * ChipBufferFrames;
 inline constexpr uint32_t ChipQueueFrames = 8192;  // room in the queue of handed-over frames
+// Sample frames of room for a frame handed over late: 5.7 ms at 48 kHz.
+inline constexpr uint32_t ChipQueueLateFrames = 272;
 // A frame's 800, a buffer's worth for the refill before the next frame, and
-// room for a frame handed over 5 ms late.
-inline constexpr uint32_t ChipQueueTarget = 800 + ChipBufferFrames + 272;
+// room for a late frame.
+inline constexpr uint32_t ChipQueueTarget = 800 + ChipBufferFrames + ChipQueueLateFrames;
 
 struct AudioBuffer {
     platform::WaveBuffer header;  // user points at this block

@@ -8,9 +8,9 @@
 // holds buffers it has been handed back, the device, while recording, waits
 // (up to WaveRefillWait) for them to be written again, so that a recording
 // does not depend on how quickly the owner refills: a scripted run records
-// the same bytes every time. Not recording, it plays what it has. For the same reason, while recording, it returns only
-// once every buffer it handed back has been written again (or WaveRefillWait
-// has passed).
+// the same bytes every time. For the same reason, while recording, it
+// returns only once every buffer it handed back has been written again (or
+// WaveRefillWait has passed). Not recording, it plays what it has.
 //
 //   ConsumeWaveSamples              play samples from the queue
 //   PlayedWave                      every byte played so far, in order
